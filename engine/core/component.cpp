@@ -1,0 +1,38 @@
+#include "engine/core/component.hpp"
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/world.hpp"
+
+namespace engine {
+
+Component::~Component() { life_->alive = false; }
+
+Transform& Component::transform() const { return owner_->transform(); }
+const std::string& Component::name() const { return owner_->name(); }
+const std::string& Component::tag() const { return owner_->tag(); }
+bool Component::CompareTag(std::string_view t) const { return owner_->CompareTag(t); }
+
+void Component::SetEnabled(bool on) {
+  if (enabled_ == on) return;
+  enabled_ = on;
+  if (owner_) owner_->world().OnEnabledChanged(*this);
+}
+
+bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
+
+RoutineId Component::StartCoroutine(Routine routine) { return owner_->world().StartRoutine(*this, std::move(routine)); }
+void Component::StopCoroutine(RoutineId id) { owner_->world().StopRoutine(id); }
+void Component::StopAllCoroutines() { owner_->world().StopRoutines(*this); }
+
+void Component::Invoke(std::string_view name, float delay) { owner_->world().AddInvoke(*this, name, delay, -1); }
+void Component::InvokeRepeating(std::string_view name, float delay, float repeatRate) {
+  owner_->world().AddInvoke(*this, name, delay, repeatRate);
+}
+void Component::CancelInvoke() { owner_->world().CancelInvokes(*this, {}); }
+void Component::CancelInvoke(std::string_view name) {
+  if (!name.empty()) owner_->world().CancelInvokes(*this, name);
+}
+bool Component::IsInvoking(std::string_view name) const { return !name.empty() && owner_->world().HasInvoke(*this, name); }
+bool Component::IsInvoking() const { return owner_->world().HasInvoke(*this, {}); }
+
+}  // namespace engine
