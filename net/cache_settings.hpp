@@ -1,0 +1,18 @@
+#pragma once
+#include <cstdint>
+
+namespace net {
+
+// How many idle objects of each kind the messaging client keeps for reuse. Objects beyond these
+// counts are still handed out; they are freed instead of cached when released.
+struct CacheSettings {
+  std::int32_t MaxWriters = 2;
+  std::int32_t MaxReaders = 2;
+  std::int32_t MaxMessages = 8;
+  // Outbound frame buffers waiting for or in a socket write.
+  std::int32_t MaxSocketEventRecords = 32;
+  // Task records of a TaskQueue.
+  std::int32_t MaxQueuedTasks = 16;
+};
+
+}  // namespace net

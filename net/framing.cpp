@@ -1,0 +1,25 @@
+#include "net/framing.hpp"
+
+#include <stdexcept>
+
+namespace net {
+
+void Framing::Append(std::vector<std::uint8_t>& out, std::uint8_t flags, std::uint16_t tag,
+                     std::span<const std::uint8_t> payload) {
+  if (payload.size() > MaxPayload) {
+    throw std::length_error("Payload of " + std::to_string(payload.size()) +
+                            " bytes exceeds the largest frame (" + std::to_string(MaxPayload) + " bytes)");
+  }
+  const auto length = static_cast<std::uint32_t>(HeaderSize + payload.size());
+  out.reserve(out.size() + LengthSize + length);
+  out.push_back(static_cast<std::uint8_t>(length >> 24));
+  out.push_back(static_cast<std::uint8_t>(length >> 16));
+  out.push_back(static_cast<std::uint8_t>(length >> 8));
+  out.push_back(static_cast<std::uint8_t>(length));
+  out.push_back(flags);
+  out.push_back(static_cast<std::uint8_t>(tag >> 8));
+  out.push_back(static_cast<std::uint8_t>(tag));
+  out.insert(out.end(), payload.begin(), payload.end());
+}
+
+}  // namespace net
