@@ -1,0 +1,89 @@
+#include "app/options.hpp"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace app {
+
+namespace {
+
+bool ParseNumber(const std::string& text, long& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  long v = std::strtol(text.c_str(), &end, 10);
+  if (*end != '\0' || v < 0) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return R"(Usage: gallopra [options]
+
+Gallopra, a multiplayer horse-racing game.
+
+Options:
+  --headless            run without a window (same game loop)
+  --fast                with --headless: simulated clock, frames as fast as they run
+  --frames N            stop after N frames
+  --profile NAME        settings profile (default "default"); several clients on one
+                        machine use different profiles
+  --config-dir DIR      settings folder (default $XDG_CONFIG_HOME/gallopra/NAME)
+  --assets DIR          assets folder (default: beside the executable)
+  --log FILE            log file (default $XDG_STATE_HOME/gallopra/NAME.log)
+  --server HOST[:PORT]  game server (default from the assets settings, port 4296)
+  --web URL             base address of the server's web services
+  --public-key FILE     the server's public key (XML form) to encrypt passwords with
+  --social-user ID      the social-network user this profile signs in as
+  --bot                 an automated player (headless)
+  --exit-on-scene NAME  exit 0 once scene NAME is reached (non-zero after --timeout)
+  --timeout SECONDS     time limit for --exit-on-scene (default 60)
+  --screenshot FILE     render and write a PNG of the last frame (with --frames)
+  --gallery             show the development gallery of UI elements and primitives
+  --help                this text
+  --version             the version
+)";
+}
+
+std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    auto value = [&](std::string& into) -> std::optional<std::string> {
+      if (i + 1 >= argc) return "option " + std::string(a) + " needs a value";
+      into = argv[++i];
+      return std::nullopt;
+    };
+    std::optional<std::string> err;
+    if (a == "--headless") o.headless = true;
+    else if (a == "--fast") o.fast = true;
+    else if (a == "--gallery") o.gallery = true;
+    else if (a == "--bot") o.bot = true;
+    else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--version") o.version = true;
+    else if (a == "--frames") {
+      std::string v;
+      if (!(err = value(v)) && !ParseNumber(v, o.frames)) err = "--frames needs a whole number, not \"" + v + "\"";
+    } else if (a == "--timeout") {
+      std::string v;
+      long secs = 0;
+      if (!(err = value(v)) && !ParseNumber(v, secs)) err = "--timeout needs a whole number of seconds";
+      o.timeout = static_cast<double>(secs);
+    } else if (a == "--profile") err = value(o.profile);
+    else if (a == "--config-dir") err = value(o.configDir);
+    else if (a == "--assets") err = value(o.assetsDir);
+    else if (a == "--log") err = value(o.logFile);
+    else if (a == "--server") err = value(o.server);
+    else if (a == "--web") err = value(o.web);
+    else if (a == "--public-key") err = value(o.publicKey);
+    else if (a == "--social-user") err = value(o.socialUser);
+    else if (a == "--screenshot") err = value(o.screenshot);
+    else if (a == "--exit-on-scene") err = value(o.exitOnScene);
+    else if (a == "--password") err = "passwords are never taken on the command line";
+    else err = "unknown option " + std::string(a) + " (see --help)";
+    if (err) return err;
+  }
+  return std::nullopt;
+}
+
+}  // namespace app

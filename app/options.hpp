@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// What the command line of `gallopra` asks for.
+struct Options {
+  bool headless = false;
+  bool fast = false;       // simulated clock: fixed 1/60 s frames as fast as they run
+  long frames = -1;        // stop after this many frames (-1: run until quit)
+  std::string profile = "default";
+  std::string configDir;   // settings folder; default $XDG_CONFIG_HOME/gallopra/<profile>
+  std::string assetsDir;   // default: the assets folder beside the executable
+  std::string logFile;     // default $XDG_STATE_HOME/gallopra/<profile>.log
+  std::string server;      // HOST[:PORT] of the game server
+  std::string web;         // base address of the server's web services
+  std::string publicKey;   // file used as the "PublicKey" resource
+  std::string socialUser;  // social-network user this profile signs in as
+  std::string screenshot;  // write a PNG of the last frame here
+  std::string exitOnScene; // exit 0 once this scene is reached
+  double timeout = 0;      // with exitOnScene: give up after this many seconds
+  bool gallery = false;
+  bool bot = false;
+  bool help = false;
+  bool version = false;
+};
+
+// Parses argv. Returns an error text for an unknown option or a missing or bad value.
+std::optional<std::string> ParseOptions(int argc, char** argv, Options& out);
+std::string UsageText();
+
+}  // namespace app
