@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace server {
+
+// Kinds of account; the values are the client's own codes.
+enum class AccountKind : std::uint8_t { Guest = 1, Facebook = 2, Personal = 3 };
+
+struct Account {
+  std::int64_t id = 0;
+  std::string userName;
+  std::string displayName;
+  AccountKind kind = AccountKind::Personal;
+  std::string fbId;  // empty unless linked to Facebook
+  std::string passwordHash;
+  std::int64_t cash = 0;
+};
+
+// What a session knows about the account signed in on it.
+struct SignedInAccount {
+  std::int64_t id = 0;
+  std::string userName;
+  AccountKind kind = AccountKind::Personal;
+  std::string fbId;
+};
+
+}  // namespace server

@@ -1,0 +1,54 @@
+#pragma once
+#include <string>
+
+#include "net/tags.hpp"
+#include "server/login_throttle.hpp"
+#include "server/plugin.hpp"
+#include "server/server_context.hpp"
+
+namespace server {
+
+// Failure codes of LoginFailed, as the client reads them.
+struct LoginFailedCodes {
+  static constexpr std::uint8_t Malformed = 0;
+  static constexpr std::uint8_t UnknownNameOrPassword = 1;
+  static constexpr std::uint8_t ServerError = 2;  // also: too many failed sign-ins, workers busy
+  static constexpr std::uint8_t AlreadySignedIn = 3;
+};
+
+// Failure codes of AddUserFailed.
+struct AddUserFailedCodes {
+  static constexpr std::uint8_t Malformed = 0;
+  static constexpr std::uint8_t NameTaken = 1;
+  static constexpr std::uint8_t ServerError = 2;
+  static constexpr std::uint8_t FbIdLinked = 5;
+};
+
+// The login plug-in (tags 0-255): accounts, sign-in and sign-out, and the purse.
+//
+// Passwords arrive RSA-OAEP encrypted; they are decrypted and hashed on the worker pool and only
+// the salted hash is stored. A ciphertext that does not decrypt is answered exactly like a wrong
+// password, and an unknown name costs the same hash as a known one.
+class LoginPlugin : public Plugin {
+ public:
+  explicit LoginPlugin(ServerContext& context);
+
+  std::uint8_t Number() const override { return net::Tags::Login; }
+  std::string_view Name() const override { return "login"; }
+  bool MayLogPayload() const override { return false; }  // payloads carry encrypted passwords
+  asio::awaitable<void> Handle(Session& session, const net::Message& message) override;
+
+ private:
+  asio::awaitable<void> LoginUser(Session& session, const net::Message& message);
+  asio::awaitable<void> AddUser(Session& session, const net::Message& message);
+  void LogoutUser(Session& session);
+  asio::awaitable<void> UpdateCash(Session& session, const net::Message& message);
+  std::int64_t StartingCash(AccountKind kind) const;
+
+  ServerContext& context_;
+  LoginThrottle throttle_;
+  // Verified against when the name is unknown, so both cases take the same time.
+  std::string dummyHash_;
+};
+
+}  // namespace server

@@ -1,0 +1,17 @@
+#pragma once
+#include <asio/co_spawn.hpp>
+#include <asio/use_awaitable.hpp>
+#include <type_traits>
+
+namespace server {
+
+// Runs `f` on `executor` and resumes the awaiting coroutine on its own executor with the result
+// (or the exception `f` threw).
+template <class Executor, class F>
+asio::awaitable<std::invoke_result_t<F>> RunOn(Executor executor, F f) {
+  using R = std::invoke_result_t<F>;
+  co_return co_await asio::co_spawn(
+      executor, [f = std::move(f)]() mutable -> asio::awaitable<R> { co_return f(); }, asio::use_awaitable);
+}
+
+}  // namespace server

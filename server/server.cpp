@@ -1,0 +1,197 @@
+#include "server/server.hpp"
+
+#include <sys/stat.h>
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/post.hpp>
+#include <asio/redirect_error.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/use_awaitable.hpp>
+#include <asio/ip/v6_only.hpp>
+#include <filesystem>
+#include <future>
+#include <stdexcept>
+
+#include "crypto/password_hash.hpp"
+#include "server/login_plugin.hpp"
+#include "server/server_keys.hpp"
+#include "server/session.hpp"
+
+namespace server {
+
+Server::Server(ServerSettings settings)
+    : settings_(std::move(settings)),
+      acceptor_(io_),
+      workers_(settings_.EffectiveWorkers(), settings_.maxPendingJobs),
+      dispatcher_(log_),
+      sessions_(dispatcher_),
+      http_(log_),
+      context_{log_, database_, workers_, sessions_, settings_, io_, nullptr} {
+  log_.SetStderr(settings_.logToStderr);
+  log_.SetMinimumLevel(settings_.logLevel);
+}
+
+Server::~Server() { Stop(); }
+
+void Server::AddPlugin(std::unique_ptr<Plugin> plugin) {
+  if (started_) throw std::logic_error("Server::AddPlugin must come before Start()");
+  dispatcher_.Register(std::move(plugin));
+}
+
+// The one list of the server's plug-ins; each tag range adds its line here.
+void Server::RegisterPlugins() { dispatcher_.Register(std::make_unique<LoginPlugin>(context_)); }
+
+void Server::PrepareDataFolder() {
+  namespace fs = std::filesystem;
+  if (settings_.dataDir.empty()) throw std::runtime_error("No data folder given (--data DIR)");
+  std::error_code ec;
+  if (!fs::exists(settings_.dataDir, ec)) {
+    fs::create_directories(settings_.dataDir, ec);
+    if (ec) throw std::runtime_error("Cannot create the data folder " + settings_.dataDir.string() + ": " + ec.message());
+    // The folder holds the private key and the password hashes.
+    ::chmod(settings_.dataDir.c_str(), 0700);
+  } else if (!fs::is_directory(settings_.dataDir, ec)) {
+    throw std::runtime_error("The data folder " + settings_.dataDir.string() + " is not a folder");
+  }
+  log_.OpenFile(settings_.LogFile());
+  settings_.WriteConfigTemplate();
+}
+
+void Server::Start() {
+  if (started_) throw std::logic_error("Server::Start called twice");
+  PrepareDataFolder();
+  if (settings_.hashIterations < crypto::PasswordHash::DefaultIterations) {
+    log_.Warning("password hashes use " + std::to_string(settings_.hashIterations) +
+                 " iterations, fewer than the recommended " + std::to_string(crypto::PasswordHash::DefaultIterations) +
+                 ": fit for tests only");
+  }
+  key_.emplace(ServerKeys::LoadOrCreate(settings_, log_));
+  context_.key = &*key_;
+  database_.Open(settings_.DatabaseFile());
+  RegisterPlugins();
+  Listen();
+  started_ = true;
+  work_.emplace(asio::make_work_guard(io_));
+  asio::co_spawn(io_, AcceptLoop(), asio::detached);
+  ioThread_ = std::thread([this] {
+    io_.run();
+    std::lock_guard lock(ioDoneMutex_);
+    ioDone_ = true;
+    ioDoneChanged_.notify_all();
+  });
+  if (settings_.httpPort) {
+    try {
+      const auto port = http_.Start(settings_.bindAddress, *settings_.httpPort);
+      log_.Info("HTTP services listening on " + settings_.bindAddress + " port " + std::to_string(port));
+    } catch (...) {
+      Stop();
+      throw;
+    }
+  }
+  log_.Info("Game server listening on " + settings_.bindAddress + " port " + std::to_string(port_) + " (" +
+            std::to_string(workers_.Threads()) + " sign-in workers)");
+}
+
+void Server::Listen() {
+  std::error_code ec;
+  const auto address = asio::ip::make_address(settings_.bindAddress, ec);
+  if (ec) throw std::runtime_error("Bad listen address \"" + settings_.bindAddress + "\": " + ec.message());
+  auto open = [&](const asio::ip::address& a) {
+    std::error_code e;
+    const asio::ip::tcp::endpoint endpoint(a, settings_.port);
+    acceptor_.open(endpoint.protocol(), e);
+    if (!e) acceptor_.set_option(asio::ip::tcp::acceptor::reuse_address(true), e);
+    if (!e && a.is_v6() && a.is_unspecified()) acceptor_.set_option(asio::ip::v6_only(false), e);
+    if (!e) acceptor_.bind(endpoint, e);
+    if (!e) acceptor_.listen(asio::socket_base::max_listen_connections, e);
+    if (e) {
+      std::error_code ignored;
+      acceptor_.close(ignored);
+    }
+    return e;
+  };
+  ec = open(address);
+  if (ec && address.is_v6() && address.is_unspecified()) {
+    // No IPv6 on this machine: every IPv4 interface then.
+    ec = open(asio::ip::address_v4::any());
+  }
+  if (ec) {
+    throw std::runtime_error("Cannot listen on " + settings_.bindAddress + " port " + std::to_string(settings_.port) +
+                             ": " + ec.message());
+  }
+  port_ = acceptor_.local_endpoint().port();
+}
+
+asio::awaitable<void> Server::AcceptLoop() {
+  for (;;) {
+    std::error_code ec;
+    asio::ip::tcp::socket socket = co_await acceptor_.async_accept(asio::redirect_error(asio::use_awaitable, ec));
+    if (!acceptor_.is_open() || ec == asio::error::operation_aborted) co_return;
+    if (ec) {
+      log_.Warning("accept failed: " + ec.message());
+      // Out of descriptors and the like: give it a moment instead of spinning.
+      asio::steady_timer pause(io_, std::chrono::milliseconds(100));
+      co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+      continue;
+    }
+    std::error_code ignored;
+    const auto peer = socket.remote_endpoint(ignored);
+    if (static_cast<int>(sessions_.Count()) >= settings_.maxConnections) {
+      log_.Warning("refused a connection from " + peer.address().to_string() + ": " +
+                   std::to_string(settings_.maxConnections) + " connections already");
+      socket.close(ignored);
+      continue;
+    }
+    const auto id = sessions_.AllocateId();
+    if (!id) {
+      socket.close(ignored);
+      continue;
+    }
+    auto session = std::make_shared<Session>(std::move(socket), *id, static_cast<SessionHost&>(*this));
+    sessions_.Add(session);
+    log_.Info("client " + std::to_string(*id) + " connected from " + session->PeerAddress());
+    session->Start();
+  }
+}
+
+asio::awaitable<void> Server::OnMessage(Session& session, const net::Message& message) {
+  co_await dispatcher_.Dispatch(session, message);
+}
+
+void Server::OnStopped(Session& session, const std::string& reason) {
+  log_.Info("client " + std::to_string(session.Id()) + " disconnected: " + reason);
+  sessions_.Remove(session);
+  dispatcher_.NotifyClosed(session);
+}
+
+std::optional<std::uint16_t> Server::HttpPort() const {
+  if (!settings_.httpPort) return std::nullopt;
+  return http_.Port();
+}
+
+void Server::Stop() {
+  if (!started_ || stopped_) return;
+  stopped_ = true;
+  http_.Stop();
+  asio::post(io_, [this] {
+    std::error_code ignored;
+    acceptor_.close(ignored);
+    sessions_.ForEach([](Session& s) { s.Stop("the server is shutting down"); });
+  });
+  work_.reset();
+  {
+    // Sessions finish what they await (a hash, a write) and end; give them a while.
+    std::unique_lock lock(ioDoneMutex_);
+    if (!ioDoneChanged_.wait_for(lock, std::chrono::seconds(10), [this] { return ioDone_; })) {
+      log_.Warning("connections did not end within 10 s; stopping anyway");
+      io_.stop();
+    }
+  }
+  ioThread_.join();
+  workers_.Stop();
+  database_.Close();
+  log_.Info("Game server stopped");
+}
+
+}  // namespace server

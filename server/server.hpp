@@ -1,0 +1,86 @@
+#pragma once
+#include <asio/awaitable.hpp>
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "crypto/rsa_private_key.hpp"
+#include "server/database.hpp"
+#include "server/dispatcher.hpp"
+#include "server/http_service.hpp"
+#include "server/log.hpp"
+#include "server/server_context.hpp"
+#include "server/server_settings.hpp"
+#include "server/session_host.hpp"
+#include "server/session_registry.hpp"
+#include "server/worker_pool.hpp"
+
+namespace server {
+
+// The game server: data folder, key pair, database, the TCP accept loop with one session per
+// connection, the plug-ins behind the dispatcher, and the HTTP side services.
+//
+// Threads: one network thread runs every socket, session and plug-in; a worker pool does RSA and
+// password hashing; one thread does all SQLite work; the HTTP service has its own pool.
+//
+// Tests start it in-process with port 0 and read Port().
+class Server : private SessionHost {
+ public:
+  explicit Server(ServerSettings settings);
+  ~Server() override;
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // An extra plug-in (tests, tools); call before Start().
+  void AddPlugin(std::unique_ptr<Plugin> plugin);
+  // Prepares the data folder and starts serving. Throws std::runtime_error with a message for
+  // the operator (key readable by others, port in use, ...).
+  void Start();
+  // Closes every connection, finishes queued database writes and stops. Safe to call twice.
+  void Stop();
+
+  std::uint16_t Port() const { return port_; }
+  std::optional<std::uint16_t> HttpPort() const;
+  ServerContext& Context() { return context_; }
+  Log& GetLog() { return log_; }
+  HttpService& Http() { return http_; }
+  const ServerSettings& Settings() const { return settings_; }
+
+ private:
+  asio::awaitable<void> OnMessage(Session& session, const net::Message& message) override;
+  void OnStopped(Session& session, const std::string& reason) override;
+  Log& SessionLog() override { return log_; }
+  std::chrono::milliseconds FrameTimeout() const override { return settings_.frameTimeout; }
+
+  void PrepareDataFolder();
+  void RegisterPlugins();
+  void Listen();
+  asio::awaitable<void> AcceptLoop();
+
+  const ServerSettings settings_;
+  Log log_;
+  asio::io_context io_;
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
+  std::thread ioThread_;
+  asio::ip::tcp::acceptor acceptor_;
+  WorkerPool workers_;
+  Database database_;
+  Dispatcher dispatcher_;
+  SessionRegistry sessions_;
+  HttpService http_;
+  std::optional<crypto::RsaPrivateKey> key_;
+  ServerContext context_;
+  std::uint16_t port_ = 0;
+  bool started_ = false;
+  bool stopped_ = false;
+  std::mutex ioDoneMutex_;
+  std::condition_variable ioDoneChanged_;
+  bool ioDone_ = false;
+};
+
+}  // namespace server

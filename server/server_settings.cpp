@@ -1,0 +1,220 @@
+#include "server/server_settings.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <thread>
+
+namespace server {
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out, T min, T max) {
+  T value{};
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max) return false;
+  out = value;
+  return true;
+}
+
+std::string Trim(const std::string& s) {
+  const auto b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return {};
+  const auto e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+
+// Command-line option -> config key.
+const std::map<std::string, std::string>& OptionKeys() {
+  static const std::map<std::string, std::string> keys = {
+      {"--port", "port"},
+      {"--http-port", "http_port"},
+      {"--bind", "bind"},
+      {"--hash-iterations", "hash_iterations"},
+      {"--workers", "workers"},
+      {"--max-connections", "max_connections"},
+      {"--frame-timeout-ms", "frame_timeout_ms"},
+      {"--log-level", "log_level"},
+  };
+  return keys;
+}
+
+}  // namespace
+
+int ServerSettings::EffectiveWorkers() const {
+  if (workers > 0) return workers;
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores - 1, 1, 8);
+}
+
+std::string ServerSettings::Set(const std::string& key, const std::string& value) {
+  auto bad = [&](const char* what) { return "bad value \"" + value + "\" for " + key + ": " + what; };
+  std::uint16_t u16 = 0;
+  if (key == "port") {
+    if (!ParseNumber<std::uint16_t>(value, u16, 0, 65535)) return bad("expected a port number 0-65535");
+    port = u16;
+  } else if (key == "http_port") {
+    if (value == "off" || value.empty()) {
+      httpPort.reset();
+    } else {
+      if (!ParseNumber<std::uint16_t>(value, u16, 0, 65535)) return bad("expected a port number 0-65535 or off");
+      httpPort = u16;
+    }
+  } else if (key == "bind") {
+    if (value.empty()) return bad("expected an address");
+    bindAddress = value;
+  } else if (key == "hash_iterations") {
+    if (!ParseNumber<std::uint32_t>(value, hashIterations, 1, 100000000)) return bad("expected 1-100000000");
+  } else if (key == "workers") {
+    if (!ParseNumber<int>(value, workers, 0, 256)) return bad("expected 0 (automatic) to 256");
+  } else if (key == "max_pending_jobs") {
+    if (!ParseNumber<std::size_t>(value, maxPendingJobs, 1, 1000000)) return bad("expected 1-1000000");
+  } else if (key == "max_connections") {
+    if (!ParseNumber<int>(value, maxConnections, 1, 65535)) return bad("expected 1-65535");
+  } else if (key == "frame_timeout_ms") {
+    int ms = 0;
+    if (!ParseNumber<int>(value, ms, 1, 3600000)) return bad("expected 1-3600000");
+    frameTimeout = std::chrono::milliseconds(ms);
+  } else if (key == "key_bits") {
+    if (!ParseNumber<int>(value, keyBits, 2048, 16384)) return bad("expected 2048-16384");
+  } else if (key == "guest_starting_cash") {
+    if (!ParseNumber<std::int64_t>(value, guestStartingCash, 0, std::numeric_limits<std::int64_t>::max())) return bad("expected a purse >= 0");
+  } else if (key == "facebook_starting_cash") {
+    if (!ParseNumber<std::int64_t>(value, facebookStartingCash, 0, std::numeric_limits<std::int64_t>::max())) return bad("expected a purse >= 0");
+  } else if (key == "personal_starting_cash") {
+    if (!ParseNumber<std::int64_t>(value, personalStartingCash, 0, std::numeric_limits<std::int64_t>::max())) return bad("expected a purse >= 0");
+  } else if (key == "failed_sign_ins_per_minute") {
+    if (!ParseNumber<int>(value, failedSignInsPerMinute, 1, 1000)) return bad("expected 1-1000");
+  } else if (key == "log_level") {
+    if (value == "debug") logLevel = Log::Level::Debug;
+    else if (value == "info") logLevel = Log::Level::Info;
+    else if (value == "warning") logLevel = Log::Level::Warning;
+    else if (value == "error") logLevel = Log::Level::Error;
+    else return bad("expected debug, info, warning or error");
+  } else {
+    return "unknown setting " + key;
+  }
+  return {};
+}
+
+std::vector<std::string> ServerSettings::LoadConfigFile() {
+  std::vector<std::string> errors;
+  std::ifstream in(ConfigFile());
+  if (!in) return errors;
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    const auto hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    line = Trim(line);
+    if (line.empty()) continue;
+    const auto eq = line.find('=');
+    const std::string where = ConfigFile().string() + ":" + std::to_string(number) + ": ";
+    if (eq == std::string::npos) {
+      errors.push_back(where + "expected key = value");
+      continue;
+    }
+    const std::string error = Set(Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)));
+    if (!error.empty()) errors.push_back(where + error);
+  }
+  return errors;
+}
+
+void ServerSettings::WriteConfigTemplate() const {
+  if (std::filesystem::exists(ConfigFile())) return;
+  std::ofstream out(ConfigFile());
+  out << "# gallopra-server settings. Command-line options override these.\n"
+         "# port = 4296\n"
+         "# http_port = off\n"
+         "# bind = ::\n"
+         "# hash_iterations = 600000\n"
+         "# workers = 0            # sign-in workers, 0 = automatic\n"
+         "# max_pending_jobs = 1024\n"
+         "# max_connections = 4096\n"
+         "# frame_timeout_ms = 10000\n"
+         "# key_bits = 4096         # used when the key pair is first made\n"
+         "# guest_starting_cash = 50000\n"
+         "# facebook_starting_cash = 100000\n"
+         "# personal_starting_cash = 50000\n"
+         "# failed_sign_ins_per_minute = 5\n"
+         "# log_level = info\n";
+}
+
+#ifndef GALLOPRA_VERSION
+#define GALLOPRA_VERSION "unknown"
+#endif
+
+const char* CommandLine::Version() { return GALLOPRA_VERSION; }
+
+std::string CommandLine::Usage() {
+  return "Usage: gallopra-server --data DIR [options]\n"
+         "\n"
+         "Runs the Gallopra game server. On first start it creates DIR with the server's RSA key pair\n"
+         "(server_key.pem, PublicKey.xml for the game), the account database and server.conf.\n"
+         "\n"
+         "Options (each also a setting in DIR/server.conf, which they override):\n"
+         "  --data DIR              data folder (required)\n"
+         "  --port N                game port (default 4296; 0 picks a free one)\n"
+         "  --http-port N           port of the HTTP side services (default: off)\n"
+         "  --bind ADDRESS          address to listen on (default :: = every interface)\n"
+         "  --hash-iterations N     PBKDF2 iterations for new password hashes (default 600000)\n"
+         "  --workers N             sign-in worker threads (default 0 = automatic)\n"
+         "  --max-connections N     connections served at once (default 4096)\n"
+         "  --frame-timeout-ms N    time a started frame may take to arrive (default 10000)\n"
+         "  --log-level LEVEL       debug, info, warning or error (default info)\n"
+         "  --help                  show this text\n"
+         "  --version               show the version\n";
+}
+
+CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
+  CommandLine result;
+  auto fail = [&result](std::string error) {
+    result.action = Action::Error;
+    result.error = std::move(error);
+    return result;
+  };
+  std::vector<std::pair<std::string, std::string>> options;
+  bool haveData = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    std::string value;
+    bool hasValue = false;
+    if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg.erase(eq);
+      hasValue = true;
+    }
+    if (arg == "--help" || arg == "-h") {
+      result.action = Action::Help;
+      return result;
+    }
+    if (arg == "--version") {
+      result.action = Action::Version;
+      return result;
+    }
+    const bool known = arg == "--data" || OptionKeys().count(arg) > 0;
+    if (!known) return fail("unknown option " + arg + " (see --help)");
+    if (!hasValue) {
+      if (i + 1 >= args.size()) return fail(arg + " needs a value");
+      value = args[++i];
+    }
+    if (arg == "--data") {
+      if (value.empty()) return fail("--data needs a folder");
+      result.settings.dataDir = value;
+      haveData = true;
+    } else {
+      options.emplace_back(OptionKeys().at(arg), value);
+    }
+  }
+  if (!haveData) return fail("--data DIR is required (see --help)");
+  for (const auto& error : result.settings.LoadConfigFile()) return fail(error);
+  for (const auto& [key, value] : options) {
+    if (auto error = result.settings.Set(key, value); !error.empty()) return fail(error);
+  }
+  return result;
+}
+
+}  // namespace server

@@ -1,0 +1,61 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/log.hpp"
+
+namespace server {
+
+// Everything the server can be told. Values come from DIR/server.conf ("key = value" lines, '#'
+// starts a comment) and then from the command line, which wins.
+struct ServerSettings {
+  std::filesystem::path dataDir;
+  std::string bindAddress = "::";  // all interfaces, IPv6 and IPv4
+  std::uint16_t port = 4296;       // 0 picks a free port (tests)
+  std::optional<std::uint16_t> httpPort;
+  std::uint32_t hashIterations = 600000;
+  int workers = 0;  // sign-in workers; 0 = one per core less one, at least 1, at most 8
+  std::size_t maxPendingJobs = 1024;
+  int maxConnections = 4096;
+  std::chrono::milliseconds frameTimeout{10000};
+  int keyBits = 4096;
+  std::int64_t guestStartingCash = 50000;
+  std::int64_t facebookStartingCash = 100000;
+  std::int64_t personalStartingCash = 50000;
+  int failedSignInsPerMinute = 5;
+  Log::Level logLevel = Log::Level::Info;
+  bool logToStderr = true;
+
+  int EffectiveWorkers() const;
+  std::filesystem::path ConfigFile() const { return dataDir / "server.conf"; }
+  std::filesystem::path PrivateKeyFile() const { return dataDir / "server_key.pem"; }
+  std::filesystem::path PublicKeyFile() const { return dataDir / "PublicKey.xml"; }
+  std::filesystem::path DatabaseFile() const { return dataDir / "gallopra.db"; }
+  std::filesystem::path LogFile() const { return dataDir / "log" / "gallopra-server.log"; }
+
+  // Sets one setting by its config-file name; returns an error text, empty on success.
+  std::string Set(const std::string& key, const std::string& value);
+  // Reads DIR/server.conf if it exists; returns error texts (file:line: ...).
+  std::vector<std::string> LoadConfigFile();
+  // Writes a commented template when there is no config file yet.
+  void WriteConfigTemplate() const;
+};
+
+// The command line of gallopra-server.
+struct CommandLine {
+  enum class Action { Run, Help, Version, Error };
+  Action action = Action::Run;
+  std::string error;
+  ServerSettings settings;
+
+  // Reads the config file of --data before applying the other options, so they win.
+  static CommandLine Parse(const std::vector<std::string>& args);
+  static std::string Usage();
+  static const char* Version();
+};
+
+}  // namespace server

@@ -1,0 +1,24 @@
+#pragma once
+#include <asio/awaitable.hpp>
+#include <chrono>
+#include <string>
+
+#include "net/message.hpp"
+
+namespace server {
+
+class Log;
+class Session;
+
+// What a session needs from the server that runs it.
+class SessionHost {
+ public:
+  virtual ~SessionHost() = default;
+  virtual asio::awaitable<void> OnMessage(Session& session, const net::Message& message) = 0;
+  // Called once, from Session::Stop().
+  virtual void OnStopped(Session& session, const std::string& reason) = 0;
+  virtual Log& SessionLog() = 0;
+  virtual std::chrono::milliseconds FrameTimeout() const = 0;
+};
+
+}  // namespace server

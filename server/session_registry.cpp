@@ -1,0 +1,73 @@
+#include "server/session_registry.hpp"
+
+#include <cassert>
+
+#include "server/dispatcher.hpp"
+#include "server/session.hpp"
+
+namespace server {
+
+std::optional<std::uint16_t> SessionRegistry::AllocateId() {
+  for (int tries = 0; tries < 65535; ++tries) {
+    const std::uint16_t id = nextId_;
+    nextId_ = nextId_ == 65535 ? 1 : static_cast<std::uint16_t>(nextId_ + 1);
+    if (!sessions_.contains(id)) return id;
+  }
+  return std::nullopt;
+}
+
+void SessionRegistry::Add(const std::shared_ptr<Session>& session) {
+  assert(!sessions_.contains(session->Id()) && "connection id in use");
+  sessions_[session->Id()] = session;
+}
+
+void SessionRegistry::Remove(Session& session) {
+  SignOut(session);
+  auto it = sessions_.find(session.Id());
+  if (it != sessions_.end()) sessions_.erase(it);
+}
+
+std::shared_ptr<Session> SessionRegistry::Find(std::uint16_t id) const {
+  auto it = sessions_.find(id);
+  return it == sessions_.end() ? nullptr : it->second.lock();
+}
+
+std::shared_ptr<Session> SessionRegistry::FindByAccount(std::int64_t accountId) const {
+  auto it = accounts_.find(accountId);
+  return it == accounts_.end() ? nullptr : Find(it->second);
+}
+
+void SessionRegistry::ForEach(const std::function<void(Session&)>& f) const {
+  // Copy first: f may stop sessions, which removes them from the map.
+  std::vector<std::shared_ptr<Session>> live;
+  live.reserve(sessions_.size());
+  for (const auto& [id, weak] : sessions_) {
+    if (auto s = weak.lock()) live.push_back(std::move(s));
+  }
+  for (auto& s : live) f(*s);
+}
+
+SessionRegistry::SignInResult SessionRegistry::SignIn(Session& session, SignedInAccount account) {
+  if (session.Stopped() || !sessions_.contains(session.Id())) return SignInResult::SessionClosed;
+  if (session.Account()) {
+    assert(session.Account()->id == account.id && "sign the session out of its account first");
+    return SignInResult::AlreadyHere;
+  }
+  if (auto it = accounts_.find(account.id); it != accounts_.end() && it->second != session.Id()) {
+    return SignInResult::SignedInElsewhere;
+  }
+  accounts_[account.id] = session.Id();
+  session.SetAccount(std::move(account));
+  dispatcher_.NotifySignedIn(session);
+  return SignInResult::SignedIn;
+}
+
+void SessionRegistry::SignOut(Session& session) {
+  if (!session.Account()) return;
+  const SignedInAccount account = *session.Account();
+  dispatcher_.NotifySignedOut(session, account);
+  if (auto it = accounts_.find(account.id); it != accounts_.end() && it->second == session.Id()) accounts_.erase(it);
+  session.SetAccount(std::nullopt);
+}
+
+}  // namespace server
