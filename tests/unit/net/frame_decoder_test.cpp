@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "net/frame_decoder.hpp"
+#include "net/framing.hpp"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Status = net::FrameDecoder::Status;
+
+Bytes Frame(std::uint8_t flags, std::uint16_t tag, const Bytes& payload) {
+  Bytes out;
+  net::Framing::Append(out, flags, tag, payload);
+  return out;
+}
+
+TEST(Framing, WritesLengthFlagsTagPayload) {
+  EXPECT_EQ(Frame(0, 515, {0xAA}), (Bytes{0, 0, 0, 4, 0, 0x02, 0x03, 0xAA}));
+  EXPECT_EQ(Frame(1, 0, {0x12, 0x34}), (Bytes{0, 0, 0, 5, 1, 0, 0, 0x12, 0x34}));
+  EXPECT_THROW(Frame(0, 1, Bytes(net::Framing::MaxPayload + 1)), std::length_error);
+}
+
+// Short reads: TCP may hand over any split of the stream.
+TEST(FrameDecoder, ReassemblesFramesFedOneByteAtATime) {
+  Bytes stream = Frame(0, 768, {1, 2, 3});
+  const Bytes second = Frame(0, 2, {});
+  stream.insert(stream.end(), second.begin(), second.end());
+  net::FrameDecoder decoder;
+  std::vector<std::pair<std::uint16_t, Bytes>> got;
+  for (std::uint8_t byte : stream) {
+    decoder.Feed(Bytes{byte});
+    net::FrameDecoder::Frame f;
+    while (decoder.Next(f) == Status::Frame) got.emplace_back(f.tag, Bytes(f.payload.begin(), f.payload.end()));
+  }
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], (std::pair<std::uint16_t, Bytes>{768, {1, 2, 3}}));
+  EXPECT_EQ(got[1], (std::pair<std::uint16_t, Bytes>{2, {}}));
+  EXPECT_FALSE(decoder.HasPartialFrame());
+}
+
+TEST(FrameDecoder, YieldsManyFramesFromOneRead) {
+  Bytes stream;
+  for (int i = 0; i < 1000; ++i) {
+    const Bytes f = Frame(0, static_cast<std::uint16_t>(i), {static_cast<std::uint8_t>(i)});
+    stream.insert(stream.end(), f.begin(), f.end());
+  }
+  net::FrameDecoder decoder;
+  decoder.Feed(stream);
+  net::FrameDecoder::Frame f;
+  int n = 0;
+  while (decoder.Next(f) == Status::Frame) EXPECT_EQ(f.tag, n++);
+  EXPECT_EQ(n, 1000);
+}
+
+TEST(FrameDecoder, AcceptsTheLargestFrame) {
+  const Bytes big(net::Framing::MaxPayload, 0x5A);
+  net::FrameDecoder decoder;
+  decoder.Feed(Frame(0, 7, big));
+  net::FrameDecoder::Frame f;
+  ASSERT_EQ(decoder.Next(f), Status::Frame);
+  EXPECT_EQ(f.payload.size(), big.size());
+}
+
+TEST(FrameDecoder, RejectsBadHeadersAsSoonAsTheyAreKnown) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      // Only the length is in: the verdict must not wait for 65 537 bytes that never come.
+      {"length one over the maximum", {0x00, 0x01, 0x00, 0x01}, "exceeds the maximum"},
+      {"huge length", {0xFF, 0xFF, 0xFF, 0xFF}, "exceeds the maximum"},
+      {"length shorter than the header", {0, 0, 0, 2, 0, 0}, "shorter than the frame header"},
+      {"unknown flags", {0, 0, 0, 3, 7}, "unknown frame flags 7"},
+  };
+  for (const auto& c : cases) {
+    net::FrameDecoder decoder;
+    decoder.Feed(c.bytes);
+    net::FrameDecoder::Frame f;
+    EXPECT_EQ(decoder.Next(f), Status::Error) << c.name;
+    EXPECT_NE(decoder.Error().find(c.reason), std::string::npos) << c.name << ": " << decoder.Error();
+    EXPECT_FALSE(decoder.HexDumpOfFailure().empty()) << c.name;
+    // Stays failed.
+    decoder.Feed(Frame(0, 1, {}));
+    EXPECT_EQ(decoder.Next(f), Status::Error) << c.name;
+  }
+}
+
+TEST(FrameDecoder, ReportsAPartialFrame) {
+  net::FrameDecoder decoder;
+  const Bytes f = Frame(0, 9, {1, 2, 3, 4});
+  decoder.Feed(std::span(f).first(6));
+  net::FrameDecoder::Frame out;
+  EXPECT_EQ(decoder.Next(out), Status::NeedMore);
+  EXPECT_TRUE(decoder.HasPartialFrame());
+  decoder.Feed(std::span(f).subspan(6));
+  EXPECT_EQ(decoder.Next(out), Status::Frame);
+  EXPECT_FALSE(decoder.HasPartialFrame());
+}
+
+}  // namespace
