@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "server/server_settings.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using server::CommandLine;
+
+class ServerSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("gallopra-settings-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(ServerSettingsTest, ParsesTheCommandLine) {
+  auto c = CommandLine::Parse({"--data", dir_.string(), "--port", "5000", "--http-port=8080", "--hash-iterations", "1000"});
+  ASSERT_EQ(c.action, CommandLine::Action::Run) << c.error;
+  EXPECT_EQ(c.settings.dataDir, dir_);
+  EXPECT_EQ(c.settings.port, 5000);
+  EXPECT_EQ(c.settings.httpPort, 8080);
+  EXPECT_EQ(c.settings.hashIterations, 1000u);
+  EXPECT_EQ(CommandLine::Parse({"--help"}).action, CommandLine::Action::Help);
+  EXPECT_EQ(CommandLine::Parse({"--version"}).action, CommandLine::Action::Version);
+}
+
+TEST_F(ServerSettingsTest, ExplainsBadCommandLines) {
+  const std::vector<std::vector<std::string>> bad = {
+      {}, {"--port", "4296"}, {"--data"}, {"--data", dir_.string(), "--port", "70000"},
+      {"--data", dir_.string(), "--frobnicate"}, {"--data", dir_.string(), "--hash-iterations", "0"}};
+  for (const auto& args : bad) {
+    const auto c = CommandLine::Parse(args);
+    EXPECT_EQ(c.action, CommandLine::Action::Error);
+    EXPECT_FALSE(c.error.empty());
+  }
+}
+
+TEST_F(ServerSettingsTest, TheConfigFileIsReadAndTheCommandLineWins) {
+  std::ofstream(dir_ / "server.conf") << "# comment\nport = 5001\nworkers = 3  # inline\nhttp_port = 8081\n";
+  auto c = CommandLine::Parse({"--data", dir_.string(), "--port", "5002"});
+  ASSERT_EQ(c.action, CommandLine::Action::Run) << c.error;
+  EXPECT_EQ(c.settings.port, 5002);
+  EXPECT_EQ(c.settings.workers, 3);
+  EXPECT_EQ(c.settings.httpPort, 8081);
+
+  std::ofstream(dir_ / "server.conf") << "port = many\n";
+  c = CommandLine::Parse({"--data", dir_.string()});
+  EXPECT_EQ(c.action, CommandLine::Action::Error);
+  EXPECT_NE(c.error.find("server.conf:1"), std::string::npos) << c.error;
+}
+
+TEST_F(ServerSettingsTest, TheWrittenTemplateParses) {
+  server::ServerSettings s;
+  s.dataDir = dir_;
+  s.WriteConfigTemplate();
+  EXPECT_TRUE(s.LoadConfigFile().empty());
+  EXPECT_TRUE(fs::exists(dir_ / "server.conf"));
+}
+
+}  // namespace
