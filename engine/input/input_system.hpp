@@ -74,7 +74,7 @@ class InputSystem : public Subsystem {
 
   // A keyboard/pointer event as queued.
   struct Event {
-    enum class Kind : uint8_t { PointerMove, PointerButton, Touch, Key, Text } kind;
+    enum class Kind : uint8_t { PointerMove, PointerButton, Touch, Key, Text } kind = Kind::PointerMove;
     int code = 0;  // button, finger id or key
     bool down = false;
     TouchPhase phase = TouchPhase::Began;

@@ -22,10 +22,17 @@ class InputField : public Selectable {
   ContentType contentType = ContentType::Standard;
   int characterLimit = 0;  // 0: no limit
   char asteriskChar = '*';
-  Text* textComponent = nullptr;
-  Graphic* placeholder = nullptr;
+  Ref<Text> textComponent;
+  Ref<Graphic> placeholder;
   UiEvent<const std::string&> onValueChanged;
   UiEvent<const std::string&> onEndEdit;
+
+  InputField() = default;
+  // A copy takes the settings and text, never the focus.
+  InputField(const InputField& o)
+      : Selectable(o), contentType(o.contentType), characterLimit(o.characterLimit), asteriskChar(o.asteriskChar),
+        textComponent(o.textComponent), placeholder(o.placeholder), onValueChanged(o.onValueChanged),
+        onEndEdit(o.onEndEdit), text_(o.text_) {}
 
   const std::string& text() const { return text_; }
   // Sets the text (cut to characterLimit); onValueChanged hears a change.

@@ -20,9 +20,13 @@ class Selectable : public Component {
  public:
   enum class State { Normal, Highlighted, Pressed, Disabled };
 
+  Selectable() = default;
+  Selectable(const Selectable& o)
+      : Component(o), interactable(o.interactable), targetGraphic(o.targetGraphic), colors(o.colors) {}
+
   bool interactable = true;
   // The graphic tinted by the state (the Image on the same object when not set).
-  Graphic* targetGraphic = nullptr;
+  Ref<Graphic> targetGraphic;
   ColorBlock colors;
 
   bool IsInteractable() const;

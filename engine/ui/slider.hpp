@@ -15,8 +15,8 @@ class Slider : public Selectable {
   float minValue = 0;
   float maxValue = 1;
   bool wholeNumbers = false;
-  RectTransform* fillRect = nullptr;
-  RectTransform* handleRect = nullptr;
+  Ref<RectTransform> fillRect;
+  Ref<RectTransform> handleRect;
   UiEvent<float> onValueChanged;
 
   float value() const { return value_; }

@@ -42,8 +42,7 @@ class UiSystem : public Subsystem {
   // Fills `out` (cleared first) with every visible graphic in draw order.
   void CollectDrawList(std::vector<UiDrawItem>& out) const;
 
-  // The topmost raycast-target graphic at a canvas point of the given canvas' coordinates, over all
-  // canvases (the point is mapped to each canvas through the screen), or nullptr.
+  // The topmost raycast-target graphic at a screen point over all canvases, or nullptr.
   Graphic* RaycastAtScreen(Vector2 screen) const;
   // The control that a press at this screen point goes to: the nearest Selectable at or above the
   // topmost graphic there (interactable or not), or nullptr.
@@ -66,7 +65,6 @@ class UiSystem : public Subsystem {
   void Unregister(Canvas& c);
 
  private:
-  void HandleKeys();
   std::vector<Canvas*> canvases_;
   uint64_t nextSerial_ = 0;
   Ref<Selectable> pressed_, hovered_;

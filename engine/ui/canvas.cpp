@@ -1,0 +1,18 @@
+#include "engine/ui/canvas.hpp"
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/world.hpp"
+#include "engine/ui/ui_system.hpp"
+
+namespace engine {
+
+bool Canvas::isRootCanvas() const {
+  for (const Transform* t = transform().parent(); t; t = t->parent())
+    if (auto* c = t->gameObject().GetComponent<Canvas>(); c && c->enabled()) return false;
+  return true;
+}
+
+void Canvas::OnEnable() { gameObject().world().Service<UiSystem>().Register(*this); }
+void Canvas::OnDisable() { gameObject().world().Service<UiSystem>().Unregister(*this); }
+
+}  // namespace engine
