@@ -42,7 +42,7 @@ std::optional<Parsed> Parse(std::string_view stored) {
   }
   auto salt = Base64::Decode(stored.substr(a + 1, b - a - 1));
   auto hash = Base64::Decode(stored.substr(b + 1));
-  if (!salt || !hash || salt->size() < 4 || salt->size() > 64 || hash->size() < 16 || hash->size() > 64) {
+  if (!salt || !hash || salt->size() < 4 || salt->size() > 64 || hash->size() != kHashSize) {
     return std::nullopt;
   }
   p.salt = std::move(*salt);

@@ -48,8 +48,9 @@ TEST(PasswordHash, RefusesMalformedStoredHashes) {
     EXPECT_FALSE(crypto::PasswordHash::Verify(ToBytes("pw"), s)) << s;
     EXPECT_FALSE(crypto::PasswordHash::IterationsOf(s).has_value()) << s;
   }
-  // A cut-off hash still parses but can never match.
+  // A cut-off hash is a PBKDF2 result of a shorter length, whose prefix matches: it must not count.
   EXPECT_FALSE(crypto::PasswordHash::Verify(ToBytes("pw"), good.substr(0, good.size() - 8)));
+  EXPECT_FALSE(crypto::PasswordHash::IterationsOf(good.substr(0, good.size() - 8)));
 }
 
 }  // namespace
