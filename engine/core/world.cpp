@@ -47,17 +47,19 @@ World::World(WorldOptions options)
 }
 
 World::~World() {
-  Scope scope(*this);
-  if (!hasQuit_) Quit();
-  // Objects go before the services they may use while being destroyed.
-  for (auto& o : objects_) MarkDestroy(*o);
-  for (auto& e : routines_) DestroyRoutine(e);
-  routines_.clear();
-  for (auto& o : objects_)
-    if (!o->destroyed()) DestroyNow(*o);
-  objects_.clear();
-  subsystems_.clear();
-  settings_->Save();
+  {
+    Scope scope(*this);
+    if (!hasQuit_) Quit();
+    // Objects go before the services they may use while being destroyed.
+    for (auto& o : objects_) MarkDestroy(*o);
+    for (auto& e : routines_) DestroyRoutine(e);
+    routines_.clear();
+    for (auto& o : objects_)
+      if (!o->destroyed()) DestroyNow(*o);
+    objects_.clear();
+    subsystems_.clear();
+    settings_->Save();
+  }
   if (current == this) current = previous_;
 }
 

@@ -39,6 +39,13 @@ struct WorldOptions {
   std::string assetsFolder;    // empty: the assets folder beside the executable
   std::string logFile;         // empty: no log file
   bool logToStderr = true;
+
+  // A world for tests: simulated clock, settings in memory, log only to its sinks.
+  static WorldOptions Quiet() {
+    WorldOptions o;
+    o.logToStderr = false;
+    return o;
+  }
 };
 
 // One scene entry of the build list.
@@ -114,7 +121,7 @@ class World {
     size_t id = detail::StaticId<T>::value;
     if (id >= statics_.size()) statics_.resize(id + 1);
     auto& slot = statics_[id];
-    if (!slot) slot = StaticSlot(new T(), [](void* p) { delete static_cast<T*>(p); });
+    if (!slot) slot = std::make_shared<T>();
     return *static_cast<T*>(slot.get());
   }
 
@@ -197,7 +204,7 @@ class World {
     std::shared_ptr<const void> life;
     double due;
   };
-  using StaticSlot = std::unique_ptr<void, void (*)(void*)>;
+  using StaticSlot = std::shared_ptr<void>;
 
   void RunStarts();
   void RunFixedSteps();

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/core/object_api.hpp"
+#include "engine/core/singleton.hpp"
+#include "engine/core/world.hpp"
+#include "engine/platform/log.hpp"
+#include "recorder.hpp"
+
+using engine::GameObject;
+using engine::World;
+using test::Recorder;
+
+namespace {
+
+int IndexOf(const std::vector<std::string>& j, const std::string& s) {
+  auto it = std::find(j.begin(), j.end(), s);
+  return it == j.end() ? -1 : static_cast<int>(it - j.begin());
+}
+
+std::vector<std::string> Without(const std::vector<std::string>& j, const std::string& hook) {
+  std::vector<std::string> out;
+  for (auto& s : j)
+    if (s.find(hook) == std::string::npos) out.push_back(s);
+  return out;
+}
+
+class LifecycleTest : public ::testing::Test {
+ protected:
+  std::vector<std::string> journal;  // outlives the world, whose objects write into it as they go
+  World world{engine::WorldOptions::Quiet()};
+};
+
+TEST_F(LifecycleTest, AwakeEnableStartUpdateInOrderAndStartOnce) {
+  auto* o = GameObject::Create("a");
+  auto* r = o->AddComponent<Recorder>(&journal);
+  EXPECT_EQ(journal, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+  world.RunFrames(3);
+  EXPECT_EQ(r->Count("Start"), 1);
+  EXPECT_EQ(r->Count("Update"), 3);
+  EXPECT_LT(IndexOf(journal, "r.Start"), IndexOf(journal, "r.Update"));
+  EXPECT_LT(IndexOf(journal, "r.Update"), IndexOf(journal, "r.LateUpdate"));
+}
+
+TEST_F(LifecycleTest, FixedUpdateRunsFiftyTimesASecondOfGameTime) {
+  auto* r = GameObject::Create("a")->AddComponent<Recorder>(&journal);
+  world.RunFrames(60);  // one simulated second
+  EXPECT_EQ(r->Count("FixedUpdate"), 50);
+  world.SetTimeScale(0);
+  world.RunFrames(60);
+  EXPECT_EQ(r->Count("FixedUpdate"), 50) << "a stopped clock must not step physics";
+}
+
+TEST_F(LifecycleTest, InactiveObjectWakesOnlyWhenActivated) {
+  auto* o = GameObject::Create("a");
+  o->SetActive(false);
+  auto* r = o->AddComponent<Recorder>(&journal);
+  world.RunFrames(2);
+  EXPECT_TRUE(journal.empty());
+  o->SetActive(true);
+  world.RunFrames(1);
+  EXPECT_EQ(Without(journal, "Fixed"),
+            (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Start", "r.Update", "r.LateUpdate"}));
+  o->SetActive(false);
+  EXPECT_EQ(journal.back(), "r.OnDisable");
+  int updates = r->Count("Update");
+  world.RunFrames(2);
+  EXPECT_EQ(r->Count("Update"), updates);
+}
+
+TEST_F(LifecycleTest, ChildInheritsParentActivity) {
+  auto* parent = GameObject::Create("p");
+  auto* child = GameObject::Create("c", &parent->transform());
+  auto* r = child->AddComponent<Recorder>(&journal, "c");
+  world.RunFrame();
+  parent->SetActive(false);
+  EXPECT_FALSE(child->activeInHierarchy());
+  EXPECT_TRUE(child->activeSelf());
+  int updates = r->Count("Update");
+  world.RunFrames(2);
+  EXPECT_EQ(r->Count("Update"), updates);
+  parent->SetActive(true);
+  world.RunFrame();
+  EXPECT_EQ(r->Count("Update"), updates + 1);
+  EXPECT_EQ(r->Count("OnEnable"), 2);
+}
+
+TEST_F(LifecycleTest, DisabledComponentDoesNotUpdateAndStartsWhenEnabled) {
+  auto* o = GameObject::Create("a");
+  auto* r = o->AddComponent<Recorder>(&journal);
+  r->SetEnabled(false);
+  world.RunFrames(2);
+  EXPECT_EQ(r->Count("Start"), 0);
+  EXPECT_EQ(r->Count("Update"), 0);
+  r->SetEnabled(true);
+  world.RunFrame();
+  EXPECT_EQ(r->Count("Start"), 1);
+  EXPECT_EQ(r->Count("Update"), 1);
+}
+
+TEST_F(LifecycleTest, DestroyTakesEffectAtEndOfFrameAndRefsTurnAbsent) {
+  struct Killer : engine::Component {
+    GameObject* victim = nullptr;
+    bool seenAliveAfterDestroy = false;
+    void Update() override {
+      if (!victim) return;
+      engine::Destroy(victim);
+      seenAliveAfterDestroy = !victim->destroyed();
+      victim = nullptr;
+    }
+  };
+  auto* target = GameObject::Create("target");
+  auto* child = GameObject::Create("child", &target->transform());
+  auto* r = target->AddComponent<Recorder>(&journal);
+  engine::Ref<Recorder> ref = r;
+  engine::Ref<GameObject> childRef = child;
+  auto* k = GameObject::Create("killer")->AddComponent<Killer>();
+  world.RunFrame();
+  k->victim = target;
+  world.RunFrame();
+  EXPECT_TRUE(k->seenAliveAfterDestroy) << "destroy must wait for the end of the frame";
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(childRef) << "children go with their parent";
+  EXPECT_EQ(GameObject::Find("target"), nullptr);
+  EXPECT_EQ(journal.back(), "r.OnDestroy");
+}
+
+TEST_F(LifecycleTest, DelayedDestroyWaitsForGameTime) {
+  auto* o = GameObject::Create("a");
+  engine::Ref<GameObject> ref = o;
+  engine::Destroy(o, 1.0f);
+  world.RunFor(0.9);
+  EXPECT_TRUE(ref);
+  world.RunFor(0.2);
+  EXPECT_FALSE(ref);
+}
+
+TEST_F(LifecycleTest, InstantiateCopiesComponentsAndChildren) {
+  auto* tmpl = GameObject::Create("Horse");
+  tmpl->SetTag("OtherHorse");
+  GameObject::Create("Rider", &tmpl->transform());
+  tmpl->AddComponent<Recorder>(&journal, "h");
+  journal.clear();
+  auto* copy = engine::Instantiate(*tmpl, {1, 2, 3}, engine::Quaternion::Euler(0, 90, 0));
+  EXPECT_EQ(copy->name(), "Horse(Clone)");
+  EXPECT_EQ(copy->tag(), "OtherHorse");
+  EXPECT_EQ(copy->transform().position(), (engine::Vector3{1, 2, 3}));
+  ASSERT_NE(copy->transform().Find("Rider"), nullptr);
+  ASSERT_NE(copy->GetComponent<Recorder>(), nullptr);
+  EXPECT_EQ(journal, (std::vector<std::string>{"h.Awake", "h.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, FindByNameTagAndPath) {
+  auto* canvas = GameObject::Create("Canvas");
+  auto* panel = GameObject::Create("Panel", &canvas->transform());
+  auto* title = GameObject::Create("Title", &panel->transform());
+  title->SetTag("sound");
+  EXPECT_EQ(GameObject::Find("Title"), title);
+  EXPECT_EQ(GameObject::Find("Canvas/Panel/Title"), title);
+  EXPECT_EQ(GameObject::FindWithTag("sound"), title);
+  EXPECT_EQ(canvas->transform().GetChild(0), &panel->transform());
+  EXPECT_EQ(canvas->transform().GetChild(1), nullptr);
+  panel->SetActive(false);
+  EXPECT_EQ(GameObject::Find("Title"), nullptr) << "inactive objects are not found";
+}
+
+TEST_F(LifecycleTest, WorldPositionFollowsParent) {
+  auto* parent = GameObject::Create("p");
+  parent->transform().SetPosition({10, 0, 0});
+  parent->transform().SetRotation(engine::Quaternion::Euler(0, 90, 0));
+  auto* child = GameObject::Create("c", &parent->transform());
+  child->transform().SetLocalPosition({0, 0, 1});
+  auto p = child->transform().position();
+  EXPECT_NEAR(p.x, 11, 1e-5);
+  EXPECT_NEAR(p.z, 0, 1e-5);
+  child->transform().SetParent(nullptr);
+  EXPECT_NEAR(child->transform().position().x, 11, 1e-5) << "world position stays when re-parented";
+}
+
+struct Manager : engine::Singleton<Manager> {};
+
+TEST_F(LifecycleTest, SingletonIsFoundOrMadeAndAbsentAfterItIsDestroyed) {
+  Manager* m = Manager::Instance();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->gameObject().name(), "(singleton) Manager");
+  EXPECT_EQ(Manager::Instance(), m);
+  engine::Destroy(&m->gameObject());
+  world.RunFrame();
+  EXPECT_EQ(Manager::Instance(), nullptr);
+}
+
+TEST_F(LifecycleTest, SingletonTakesAnExistingComponent) {
+  auto* existing = GameObject::Create("GameControl")->AddComponent<Manager>();
+  EXPECT_EQ(Manager::Instance(), existing);
+}
+
+}  // namespace
