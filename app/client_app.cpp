@@ -5,6 +5,9 @@
 #include "engine/core/world.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/platform/paths.hpp"
+#if HAVE_GALLOPRA_GAME
+#include "game/core/client_setup.hpp"
+#endif
 
 namespace app {
 
@@ -33,6 +36,14 @@ int RunClient(const Options& o) {
   wo.logFile = LogFileFor(o);
   engine::World world(wo);
   world.log().Info(std::string("gallopra ") + Version() + " starting (profile " + o.profile + ")");
+#if HAVE_GALLOPRA_GAME
+  // Build settings with the command line's server, web address and key; then the start-up scene.
+  if (auto err = game::SetUpClient(world, {o.server, o.web, o.publicKey})) {
+    std::fprintf(stderr, "gallopra: %s\n", err->c_str());
+    return 2;
+  }
+  world.LoadSceneNow(0);
+#endif
   if (!o.headless) world.log().Info("no window in this build yet; running headless");
   long frame = 0;
   while (!world.hasQuit() && (o.frames < 0 || frame < o.frames)) {

@@ -1,0 +1,146 @@
+#include "game/core/server_client.hpp"
+
+#include <exception>
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/scene_manager.hpp"
+#include "engine/core/world.hpp"
+#include "engine/platform/log.hpp"
+#include "game/core/build_settings.hpp"
+#include "game/core/connection_watch.hpp"
+#include "net/task_queue.hpp"
+
+namespace game {
+
+namespace {
+
+const char* FamilyName(net::AddressFamily family) { return family == net::AddressFamily::IPv6 ? "IPv6" : "IPv4"; }
+
+std::string ErrorText(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown exception";
+  }
+}
+
+}  // namespace
+
+ServerClient::ServerClient() {
+  const auto& build = BuildSettings::Current();
+  settings.address = build.serverAddress;
+  settings.port = build.serverPort;
+}
+
+ServerClient::ServerClient(Settings s) : settings(std::move(s)) {}
+
+ServerClient::~ServerClient() { Close(); }
+
+void ServerClient::Awake() { CreateClient(); }
+
+void ServerClient::CreateClient() {
+  log_ = &engine::World::Current().log();
+  queue_ = std::make_unique<net::TaskQueue>(settings.cache.MaxQueuedTasks);
+  net::ClientOptions options;
+  engine::Log* log = log_;
+  options.Log = [log](std::string_view line) { log->Warning(std::string("[net] ") + std::string(line)); };
+  client_ = std::make_unique<net::Client>(settings.cache, std::move(options));
+  receivedSub_ = client_->MessageReceived.Subscribe([this](const net::MessageReceivedEventArgs& e) { OnNetworkMessage(e); });
+  disconnectedSub_ = client_->Disconnected.Subscribe([this](const net::DisconnectedEventArgs& e) { OnNetworkDisconnect(e); });
+}
+
+void ServerClient::Start() {
+  if (settings.connectAutomatically) Connect(settings.address, settings.port, settings.family);
+}
+
+void ServerClient::Update() {
+  if (!queue_) return;
+  queue_->ExecuteAll([this](std::exception_ptr error) {
+    log_->Error("a handler of the connection failed: " + ErrorText(error));
+  });
+}
+
+void ServerClient::OnDestroy() { Close(); }
+
+void ServerClient::OnApplicationQuit() { Close(); }
+
+void ServerClient::Connect(const std::string& address, uint16_t port, net::AddressFamily family) {
+  engine::Log& log = engine::World::Current().log();
+  try {
+    if (!client_) CreateClient();
+    client_->Connect(address, port, family);
+    std::string where = address + " on port " + std::to_string(port) + " using " + FamilyName(family) + ".";
+    if (Connected()) {
+      engine::SceneManager::LoadScene("Login");
+      if (auto* watch = GetComponent<ConnectionWatch>()) StartCoroutine(watch->StartTimer());
+      log.Info("Connected to " + where);
+    } else {
+      log.Warning("Connection failed to " + where);
+      if (auto error = client_->LastError()) log.Warning("the connect attempt ended with: " + error.message());
+    }
+  } catch (const std::exception& e) {
+    log.Error(std::string(e.what()) + "::::error");
+  }
+}
+
+void ServerClient::TryConnect() { Connect(settings.address, settings.port, settings.family); }
+
+bool ServerClient::SendMessage(const net::Message& message, net::SendMode mode) {
+  engine::Log& log = engine::World::Current().log();
+  try {
+    if (client_ && client_->SendMessage(message, mode)) return true;
+    log.Warning("the message with tag " + std::to_string(message.Tag()) + " was not sent: not connected to the server");
+  } catch (const std::exception& e) {
+    log.Error("sending the message with tag " + std::to_string(message.Tag()) + " failed: " + e.what());
+  }
+  return false;
+}
+
+void ServerClient::Close() {
+  // Unsubscribing first waits for a raise running on the network thread, so nothing queues a task
+  // into the queue released below.
+  receivedSub_.Unsubscribe();
+  disconnectedSub_.Unsubscribe();
+  client_.reset();
+  queue_.reset();
+}
+
+bool ServerClient::Connected() const { return client_ && client_->Connected(); }
+
+uint16_t ServerClient::ID() const { return client_ ? client_->ID() : 0; }
+
+net::Pooled<net::MessageWriter> ServerClient::CreateWriter() {
+  if (client_) return client_->CreateWriter();
+  return net::Pooled<net::MessageWriter>(std::make_unique<net::MessageWriter>(), nullptr);
+}
+
+net::Pooled<net::Message> ServerClient::CreateMessage(uint16_t tag, const net::MessageWriter& writer) {
+  if (client_) return client_->CreateMessage(tag, writer);
+  return net::Pooled<net::Message>(std::make_unique<net::Message>(net::Message::Create(tag, writer)), nullptr);
+}
+
+size_t ServerClient::PendingTasks() const { return queue_ ? queue_->Pending() : 0; }
+
+// Network thread from here on: touch no game state, only the log and the queue.
+
+void ServerClient::OnNetworkMessage(const net::MessageReceivedEventArgs& e) {
+  if (!settings.handToMainThread) {
+    MessageReceived.Raise(*this, e);
+    return;
+  }
+  if (settings.logReceivedMessages) log_->Write(engine::LogLevel::Info, "Message Received");
+  queue_->Enqueue([this, e] { MessageReceived.Raise(*this, e); });
+}
+
+void ServerClient::OnNetworkDisconnect(const net::DisconnectedEventArgs& e) {
+  if (!e.LocalDisconnect) log_->Warning("Disconnected from server, error: " + e.ErrorText());
+  if (!settings.handToMainThread) {
+    Disconnected.Raise(*this, e);
+    return;
+  }
+  queue_->Enqueue([this, e] { Disconnected.Raise(*this, e); });
+}
+
+}  // namespace game

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace game {
+
+// The campaign level scene.
+void BuildLevelScene();
+
+}  // namespace game

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace game {
+
+// The race scene.
+void BuildRaceScene();
+
+}  // namespace game

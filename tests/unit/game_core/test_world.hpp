@@ -1,0 +1,72 @@
+#pragma once
+// A client world for the game's tests: quiet log, settings in memory (or in a folder), build
+// settings of the test's own choosing, and helpers that wait for the network.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "crypto/rsa_private_key.hpp"
+#include "engine/core/world.hpp"
+#include "engine/platform/resources.hpp"
+#include "game/core/build_settings.hpp"
+
+namespace gametest {
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The shared RSA-4096 test key (generating one takes seconds).
+inline const crypto::RsaPrivateKey& TestKey() {
+  static const crypto::RsaPrivateKey key = [] {
+    const char* source = std::getenv("GALLOPRA_SOURCE_DIR");
+    std::string dir = source ? source : ".";
+    return crypto::RsaPrivateKey::FromPem(ReadFile(dir + "/tests/data/test_rsa4096_key.pem"));
+  }();
+  return key;
+}
+
+inline engine::WorldOptions QuietOptions(std::string settingsFolder = {}) {
+  engine::WorldOptions o;
+  o.logToStderr = false;
+  o.settingsFolder = std::move(settingsFolder);
+  return o;
+}
+
+// Build settings of the tests: a loopback server and known passwords. The assets folder is not
+// consulted, so a test never depends on the shipped values.
+inline void UseTestBuildSettings(engine::World& world, uint16_t port) {
+  engine::World::Scope scope(world);
+  world.resources().SetText("build_settings", "{}");
+  auto& b = game::BuildSettings::Current();
+  b.serverAddress = "127.0.0.1";
+  b.serverPort = port;
+  b.guestPassword = "guest-secret";
+  b.linkedAccountPassword = "linked-secret";
+}
+
+// Runs frames until `done` holds or `seconds` of real time have passed.
+inline bool PumpUntil(engine::World& world, const std::function<bool()>& done, double seconds = 5) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    world.RunFrame();
+    {
+      engine::World::Scope scope(world);
+      if (done()) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+}  // namespace gametest
