@@ -5,14 +5,9 @@
 #include "engine/core/component.hpp"
 #include "engine/math/color.hpp"
 #include "engine/math/vector3.hpp"
+#include "engine/physics/ray.hpp"
 
 namespace engine {
-
-struct Ray {
-  Vector3 origin;
-  Vector3 direction;  // unit length
-  Vector3 GetPoint(float distance) const { return origin + direction * distance; }
-};
 
 // A perspective view from its object's transform (looking along +z, y up). Several may be enabled;
 // the renderer draws from the enabled camera with the highest depth (the others are switched views:

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/physics/collider.hpp"
+
+namespace engine {
+
+// A cylinder with round ends along one local axis (`direction` 0 = x, 1 = y, 2 = z); `height` is the
+// whole length, end caps included.
+class CapsuleCollider : public Collider {
+ public:
+  float radius = 0.5f;
+  float height = 2;
+  int direction = 1;
+
+  CollisionShape WorldShape() const override;
+};
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/core/component.hpp"
+#include "engine/math/vector3.hpp"
+#include "engine/physics/bounds.hpp"
+#include "engine/physics/collision_shape.hpp"
+
+namespace engine {
+
+class Rigidbody;
+
+// A shape on an object for trigger contacts and ray tests. When a collider starts to overlap a
+// trigger (`isTrigger` on either of the two) and at least one of them belongs to a Rigidbody (on
+// its object or a parent), OnTriggerEnter(other) runs once on the enabled components of both
+// objects (and of the rigid body's object when that is a parent). Staying inside reports nothing;
+// leaving and entering again reports again. Colliders of the same rigid body never meet.
+//
+// Colliders without a rigid body are static: the physics keeps them in a grid and expects them to
+// stay put (markers, hurdles placed by the scene). One that is moved is found at its new place
+// after a while, or at once after Physics::SyncTransforms().
+class Collider : public Component {
+ public:
+  bool isTrigger = false;
+  Vector3 center;  // offset in the object's local space
+
+  Collider() = default;
+  Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger), center(o.center) {}
+
+  // The Rigidbody this collider moves with, or nullptr.
+  Rigidbody* attachedRigidbody() const;
+  Bounds bounds() const { return WorldShape().bounds(); }
+  virtual CollisionShape WorldShape() const = 0;
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class PhysicsSystem;
+  int slot_ = -1;  // place in the physics system while registered
+};
+
+}  // namespace engine

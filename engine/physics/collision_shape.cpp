@@ -1,0 +1,193 @@
+#include "engine/physics/collision_shape.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/physics/ray.hpp"
+
+namespace engine {
+
+namespace {
+
+using T = CollisionShape::Type;
+
+Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+Vector3 ClosestOnSegment(Vector3 a, Vector3 b, Vector3 p) {
+  Vector3 ab = b - a;
+  float len2 = ab.sqrMagnitude();
+  if (len2 < 1e-12f) return a;
+  float t = std::clamp(Vector3::Dot(p - a, ab) / len2, 0.f, 1.f);
+  return a + ab * t;
+}
+
+// Squared distance between segments p1q1 and p2q2 (the classic clamped closest-points solution).
+float SegmentSegmentDist2(Vector3 p1, Vector3 q1, Vector3 p2, Vector3 q2) {
+  Vector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+  float a = d1.sqrMagnitude(), e = d2.sqrMagnitude(), f = Vector3::Dot(d2, r);
+  float s = 0, t = 0;
+  const float eps = 1e-12f;
+  if (a <= eps && e <= eps) return r.sqrMagnitude();
+  if (a <= eps) {
+    t = std::clamp(f / e, 0.f, 1.f);
+  } else {
+    float c = Vector3::Dot(d1, r);
+    if (e <= eps) {
+      s = std::clamp(-c / a, 0.f, 1.f);
+    } else {
+      float b = Vector3::Dot(d1, d2), denom = a * e - b * b;
+      s = denom > eps ? std::clamp((b * f - c * e) / denom, 0.f, 1.f) : 0.f;
+      t = (b * s + f) / e;
+      if (t < 0) {
+        t = 0;
+        s = std::clamp(-c / a, 0.f, 1.f);
+      } else if (t > 1) {
+        t = 1;
+        s = std::clamp((b - c) / a, 0.f, 1.f);
+      }
+    }
+  }
+  return ((p1 + d1 * s) - (p2 + d2 * t)).sqrMagnitude();
+}
+
+// Squared distance from a point to a box (in world space).
+float PointBoxDist2(const CollisionShape& box, Vector3 p) {
+  Vector3 local = box.rotation.inverse() * (p - box.center);
+  Vector3 h = box.halfExtents;
+  Vector3 q{std::clamp(local.x, -h.x, h.x), std::clamp(local.y, -h.y, h.y), std::clamp(local.z, -h.z, h.z)};
+  return (local - q).sqrMagnitude();
+}
+
+bool BoxBox(const CollisionShape& A, const CollisionShape& B) {
+  Vector3 ax[3] = {A.rotation * Vector3::right(), A.rotation * Vector3::up(), A.rotation * Vector3::forward()};
+  Vector3 bx[3] = {B.rotation * Vector3::right(), B.rotation * Vector3::up(), B.rotation * Vector3::forward()};
+  float ha[3] = {A.halfExtents.x, A.halfExtents.y, A.halfExtents.z};
+  float hb[3] = {B.halfExtents.x, B.halfExtents.y, B.halfExtents.z};
+  Vector3 d = B.center - A.center;
+  auto separated = [&](Vector3 axis) {
+    float len2 = axis.sqrMagnitude();
+    if (len2 < 1e-10f) return false;  // parallel edges give no axis
+    float ra = 0, rb = 0;
+    for (int i = 0; i < 3; ++i) {
+      ra += ha[i] * std::fabs(Vector3::Dot(ax[i], axis));
+      rb += hb[i] * std::fabs(Vector3::Dot(bx[i], axis));
+    }
+    return std::fabs(Vector3::Dot(d, axis)) > ra + rb + 1e-5f * std::sqrt(len2);
+  };
+  for (int i = 0; i < 3; ++i)
+    if (separated(ax[i]) || separated(bx[i])) return false;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (separated(Vector3::Cross(ax[i], bx[j]))) return false;
+  return true;
+}
+
+bool BoxCapsule(const CollisionShape& box, const CollisionShape& cap) {
+  // The distance from a point moving along the segment to a convex box is convex in the
+  // parameter, so a ternary search finds its minimum.
+  float lo = 0, hi = 1;
+  auto f = [&](float t) { return PointBoxDist2(box, cap.a + (cap.b - cap.a) * t); };
+  for (int i = 0; i < 40; ++i) {
+    float m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+    if (f(m1) <= f(m2)) hi = m2; else lo = m1;
+  }
+  float best = std::min({f((lo + hi) / 2), f(0), f(1)});
+  return best <= cap.radius * cap.radius;
+}
+
+}  // namespace
+
+Bounds CollisionShape::bounds() const {
+  switch (type) {
+    case T::Sphere: {
+      Vector3 r{radius, radius, radius};
+      return {center - r, center + r};
+    }
+    case T::Capsule: {
+      Vector3 r{radius, radius, radius};
+      Vector3 mn{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+      Vector3 mx{std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+      return {mn - r, mx + r};
+    }
+    case T::Box: {
+      Vector3 ex = Abs(rotation * Vector3{halfExtents.x, 0, 0}) + Abs(rotation * Vector3{0, halfExtents.y, 0}) +
+                   Abs(rotation * Vector3{0, 0, halfExtents.z});
+      return {center - ex, center + ex};
+    }
+  }
+  return {};
+}
+
+CollisionShape CollisionShape::Translated(Vector3 d) const {
+  CollisionShape s = *this;
+  s.center += d;
+  s.a += d;
+  s.b += d;
+  return s;
+}
+
+float CollisionShape::thickness() const {
+  if (type == T::Box) return 2 * std::min({halfExtents.x, halfExtents.y, halfExtents.z});
+  return 2 * radius;
+}
+
+bool CollisionShape::Overlap(const CollisionShape& s, const CollisionShape& t) {
+  if (s.type > t.type) return Overlap(t, s);  // order: Box < Sphere < Capsule
+  float rr = s.radius + t.radius;
+  switch (s.type) {
+    case T::Box:
+      switch (t.type) {
+        case T::Box: return BoxBox(s, t);
+        case T::Sphere: return PointBoxDist2(s, t.center) <= t.radius * t.radius;
+        case T::Capsule: return BoxCapsule(s, t);
+      }
+      break;
+    case T::Sphere:
+      if (t.type == T::Sphere) return (s.center - t.center).sqrMagnitude() <= rr * rr;
+      return (ClosestOnSegment(t.a, t.b, s.center) - s.center).sqrMagnitude() <= rr * rr;
+    case T::Capsule:
+      return SegmentSegmentDist2(s.a, s.b, t.a, t.b) <= rr * rr;
+  }
+  return false;
+}
+
+float CollisionShape::Raycast(const Ray& ray) const {
+  auto sphereHit = [&](Vector3 c, float r) {
+    Vector3 m = ray.origin - c;
+    float b = Vector3::Dot(m, ray.direction), cc = m.sqrMagnitude() - r * r;
+    if (cc > 0 && b > 0) return -1.f;
+    float disc = b * b - cc;
+    if (disc < 0) return -1.f;
+    return std::max(0.f, -b - std::sqrt(disc));
+  };
+  if (type == T::Sphere) return sphereHit(center, radius);
+  CollisionShape box = *this;
+  if (type == T::Capsule) {  // the capsule's bounding box along its axis
+    box.center = (a + b) * 0.5f;
+    Vector3 axis = b - a;
+    float len = axis.magnitude();
+    box.rotation = len > 1e-6f ? Quaternion::LookRotation(axis / len, std::fabs(axis.y) < 0.99f * len ? Vector3::up() : Vector3::right())
+                               : Quaternion::identity();
+    box.halfExtents = {radius, radius, len / 2 + radius};
+  }
+  Quaternion inv = box.rotation.inverse();
+  Vector3 o = inv * (ray.origin - box.center), d = inv * ray.direction;
+  float tmin = 0, tmax = 1e30f;
+  float h[3] = {box.halfExtents.x, box.halfExtents.y, box.halfExtents.z};
+  float oo[3] = {o.x, o.y, o.z}, dd[3] = {d.x, d.y, d.z};
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(dd[i]) < 1e-9f) {
+      if (oo[i] < -h[i] || oo[i] > h[i]) return -1;
+      continue;
+    }
+    float t1 = (-h[i] - oo[i]) / dd[i], t2 = (h[i] - oo[i]) / dd[i];
+    if (t1 > t2) std::swap(t1, t2);
+    tmin = std::max(tmin, t1);
+    tmax = std::min(tmax, t2);
+    if (tmin > tmax) return -1;
+  }
+  return tmin;
+}
+
+}  // namespace engine

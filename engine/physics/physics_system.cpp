@@ -1,0 +1,411 @@
+#include "engine/physics/physics_system.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/world.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/collision_shape.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "engine/platform/log.hpp"
+
+namespace engine {
+
+namespace {
+constexpr int kLargeCells = 512;        // a static collider over more cells than this is tested always
+constexpr int kRevalidatePerStep = 16;  // static colliders re-checked for movement per step
+constexpr int kMaxSamples = 32;
+constexpr float kMoveEpsilon = 1e-4f;
+
+bool Moved(const Bounds& a, const Bounds& b) {
+  return (a.min - b.min).sqrMagnitude() > kMoveEpsilon * kMoveEpsilon ||
+         (a.max - b.max).sqrMagnitude() > kMoveEpsilon * kMoveEpsilon;
+}
+
+int CellOf(float v, float size) { return static_cast<int>(std::floor(v / size)); }
+}  // namespace
+
+PhysicsSystem::PhysicsSystem() {
+  slots_.reserve(256);
+  moving_.reserve(32);
+  entries_.reserve(16);
+  candidates_.reserve(64);
+}
+
+PhysicsSystem::~PhysicsSystem() {
+  for (auto& s : slots_)
+    if (s.live) s.collider->slot_ = -1;
+  for (Rigidbody* b : bodies_) b->registered_ = false;
+}
+
+uint64_t PhysicsSystem::PairKey(int a, int b) {
+  if (a > b) std::swap(a, b);
+  return (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
+}
+
+uint64_t PhysicsSystem::CellKey(int x, int y, int z) {
+  // 21 bits per axis: ±1 million cells of 8 units is far beyond any track.
+  auto u = [](int v) { return static_cast<uint64_t>(static_cast<uint32_t>(v) & 0x1FFFFF); };
+  return (u(x) << 42) | (u(y) << 21) | u(z);
+}
+
+size_t PhysicsSystem::staticCount() const {
+  size_t n = 0;
+  for (auto& s : slots_) n += s.live && !s.moving;
+  return n;
+}
+
+// ----- registration -----
+
+void PhysicsSystem::Add(Collider& c) {
+  if (c.slot_ >= 0) return;
+  int id;
+  if (!freeSlots_.empty()) {
+    id = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    id = static_cast<int>(slots_.size());
+    slots_.emplace_back();
+  }
+  Slot& s = slots_[id];
+  uint32_t gen = s.generation + 1;
+  s = Slot{};
+  s.generation = gen;
+  s.collider = &c;
+  s.live = true;
+  c.slot_ = id;
+  // Filed at the next step: a scene builder usually places the object after adding the collider.
+  pending_.emplace_back(id, gen);
+}
+
+void PhysicsSystem::Remove(Collider& c) {
+  int id = c.slot_;
+  if (id < 0 || id >= static_cast<int>(slots_.size()) || slots_[id].collider != &c) return;
+  Unfile(id);
+  std::erase_if(contacts_, [id](const auto& kv) {
+    return static_cast<int>(kv.first >> 32) == id || static_cast<int>(kv.first & 0xFFFFFFFFu) == id;
+  });
+  Slot& s = slots_[id];
+  s.live = false;
+  s.collider = nullptr;
+  c.slot_ = -1;
+  freeSlots_.push_back(id);
+}
+
+void PhysicsSystem::AddBody(Rigidbody& b) {
+  if (!b.registered_) {
+    b.registered_ = true;
+    bodies_.push_back(&b);
+  }
+  Reclassify(b.gameObject());
+}
+
+void PhysicsSystem::RemoveBody(Rigidbody& b) {
+  if (b.registered_) {
+    b.registered_ = false;
+    std::erase(bodies_, &b);
+  }
+  if (!b.destroyed()) Reclassify(b.gameObject());
+}
+
+void PhysicsSystem::Reclassify(GameObject& root) {
+  for (Collider* c : root.GetComponentsInChildren<Collider>(true))
+    if (c->slot_ >= 0) pending_.emplace_back(c->slot_, slots_[c->slot_].generation);
+}
+
+void PhysicsSystem::OnComponentDestroyed(Component& c) {
+  if (auto* col = dynamic_cast<Collider*>(&c)) {
+    Remove(*col);
+  } else if (auto* rb = dynamic_cast<Rigidbody*>(&c)) {
+    if (rb->registered_) {
+      rb->registered_ = false;
+      std::erase(bodies_, rb);
+    }
+    // Its colliders become static (or belong to a parent's body); the object may be going too.
+    if (!rb->gameObject().destroyPending())
+      for (Collider* col : rb->gameObject().GetComponentsInChildren<Collider>(true))
+        if (col->slot_ >= 0) pending_.emplace_back(col->slot_, slots_[col->slot_].generation);
+  }
+}
+
+// ----- the grid -----
+
+void PhysicsSystem::File(int id) {
+  Slot& s = slots_[id];
+  s.moving = s.collider->attachedRigidbody() != nullptr;
+  if (s.moving) {
+    moving_.push_back(id);
+    s.hasLast = false;
+    return;
+  }
+  s.bounds = s.collider->bounds();
+  int c0[3] = {CellOf(s.bounds.min.x, cellSize_), CellOf(s.bounds.min.y, cellSize_), CellOf(s.bounds.min.z, cellSize_)};
+  int c1[3] = {CellOf(s.bounds.max.x, cellSize_), CellOf(s.bounds.max.y, cellSize_), CellOf(s.bounds.max.z, cellSize_)};
+  double cells = double(c1[0] - c0[0] + 1) * (c1[1] - c0[1] + 1) * (c1[2] - c0[2] + 1);
+  s.inGrid = true;
+  if (!(cells <= kLargeCells)) {  // also catches NaN and infinite bounds
+    s.large = true;
+    large_.push_back(id);
+    return;
+  }
+  std::copy(c0, c0 + 3, s.cell0);
+  std::copy(c1, c1 + 3, s.cell1);
+  for (int x = c0[0]; x <= c1[0]; ++x)
+    for (int y = c0[1]; y <= c1[1]; ++y)
+      for (int z = c0[2]; z <= c1[2]; ++z) grid_[CellKey(x, y, z)].push_back(id);
+}
+
+void PhysicsSystem::Unfile(int id) {
+  Slot& s = slots_[id];
+  if (s.moving) {
+    std::erase(moving_, id);
+    s.moving = false;
+    return;
+  }
+  if (!s.inGrid) return;
+  s.inGrid = false;
+  if (s.large) {
+    std::erase(large_, id);
+    s.large = false;
+    return;
+  }
+  for (int x = s.cell0[0]; x <= s.cell1[0]; ++x)
+    for (int y = s.cell0[1]; y <= s.cell1[1]; ++y)
+      for (int z = s.cell0[2]; z <= s.cell1[2]; ++z) {
+        auto it = grid_.find(CellKey(x, y, z));
+        if (it == grid_.end()) continue;
+        auto& v = it->second;
+        if (auto p = std::find(v.begin(), v.end(), id); p != v.end()) {
+          *p = v.back();
+          v.pop_back();
+        }
+        if (v.empty()) grid_.erase(it);
+      }
+}
+
+void PhysicsSystem::FilePending() {
+  if (pending_.empty()) return;
+  auto pending = std::move(pending_);
+  pending_.clear();
+  for (auto [id, gen] : pending) {
+    if (id >= static_cast<int>(slots_.size())) continue;
+    Slot& s = slots_[id];
+    if (!s.live || s.generation != gen) continue;
+    Unfile(id);
+    File(id);
+  }
+}
+
+void PhysicsSystem::Revalidate() {
+  if (slots_.empty()) return;
+  for (int i = 0; i < kRevalidatePerStep && i < static_cast<int>(slots_.size()); ++i) {
+    revalidateCursor_ = (revalidateCursor_ + 1) % slots_.size();
+    Slot& s = slots_[revalidateCursor_];
+    if (!s.live || s.moving || !s.inGrid) continue;
+    if (Moved(s.collider->bounds(), s.bounds)) {
+      Unfile(static_cast<int>(revalidateCursor_));
+      File(static_cast<int>(revalidateCursor_));
+    }
+  }
+}
+
+void PhysicsSystem::SyncTransforms() {
+  for (int id = 0; id < static_cast<int>(slots_.size()); ++id) {
+    Slot& s = slots_[id];
+    if (!s.live || s.moving) continue;
+    if (!s.inGrid || Moved(s.collider->bounds(), s.bounds)) {
+      Unfile(id);
+      File(id);
+    }
+  }
+}
+
+void PhysicsSystem::SetCellSize(float size) {
+  if (!(size > 0.01f)) return;
+  cellSize_ = size;
+  for (int id = 0; id < static_cast<int>(slots_.size()); ++id)
+    if (slots_[id].live && !slots_[id].moving) {
+      Unfile(id);
+      File(id);
+    }
+}
+
+// ----- the step -----
+
+void PhysicsSystem::Integrate(float dt) {
+  for (size_t i = 0; i < bodies_.size(); ++i) {
+    Rigidbody& b = *bodies_[i];
+    if (b.isKinematic || !b.isActiveAndEnabled()) {
+      b.pending_ = {};
+      continue;
+    }
+    Vector3 acc = b.pending_ + (b.useGravity ? gravity : Vector3::zero());
+    b.pending_ = {};
+    b.velocity += acc * dt;
+    if (b.drag > 0) b.velocity *= 1.f / (1.f + b.drag * dt);
+    Transform& t = b.transform();
+    t.SetPosition(t.position() + b.velocity * dt);
+    float w = b.angularVelocity.magnitude();
+    if (w > 1e-6f) t.SetRotation(Quaternion::AngleAxis(w * dt * 57.29577951308232f, b.angularVelocity / w) * t.rotation());
+  }
+}
+
+void PhysicsSystem::FixedStep(float dt) {
+  ++step_;
+  Integrate(dt);
+  FilePending();
+  Revalidate();
+  Detect();
+  Dispatch();
+}
+
+void PhysicsSystem::TestPair(int mi, int oi, const CollisionShape& end, Vector3 delta, int samples) {
+  Collider* a = slots_[mi].collider;
+  Collider* b = slots_[oi].collider;
+  if (!a->isTrigger && !b->isTrigger) return;
+  if (!b->isActiveAndEnabled()) return;
+  Rigidbody* ra = a->attachedRigidbody();
+  Rigidbody* rb = b->attachedRigidbody();
+  if (ra && ra == rb) return;  // parts of one body
+  CollisionShape other = b->WorldShape();
+  if (!slots_[oi].moving && Moved(other.bounds(), slots_[oi].bounds)) pending_.emplace_back(oi, slots_[oi].generation);
+  // From the start of the step to its end; the first sample that overlaps is when it entered.
+  float when = -1;
+  for (int k = 0; k <= samples; ++k) {
+    float f = samples == 0 ? 1.f : static_cast<float>(k) / samples;
+    if (CollisionShape::Overlap(end.Translated(delta * (f - 1)), other)) {
+      when = f;
+      break;
+    }
+  }
+  if (when < 0) return;
+  bool overlapsAtEnd = when == 1.f || CollisionShape::Overlap(end, other);
+  uint64_t key = PairKey(mi, oi);
+  auto it = contacts_.find(key);
+  bool known = it != contacts_.end();
+  if (overlapsAtEnd) {
+    if (known) it->second = step_;
+    else contacts_.emplace(key, step_);
+  }
+  if (!known) entries_.push_back({Ref<Collider>(a), Ref<Collider>(b), when});
+}
+
+void PhysicsSystem::Detect() {
+  entries_.clear();
+  for (size_t i = 0; i < moving_.size(); ++i) {
+    int mi = moving_[i];
+    Slot& m = slots_[mi];
+    Collider* a = m.collider;
+    if (!a->isActiveAndEnabled()) continue;
+    CollisionShape end = a->WorldShape();
+    Bounds box = end.bounds();
+    Vector3 delta = m.hasLast ? end.center - m.lastCenter : Vector3::zero();
+    if (end.type == CollisionShape::Type::Capsule) delta = m.hasLast ? (end.a + end.b) * 0.5f - m.lastCenter : Vector3::zero();
+    m.lastCenter = end.type == CollisionShape::Type::Capsule ? (end.a + end.b) * 0.5f : end.center;
+    m.hasLast = true;
+    int samples = 0;
+    float dist = delta.magnitude();
+    if (dist > 1e-6f) {
+      float stepLen = std::max(0.5f * end.thickness(), 0.02f);
+      samples = std::clamp(static_cast<int>(std::ceil(dist / stepLen)), 1, kMaxSamples);
+      Bounds start = end.Translated(delta * -1.f).bounds();
+      box.Encapsulate(start);
+    }
+
+    // Static colliders in the grid cells the swept box covers.
+    ++queryStamp_;
+    candidates_.clear();
+    int c0[3] = {CellOf(box.min.x, cellSize_), CellOf(box.min.y, cellSize_), CellOf(box.min.z, cellSize_)};
+    int c1[3] = {CellOf(box.max.x, cellSize_), CellOf(box.max.y, cellSize_), CellOf(box.max.z, cellSize_)};
+    double cells = double(c1[0] - c0[0] + 1) * (c1[1] - c0[1] + 1) * (c1[2] - c0[2] + 1);
+    auto consider = [&](int id) {
+      Slot& s = slots_[id];
+      if (s.stamp == queryStamp_) return;
+      s.stamp = queryStamp_;
+      if (s.live && s.bounds.Intersects(box)) candidates_.push_back(id);
+    };
+    if (cells <= 4096) {
+      for (int x = c0[0]; x <= c1[0]; ++x)
+        for (int y = c0[1]; y <= c1[1]; ++y)
+          for (int z = c0[2]; z <= c1[2]; ++z)
+            if (auto it = grid_.find(CellKey(x, y, z)); it != grid_.end())
+              for (int id : it->second) consider(id);
+    } else {  // a huge sweep: cheaper to look at every static collider once
+      for (int id = 0; id < static_cast<int>(slots_.size()); ++id)
+        if (slots_[id].live && !slots_[id].moving && slots_[id].inGrid) consider(id);
+    }
+    for (int id : large_) consider(id);
+    for (int id : candidates_) TestPair(mi, id, end, delta, samples);
+
+    // Other moving colliders, each pair once.
+    for (size_t j = i + 1; j < moving_.size(); ++j) {
+      int oj = moving_[j];
+      Collider* b = slots_[oj].collider;
+      if (!b->isActiveAndEnabled() || (!a->isTrigger && !b->isTrigger)) continue;
+      if (!b->bounds().Intersects(box)) continue;
+      TestPair(mi, oj, end, delta, samples);
+    }
+  }
+  // Pairs not seen overlapping in this step have ended.
+  std::erase_if(contacts_, [this](const auto& kv) { return kv.second != step_; });
+  std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& x, const Entry& y) { return x.when < y.when; });
+}
+
+namespace {
+void Deliver(GameObject& to, Collider& other) {
+  if (to.destroyed() || !to.activeInHierarchy()) return;
+  auto& comps = to.components();
+  for (size_t i = 0, n = comps.size(); i < n && i < comps.size(); ++i) {
+    Component& c = *comps[i];
+    if (c.destroyed() || !c.enabled() || !to.activeInHierarchy()) continue;
+    try {
+      c.OnTriggerEnter(other);
+    } catch (const std::exception& e) {
+      to.world().log().Error("OnTriggerEnter of " + to.name() + " failed: " + e.what());
+    }
+  }
+}
+
+void DeliverBoth(Collider& self, Collider& other) {
+  GameObject& own = self.gameObject();
+  Deliver(own, other);
+  if (Rigidbody* rb = self.attachedRigidbody(); rb && &rb->gameObject() != &own) Deliver(rb->gameObject(), other);
+}
+}  // namespace
+
+void PhysicsSystem::Dispatch() {
+  if (entries_.empty()) return;
+  auto entries = std::move(entries_);
+  entries_.clear();
+  for (auto& e : entries) {
+    Collider* a = e.a.get();
+    Collider* b = e.b.get();
+    if (!a || !b) continue;
+    DeliverBoth(*a, *b);
+    if (e.a.get() && e.b.get()) DeliverBoth(*b, *a);
+  }
+  if (entries_.empty()) entries_ = std::move(entries);
+}
+
+bool PhysicsSystem::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, bool hitTriggers) {
+  FilePending();
+  bool found = false;
+  float best = maxDistance;
+  for (auto& s : slots_) {
+    if (!s.live || !s.collider->isActiveAndEnabled() || (!hitTriggers && s.collider->isTrigger)) continue;
+    float d = s.collider->WorldShape().Raycast(ray);
+    if (d >= 0 && d <= best) {
+      best = d;
+      hit.collider = s.collider;
+      hit.distance = d;
+      hit.point = ray.GetPoint(d);
+      found = true;
+    }
+  }
+  return found;
+}
+
+}  // namespace engine

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/ref.hpp"
+#include "engine/core/subsystem.hpp"
+#include "engine/math/vector3.hpp"
+#include "engine/physics/bounds.hpp"
+#include "engine/physics/ray.hpp"
+#include "engine/physics/raycast_hit.hpp"
+
+namespace engine {
+
+class Collider;
+class GameObject;
+class Rigidbody;
+
+// Physics-lite for one world, stepped once per fixed step after FixedUpdate: rigid bodies move under
+// gravity and forces, then trigger contacts are found and OnTriggerEnter runs for each new one.
+//
+// Broadphase: colliders without a rigid body (static) sit in a uniform hash grid, touched only when
+// they are added, removed or found moved; colliders with a rigid body (moving) are looked up in it
+// every step, so the cost of a step follows the number of moving colliders and what lies near them,
+// not the number of static ones. A moving collider that travels more than about half its own
+// thickness in one step is tested at points along the way, so it does not jump over thin triggers,
+// and the entries it makes in one step are reported in the order it met them.
+class PhysicsSystem : public Subsystem {
+ public:
+  Vector3 gravity{0, -9.81f, 0};
+
+  PhysicsSystem();
+  ~PhysicsSystem() override;
+
+  void FixedStep(float dt) override;
+  void OnComponentDestroyed(Component& c) override;
+
+  bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = std::numeric_limits<float>::infinity(),
+               bool hitTriggers = true);
+  void SyncTransforms();
+  // Grid cell edge in world units (default 8); re-files the static colliders.
+  void SetCellSize(float size);
+
+  size_t staticCount() const;
+  size_t movingCount() const { return moving_.size(); }
+  size_t contactCount() const { return contacts_.size(); }
+
+  // Bookkeeping (Collider and Rigidbody call these).
+  void Add(Collider& c);
+  void Remove(Collider& c);
+  void AddBody(Rigidbody& b);
+  void RemoveBody(Rigidbody& b);
+
+ private:
+  struct Slot {
+    Collider* collider = nullptr;
+    uint32_t generation = 0;
+    bool live = false;
+    bool moving = false;
+    bool inGrid = false;
+    bool large = false;
+    bool hasLast = false;
+    Bounds bounds;          // static: as filed in the grid
+    int cell0[3]{}, cell1[3]{};
+    Vector3 lastCenter;     // moving: where it was at the end of the last step
+    uint32_t stamp = 0;     // last query that saw it (no double tests across cells)
+  };
+  struct Entry {
+    Ref<Collider> a, b;
+    float when;  // 0..1 within the step
+  };
+
+  void Integrate(float dt);
+  void FilePending();
+  void Revalidate();
+  void File(int slot);
+  void Unfile(int slot);
+  void Reclassify(GameObject& root);
+  void Detect();
+  void TestPair(int movingSlot, int otherSlot, const struct CollisionShape& end, Vector3 delta, int samples);
+  void Dispatch();
+  static uint64_t PairKey(int a, int b);
+  static uint64_t CellKey(int x, int y, int z);
+
+  float cellSize_ = 8;
+  std::vector<Slot> slots_;
+  std::vector<int> freeSlots_;
+  std::vector<std::pair<int, uint32_t>> pending_;
+  std::vector<int> moving_;
+  std::vector<int> large_;
+  std::unordered_map<uint64_t, std::vector<int>> grid_;
+  std::vector<Rigidbody*> bodies_;
+  std::unordered_map<uint64_t, uint32_t> contacts_;  // pair → step it was last seen overlapping
+  std::vector<Entry> entries_;
+  std::vector<int> candidates_;
+  size_t revalidateCursor_ = 0;
+  uint32_t step_ = 0;
+  uint32_t queryStamp_ = 0;
+};
+
+}  // namespace engine
