@@ -150,7 +150,9 @@ asio::awaitable<void> Client::Impl::Connection::Run(std::string address, std::ui
 
   tcp::resolver resolver(impl_.io_);
   const tcp protocol = family == AddressFamily::IPv6 ? tcp::v6() : tcp::v4();
-  auto endpoints = co_await resolver.async_resolve(protocol, address, std::to_string(port),
+  // No temporaries with destructors inside co_await expressions: GCC 12 destroys them twice.
+  const std::string service = std::to_string(port);
+  auto endpoints = co_await resolver.async_resolve(protocol, address, service,
                                                    tcp::resolver::numeric_service,
                                                    asio::redirect_error(kUseAwaitable, ec));
   if (!ec && !timedOut_) co_await asio::async_connect(socket_, endpoints, asio::redirect_error(kUseAwaitable, ec));
@@ -276,7 +278,7 @@ void Client::Impl::Connection::Close(std::error_code ec, std::string reason, boo
   connectTimer_.cancel();
   frameTimer_.cancel();
   writeSignal_.cancel();
-  outbound_.clear();
+  // The outbound queue stays until the writer has finished: a write in flight still uses it.
   if (!handshakeDone_) {
     FinishConnect(ec ? ec : std::make_error_code(std::errc::connection_aborted));
     return;

@@ -107,10 +107,11 @@ asio::awaitable<void> LoginPlugin::LoginUser(Session& session, const net::Messag
   std::optional<Account> account;
   bool verified = false;
   try {
-    account = co_await context_.database.Run([name](sqlite3* db) { return AccountStore::FindByName(db, name); });
+    auto lookup = context_.database.Run([name](sqlite3* db) { return AccountStore::FindByName(db, name); });
+    account = co_await std::move(lookup);
     const std::string hash = account ? account->passwordHash : dummyHash_;
     const crypto::RsaPrivateKey* key = context_.key;
-    verified = co_await context_.workers.Run([key, ciphertext = std::move(ciphertext), hash]() {
+    auto check = context_.workers.Run([key, ciphertext = std::move(ciphertext), hash]() {
       auto plain = key->Decrypt(ciphertext);
       // A ciphertext that does not decrypt still costs a full hash check, so its answer comes
       // as late as that of a wrong password.
@@ -118,6 +119,7 @@ asio::awaitable<void> LoginPlugin::LoginUser(Session& session, const net::Messag
       const bool match = crypto::PasswordHash::Verify(password.bytes, hash);
       return match && plain.has_value();
     });
+    verified = co_await std::move(check);
   } catch (const WorkerPool::Busy&) {
     context_.log.Warning("sign-in from " + Client(session) + " refused: workers busy");
     SendCode(session, LoginSubjects::LoginFailed, LoginFailedCodes::ServerError);
@@ -156,7 +158,8 @@ asio::awaitable<void> LoginPlugin::LoginUser(Session& session, const net::Messag
   std::int64_t cash = account->cash;
   try {
     const auto id = account->id;
-    auto fresh = co_await context_.database.Run([id](sqlite3* db) { return AccountStore::FindById(db, id); });
+    auto read = context_.database.Run([id](sqlite3* db) { return AccountStore::FindById(db, id); });
+    auto fresh = co_await std::move(read);
     if (fresh) cash = fresh->cash;
   } catch (const std::exception& e) {
     context_.log.Error("reading the purse of account " + std::to_string(account->id) + " failed: " + e.what());
@@ -203,29 +206,31 @@ asio::awaitable<void> LoginPlugin::AddUser(Session& session, const net::Message&
 
   try {
     // Cheap checks first, so a taken name does not cost a hash.
-    const auto taken = co_await context_.database.Run([name = account.userName, fbId = account.fbId](sqlite3* db) {
+    auto precheck = context_.database.Run([name = account.userName, fbId = account.fbId](sqlite3* db) {
       if (AccountStore::NameTaken(db, name)) return AccountStore::CreateResult::NameTaken;
       if (!fbId.empty() && AccountStore::FbIdLinked(db, fbId)) return AccountStore::CreateResult::FbIdLinked;
       return AccountStore::CreateResult::Created;
     });
-    auto result = taken;
+    auto result = co_await std::move(precheck);
     if (result == AccountStore::CreateResult::Created) {
       const crypto::RsaPrivateKey* key = context_.key;
       const std::uint32_t iterations = context_.settings.hashIterations;
-      auto hash = co_await context_.workers.Run([key, ciphertext = std::move(ciphertext), iterations]() -> std::string {
+      auto hashing = context_.workers.Run([key, ciphertext = std::move(ciphertext), iterations]() -> std::string {
         auto plain = key->Decrypt(ciphertext);
         if (!plain) return {};
         Secret password{std::move(*plain)};
         if (!AccountRules::CheckPassword(password.bytes.size()).empty()) return {};
         return crypto::PasswordHash::Hash(password.bytes, iterations);
       });
+      auto hash = co_await std::move(hashing);
       if (hash.empty()) {
         context_.log.Warning("AddUser from " + Client(session) + " refused: the password did not decrypt or is unusable");
         SendCode(session, LoginSubjects::AddUserFailed, AddUserFailedCodes::Malformed);
         co_return;
       }
       account.passwordHash = std::move(hash);
-      result = co_await context_.database.Run([&account](sqlite3* db) { return AccountStore::Create(db, account); });
+      auto insert = context_.database.Run([&account](sqlite3* db) { return AccountStore::Create(db, account); });
+      result = co_await std::move(insert);
     }
     if (session.Stopped()) co_return;
     switch (result) {
@@ -288,7 +293,8 @@ asio::awaitable<void> LoginPlugin::UpdateCash(Session& session, const net::Messa
   }
   const auto id = account->id;
   try {
-    co_await context_.database.Run([id, cash](sqlite3* db) { return AccountStore::SetCash(db, id, cash); });
+    auto write = context_.database.Run([id, cash](sqlite3* db) { return AccountStore::SetCash(db, id, cash); });
+    co_await std::move(write);
     context_.log.Debug("purse of account " + std::to_string(id) + " is now " + std::to_string(cash));
   } catch (const std::exception& e) {
     context_.log.Error("storing the purse of account " + std::to_string(id) + " failed: " + e.what());

@@ -104,6 +104,7 @@ void Session::UpdateFrameDeadline() {
 
 asio::awaitable<void> Session::ReadLoop() {
   auto self = shared_from_this();
+  const auto executor = socket_.get_executor();
   std::error_code ec;
   while (!stopped_) {
     net::FrameDecoder::Frame frame;
@@ -127,7 +128,8 @@ asio::awaitable<void> Session::ReadLoop() {
       if (stopped_) co_return;
       if (++handled == kFramesPerTurn) {
         handled = 0;
-        co_await asio::post(socket_.get_executor(), asio::use_awaitable);
+        auto yield = asio::post(executor, asio::use_awaitable);
+        co_await std::move(yield);
         if (stopped_) co_return;
       }
     }

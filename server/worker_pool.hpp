@@ -27,13 +27,14 @@ class WorkerPool {
       --pending_;
       throw Busy();
     }
-    co_return co_await RunOn(pool_.get_executor(), [this, f = std::move(f)]() mutable {
+    auto operation = RunOn(pool_.get_executor(), [this, f = std::move(f)]() mutable {
       struct Done {
         std::atomic<std::size_t>& pending;
         ~Done() { --pending; }
       } done{pending_};
       return f();
     });
+    co_return co_await std::move(operation);
   }
 
   int Threads() const { return threads_; }

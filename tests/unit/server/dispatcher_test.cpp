@@ -64,7 +64,9 @@ class DispatcherTest : public ::testing::Test {
   }
 
   void Dispatch(std::uint16_t tag) {
-    asio::co_spawn(io_, dispatcher_.Dispatch(*session_, net::Message::Create(tag)), asio::detached);
+    // The message must outlive the coroutine, which starts only in run().
+    const auto message = net::Message::Create(tag);
+    asio::co_spawn(io_, dispatcher_.Dispatch(*session_, message), asio::detached);
     io_.run();
     io_.restart();
   }

@@ -1,0 +1,204 @@
+// The game's login client against a real server in the same process: client worlds connect over
+// loopback, create accounts and sign in through LoginManager exactly as the sign-in screen does.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "engine/platform/log.hpp"
+#include "engine/platform/resources.hpp"
+#include "engine/platform/settings_store.hpp"
+#include "game/core/build_settings.hpp"
+#include "game/core/game_control.hpp"
+#include "game/core/game_manager.hpp"
+#include "game/login/login_manager.hpp"
+#include "game/scenes/scene_list.hpp"
+#include "net/login_subjects.hpp"
+#include "server/server.hpp"
+#include "server/server_keys.hpp"
+#include "tests/unit/game_core/test_world.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using game::GameManager;
+using game::LoginManager;
+
+// A server on a free loopback port with the shared test key and a cheap password hash.
+class LoopbackGameServer {
+ public:
+  LoopbackGameServer() {
+    static std::atomic<int> counter{0};
+    dir_ = fs::temp_directory_path() / ("gallopra-login-client-" + std::to_string(::getpid()) + "-" +
+                                        std::to_string(counter++));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    ::chmod(dir_.c_str(), 0700);
+    server::ServerKeys::WriteFileAtomically(dir_ / "server_key.pem", gametest::TestKey().ToPem(), 0600);
+    server::ServerSettings s;
+    s.dataDir = dir_;
+    s.bindAddress = "127.0.0.1";
+    s.port = 0;
+    s.hashIterations = 1000;
+    s.workers = 2;
+    s.logToStderr = false;
+    server_ = std::make_unique<server::Server>(s);
+    server_->Start();
+  }
+  ~LoopbackGameServer() {
+    server_->Stop();
+    server_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  uint16_t Port() const { return server_->Port(); }
+
+ private:
+  fs::path dir_;
+  std::unique_ptr<server::Server> server_;
+};
+
+// One player's game: a client world started at the splash, connected and showing the sign-in
+// scene, with every login event written down.
+class GameClient {
+ public:
+  GameClient(uint16_t port, const std::string& username) : world_(gametest::QuietOptions()), log_(world_.log()) {
+    engine::World::Scope scope(world_);
+    game::RegisterScenes(world_);
+    gametest::UseTestBuildSettings(world_, port);
+    world_.resources().SetText("PublicKey", gametest::TestKey().PublicKeyXml());
+    world_.settings().SetString("username", username);
+    subs_.push_back(LoginManager::onSuccessfulLogin().Subscribe([this] { events_.push_back("login"); }));
+    subs_.push_back(LoginManager::onFailedLogin().Subscribe(
+        [this](uint8_t id) { events_.push_back("failedLogin " + std::to_string(id)); }));
+    subs_.push_back(LoginManager::onSuccessfulAddUser().Subscribe([this] { events_.push_back("addUser"); }));
+    subs_.push_back(LoginManager::onFailedAddUser().Subscribe(
+        [this](uint8_t id) { events_.push_back("failedAddUser " + std::to_string(id)); }));
+    world_.LoadSceneNow(game::SceneIndex::Splash);
+    world_.RunFrame();
+  }
+
+  bool InLoginScene() const { return world_.activeSceneName() == "Login"; }
+
+  // Runs `action` in this world, then frames until the next login event; returns it ("" on timeout).
+  std::string Do(const std::function<void()>& action) {
+    size_t before = events_.size();
+    {
+      engine::World::Scope scope(world_);
+      action();
+    }
+    if (!gametest::PumpUntil(world_, [&] { return events_.size() > before; }, 10)) return "";
+    return events_[before];
+  }
+
+  template <class F>
+  auto In(F f) {
+    engine::World::Scope scope(world_);
+    return f();
+  }
+
+  engine::World& world() { return world_; }
+
+ private:
+  engine::World world_;
+  engine::LogCapture log_;
+  std::vector<std::string> events_;
+  std::vector<engine::Subscription> subs_;
+};
+
+std::string Password(GameClient& c) {
+  return c.In([] { return game::BuildSettings::Current().guestPassword; });
+}
+
+class LoginClientTest : public ::testing::Test {
+ protected:
+  LoopbackGameServer server;
+};
+
+TEST_F(LoginClientTest, AGuestAccountIsCreatedAndSignsIn) {
+  GameClient game(server.Port(), "Guest4711");
+  ASSERT_TRUE(game.InLoginScene());
+  const std::string password = Password(game);
+
+  EXPECT_EQ(game.Do([&] { LoginManager::AddUser("Guest4711", password, "notfb", 50000, "Guest4711"); }), "addUser");
+  EXPECT_EQ(game.Do([&] { LoginManager::Login("Guest4711", password, "notFb"); }), "login");
+  game.In([] {
+    EXPECT_TRUE(LoginManager::IsLoggedIn());
+    const GameManager& gm = GameManager::Instance();
+    EXPECT_EQ(gm.Mycash, 50000);
+    ASSERT_TRUE(gm.MyPlayer);
+    EXPECT_EQ(gm.MyPlayer->Name, "Guest4711");
+    EXPECT_FALSE(gm.MyPlayer->DbRegId.empty());
+  });
+  EXPECT_EQ(game.Do([&] { LoginManager::AddUser("Guest4711", password, "notfb", 50000, "Guest4711"); }),
+            "failedAddUser 1")
+      << "the name is taken now";
+}
+
+TEST_F(LoginClientTest, AWrongPasswordIsRefused) {
+  GameClient game(server.Port(), "Rider7");
+  EXPECT_EQ(game.Do([] { LoginManager::AddUser("Rider7", "right horse", "notfb", 50000, "Rider 7"); }), "addUser");
+  EXPECT_EQ(game.Do([] { LoginManager::Login("Rider7", "wrong horse", "notFb"); }), "failedLogin 1");
+  game.In([] {
+    EXPECT_FALSE(LoginManager::IsLoggedIn());
+    EXPECT_FALSE(GameManager::Instance().MyPlayer);
+  });
+}
+
+// Two players' games, each world on its own thread, as two devices would run them.
+TEST_F(LoginClientTest, AnAccountSignedInOnOneConnectionIsRefusedOnAnother) {
+  GameClient first(server.Port(), "Rider8");
+  ASSERT_EQ(first.Do([] { LoginManager::AddUser("Rider8", "gallop", "notfb", 50000, "Rider 8"); }), "addUser");
+  ASSERT_EQ(first.Do([] { LoginManager::Login("Rider8", "gallop", "notFb"); }), "login");
+
+  std::string secondResult;
+  bool secondSignedIn = true;
+  std::thread other([&] {
+    GameClient second(server.Port(), "Rider8");
+    secondResult = second.Do([] { LoginManager::Login("Rider8", "gallop", "notFb"); });
+    secondSignedIn = second.In([] { return LoginManager::IsLoggedIn(); });
+  });
+  other.join();
+  EXPECT_EQ(secondResult, "failedLogin 3");
+  EXPECT_FALSE(secondSignedIn);
+
+  // The same connection asking again is told it is signed in already; the purse stays as it is.
+  first.In([] { return GameManager::Instance().Mycash = 777; });
+  EXPECT_EQ(first.Do([] { LoginManager::Login("Rider8", "gallop", "notFb"); }), "login");
+  EXPECT_EQ(first.In([] { return GameManager::Instance().Mycash; }), 777);
+  EXPECT_TRUE(first.In([] { return LoginManager::IsLoggedIn(); }));
+}
+
+TEST_F(LoginClientTest, SigningOutFreesTheAccount) {
+  GameClient first(server.Port(), "Rider9");
+  ASSERT_EQ(first.Do([] { LoginManager::AddUser("Rider9", "gallop", "notfb", 50000, "Rider 9"); }), "addUser");
+  ASSERT_EQ(first.Do([] { LoginManager::Login("Rider9", "gallop", "notFb"); }), "login");
+
+  bool logoutReply = false;
+  auto watch = first.In([&] {
+    return game::GameControl::Client()->MessageReceived.Subscribe(
+        [&](game::ServerClient&, const net::MessageReceivedEventArgs& e) {
+          logoutReply |= e.Tag() == net::LoginSubjects::LogoutSuccess;
+        });
+  });
+  first.In([] {
+    LoginManager::Logout();
+    EXPECT_FALSE(LoginManager::IsLoggedIn()) << "cleared before the reply";
+  });
+  ASSERT_TRUE(gametest::PumpUntil(first.world(), [&] { return logoutReply; }, 10));
+
+  std::string secondResult;
+  std::thread other([&] {
+    GameClient second(server.Port(), "Rider9");
+    secondResult = second.Do([] { LoginManager::Login("Rider9", "gallop", "notFb"); });
+  });
+  other.join();
+  EXPECT_EQ(secondResult, "login");
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <asio.hpp>
+#include <thread>
+
+#include "net/framing.hpp"
+#include "net/login_subjects.hpp"
+#include "server_test_support.hpp"
+
+namespace {
+
+using namespace testing_support;
+using asio::ip::tcp;
+
+// A peer that speaks raw bytes.
+class RawPeer {
+ public:
+  explicit RawPeer(std::uint16_t port) : socket_(io_) {
+    socket_.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    // The id frame comes first: 4-byte length 3+2, flags 1, tag 0, the id.
+    Bytes id(9);
+    asio::read(socket_, asio::buffer(id));
+    EXPECT_EQ(id[3], 5);
+    EXPECT_EQ(id[4], net::Framing::Control);
+  }
+  void Write(const Bytes& bytes) {
+    std::error_code ec;
+    asio::write(socket_, asio::buffer(bytes), ec);
+  }
+  // True once the server has closed the connection (read gives end of file or reset).
+  bool ClosedByServerWithin(std::chrono::milliseconds timeout) {
+    socket_.non_blocking(true);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    Bytes sink(256);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::error_code ec;
+      socket_.read_some(asio::buffer(sink), ec);
+      if (ec && ec != asio::error::would_block) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
+  Bytes ReadFrame() {
+    socket_.non_blocking(false);
+    Bytes header(7);
+    asio::read(socket_, asio::buffer(header));
+    const std::size_t length = (header[0] << 24) | (header[1] << 16) | (header[2] << 8) | header[3];
+    Bytes payload(length - 3);
+    asio::read(socket_, asio::buffer(payload));
+    header.insert(header.end(), payload.begin(), payload.end());
+    return header;
+  }
+
+ private:
+  asio::io_context io_;
+  tcp::socket socket_;
+};
+
+class ServerFramingTest : public ::testing::Test {
+ protected:
+  ServerFramingTest()
+      : dir_("framing"), server_(dir_.Path(), [](server::ServerSettings& s) { s.frameTimeout = 300ms; }) {
+    server_.Start();
+  }
+
+  // A well-behaved client still gets its answers.
+  void ExpectOtherClientsServed(TestClient& good) {
+    good.Send(net::LoginSubjects::LogoutUser);
+    auto reply = good.Next(5s);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->Tag(), net::LoginSubjects::LogoutSuccess);
+  }
+
+  DataDir dir_;
+  TestServer server_;
+};
+
+TEST_F(ServerFramingTest, DropsPeersThatBreakTheFramingAndKeepsServingOthers) {
+  TestClient good;
+  ASSERT_TRUE(good.Connect(server_.Port()));
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* logged;
+  };
+  const std::vector<Case> cases = {
+      {"oversized length", {0x00, 0x01, 0x00, 0x01}, "exceeds the maximum of 65536"},
+      {"huge length", {0xFF, 0xFF, 0xFF, 0xF0, 0, 0, 0}, "exceeds the maximum"},
+      {"unknown flags", {0, 0, 0, 3, 0x09, 0, 0}, "unknown frame flags 9"},
+      {"garbage", {'G', 'E', 'T', ' ', '/', ' ', 'H', 'T', 'T', 'P'}, "bad frame"},
+      {"half a frame", {0, 0, 0, 20, 0, 0, 1, 0xAA}, "was not complete within 300 ms"},
+      {"only part of the length", {0, 0}, "was not complete within 300 ms"},
+  };
+  for (const auto& c : cases) {
+    RawPeer peer(server_.Port());
+    peer.Write(c.bytes);
+    EXPECT_TRUE(peer.ClosedByServerWithin(3s)) << c.name;
+    EXPECT_TRUE(server_.LogContains(c.logged)) << c.name;
+    ExpectOtherClientsServed(good);
+  }
+  EXPECT_TRUE(good.Raw().Connected());
+}
+
+TEST_F(ServerFramingTest, AFrameSplitIntoSlowPiecesWithinTheTimeIsServed) {
+  RawPeer peer(server_.Port());
+  Bytes frame;
+  net::Framing::Append(frame, 0, net::LoginSubjects::LogoutUser, {});
+  peer.Write(Bytes(frame.begin(), frame.begin() + 2));
+  std::this_thread::sleep_for(100ms);
+  peer.Write(Bytes(frame.begin() + 2, frame.end()));
+  const Bytes reply = peer.ReadFrame();
+  EXPECT_EQ(reply, (Bytes{0, 0, 0, 3, 0, 0, 5}));  // LogoutSuccess, empty payload
+}
+
+TEST_F(ServerFramingTest, TagsWithoutAPluginAreDroppedNotFatal) {
+  TestClient good;
+  ASSERT_TRUE(good.Connect(server_.Port()));
+  good.Send(4000);
+  good.Send(net::LoginSubjects::LoginSuccess);  // a server-to-client tag
+  ExpectOtherClientsServed(good);
+}
+
+}  // namespace

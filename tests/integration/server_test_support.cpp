@@ -1,0 +1,159 @@
+#include "server_test_support.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "crypto/rsa.hpp"
+#include "crypto/rsa_private_key.hpp"
+#include "net/login_subjects.hpp"
+#include "server/server_keys.hpp"
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+fs::path SourceDir() {
+  const char* dir = std::getenv("GALLOPRA_SOURCE_DIR");
+  return dir ? fs::path(dir) : fs::path(GALLOPRA_TEST_SOURCE_DIR);
+}
+
+std::string TestKeyPem() {
+  static const std::string pem = [] {
+    std::ifstream in(SourceDir() / "tests/data/test_rsa4096_key.pem");
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }();
+  return pem;
+}
+
+std::string TestKeyXml() {
+  static const std::string xml = crypto::RsaPrivateKey::FromPem(TestKeyPem()).PublicKeyXml();
+  return xml;
+}
+
+Bytes Encrypt(std::string_view password) {
+  return crypto::Rsa::Encrypt(Bytes(password.begin(), password.end()), TestKeyXml());
+}
+
+DataDir::DataDir(const std::string& name) {
+  static std::atomic<int> counter{0};
+  path_ = fs::temp_directory_path() /
+          ("gallopra-it-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  fs::remove_all(path_);
+  fs::create_directories(path_);
+  ::chmod(path_.c_str(), 0700);
+  server::ServerKeys::WriteFileAtomically(path_ / "server_key.pem", TestKeyPem(), 0600);
+}
+
+DataDir::~DataDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+TestServer::TestServer(const fs::path& dataDir, std::function<void(server::ServerSettings&)> tweak) {
+  settings_.dataDir = dataDir;
+  settings_.bindAddress = "127.0.0.1";
+  settings_.port = 0;
+  settings_.hashIterations = 1000;
+  settings_.workers = 2;
+  settings_.logToStderr = std::getenv("GALLOPRA_TEST_SERVER_LOG") != nullptr;
+  settings_.logLevel = server::Log::Level::Debug;
+  if (tweak) tweak(settings_);
+}
+
+TestServer::~TestServer() { Stop(); }
+
+void TestServer::Start() {
+  server_ = std::make_unique<server::Server>(settings_);
+  server_->GetLog().SetSink([this](server::Log::Level, std::string_view line) {
+    std::lock_guard lock(mutex_);
+    lines_.emplace_back(line);
+  });
+  server_->Start();
+}
+
+void TestServer::Stop() {
+  if (!server_) return;
+  server_->Stop();
+  server_.reset();
+}
+
+std::vector<std::string> TestServer::LogLines() {
+  std::lock_guard lock(mutex_);
+  return lines_;
+}
+
+bool TestServer::LogContains(const std::string& text) {
+  std::lock_guard lock(mutex_);
+  for (const auto& l : lines_) {
+    if (l.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TestClient::TestClient() : client_({}, net::ClientOptions{std::chrono::milliseconds(5000), std::chrono::milliseconds(10000), [](std::string_view) {}}) {
+  received_ = client_.MessageReceived.Subscribe([this](const net::MessageReceivedEventArgs& args) {
+    std::lock_guard lock(mutex_);
+    inbox_.push_back(args.GetMessage());
+    changed_.notify_all();
+  });
+  closed_ = client_.Disconnected.Subscribe([this](const net::DisconnectedEventArgs&) {
+    std::lock_guard lock(mutex_);
+    disconnected_ = true;
+    changed_.notify_all();
+  });
+}
+
+TestClient::~TestClient() {
+  received_.Unsubscribe();
+  closed_.Unsubscribe();
+}
+
+bool TestClient::Connect(std::uint16_t port) { return client_.Connect("127.0.0.1", port, net::AddressFamily::IPv4); }
+
+void TestClient::Send(std::uint16_t tag, const net::MessageWriter& writer) {
+  client_.SendMessage(net::Message::Create(tag, writer));
+}
+
+void TestClient::Send(std::uint16_t tag) { client_.SendMessage(net::Message::Create(tag)); }
+
+std::optional<net::Message> TestClient::Next(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  if (!changed_.wait_for(lock, timeout, [this] { return !inbox_.empty(); })) return std::nullopt;
+  auto m = std::move(inbox_.front());
+  inbox_.pop_front();
+  return m;
+}
+
+bool TestClient::WaitDisconnected(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, timeout, [this] { return disconnected_; });
+}
+
+void TestClient::AddUser(const std::string& name, const std::string& password, const std::string& fbId,
+                         std::int64_t cash, const std::string& displayName) {
+  net::MessageWriter w;
+  w.WriteString(name).WriteBytes(Encrypt(password)).WriteString(fbId).WriteInt64(cash);
+  w.WriteString(displayName.empty() ? name : displayName);
+  Send(net::LoginSubjects::AddUser, w);
+}
+
+void TestClient::Login(const std::string& name, const std::string& password, const std::string& fbId) {
+  net::MessageWriter w;
+  w.WriteString(name).WriteBytes(Encrypt(password)).WriteString(fbId);
+  Send(net::LoginSubjects::LoginUser, w);
+}
+
+void TestClient::UpdateCash(const std::string& name, std::int64_t cash) {
+  net::MessageWriter w;
+  w.WriteString(name).WriteInt64(cash);
+  Send(net::LoginSubjects::UpdateCash, w);
+}
+
+}  // namespace testing_support
