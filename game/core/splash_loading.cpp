@@ -1,13 +1,24 @@
 #include "game/core/splash_loading.hpp"
 
+#include <algorithm>
+
 #include "engine/core/scene_manager.hpp"
+#include "engine/core/world.hpp"
+#include "engine/ui/image.hpp"
 #include "game/core/game_manager.hpp"
 
 namespace game {
 
 void SplashLoading::Start() {
   GameManager::Instance().isStartLogin = 0;
+  startTime_ = engine::World::Current().time();
   StartCoroutine(LoadNextScene());
+}
+
+void SplashLoading::Update() {
+  if (!progressBar) return;
+  double elapsed = engine::World::Current().time() - startTime_;
+  progressBar->fillAmount = static_cast<float>(std::clamp(elapsed / kWaitSeconds, 0.0, 1.0));
 }
 
 engine::Routine SplashLoading::LoadNextScene() {

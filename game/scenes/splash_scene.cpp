@@ -2,14 +2,52 @@
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/object_api.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
 #include "game/core/game_control.hpp"
 #include "game/core/server_client.hpp"
 #include "game/core/splash_loading.hpp"
 
 namespace game {
 
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vector2;
+
+// A UI element of `size` whose centre sits `offset` from the centre of its parent.
+GameObject* Centred(const char* name, GameObject* parent, Vector2 size, Vector2 offset) {
+  GameObject* o = GameObject::Create(name, &parent->transform());
+  auto* rect = o->AddComponent<engine::RectTransform>();
+  rect->SetAnchors({0.5f, 0.5f});
+  rect->sizeDelta = size;
+  rect->SetAnchoredPosition(offset);
+  return o;
+}
+
+GameObject* Stretched(const char* name, GameObject* parent, Vector2 inset = {}) {
+  GameObject* o = GameObject::Create(name, &parent->transform());
+  o->AddComponent<engine::RectTransform>()->SetStretch(inset, inset);
+  return o;
+}
+
+engine::Text* AddText(GameObject* o, const char* text, int size, engine::FontStyle style) {
+  auto* t = o->AddComponent<engine::Text>();
+  t->text = text;
+  t->fontSize = size;
+  t->fontStyle = style;
+  t->alignment = engine::TextAnchor::MiddleCenter;
+  t->color = Color::white();
+  return t;
+}
+
+}  // namespace
+
 engine::GameObject* CreateConnectionObject() {
-  engine::GameObject* o = engine::GameObject::Create("GameControl");
+  GameObject* o = GameObject::Create("GameControl");
   // The client first: GameControl takes it from the object when it wakes.
   o->AddComponent<ServerClient>();
   o->AddComponent<GameControl>();
@@ -19,11 +57,24 @@ engine::GameObject* CreateConnectionObject() {
 void BuildSplashScene() {
   if (!GameControl::Client() && !engine::FindObjectOfType<GameControl>(true)) CreateConnectionObject();
 
-  engine::GameObject* canvas = engine::GameObject::Create("Canvas");
-  engine::GameObject::Create("Title", &canvas->transform());
-  engine::GameObject::Create("Loading", &canvas->transform());
+  GameObject* canvas = GameObject::Create("Canvas");
+  canvas->AddComponent<engine::Canvas>();
+  Stretched("Background", canvas)->AddComponent<engine::Image>()->color = Color::FromBytes(22, 74, 40);
+  AddText(Centred("Title", canvas, {1000, 180}, {0, -70}), "Gallopra", 120, engine::FontStyle::Bold);
 
-  engine::GameObject::Create("SplashLoading")->AddComponent<SplashLoading>();
+  GameObject* loading = Centred("Loading", canvas, {560, 28}, {0, 140});
+  auto* track = loading->AddComponent<engine::Image>();
+  track->sprite = "panel_rounded";
+  track->type = engine::Image::Type::Sliced;
+  track->color = Color::FromBytes(12, 40, 22);
+  auto* fill = Stretched("Fill", loading, {4, 4})->AddComponent<engine::Image>();
+  fill->type = engine::Image::Type::Filled;
+  fill->fillAmount = 0;
+  fill->color = Color::FromBytes(240, 190, 60);
+  AddText(Centred("LoadingText", canvas, {560, 40}, {0, 190}), "Loading...", 28, engine::FontStyle::Normal);
+
+  auto* splash = GameObject::Create("SplashLoading")->AddComponent<SplashLoading>();
+  splash->progressBar = fill;
 }
 
 }  // namespace game
