@@ -45,7 +45,7 @@ class LoopbackGameServer {
     s.bindAddress = "127.0.0.1";
     s.port = 0;
     s.hashIterations = 1000;
-    s.workers = 2;
+    s.workers = 1;
     s.logToStderr = false;
     server_ = std::make_unique<server::Server>(s);
     server_->Start();
