@@ -314,7 +314,9 @@ bool Client::Impl::Connect(const std::string& address, std::uint16_t port, Addre
     if (current_ == connection) current_.reset();
     return false;
   }
-  return connected_;
+  // The id arrived. The server may have closed the connection right after it; then Disconnected
+  // has been raised already and Connected() is false again, but this attempt did connect.
+  return true;
 }
 
 void Client::Impl::Disconnect() {

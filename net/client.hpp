@@ -38,7 +38,7 @@ class Client {
   Client& operator=(const Client&) = delete;
 
   // Connects to `address` (an IP address or host name) on `port` with the given family. Closes a
-  // connection that is still open first. Returns Connected().
+  // connection that is still open first. Returns whether the server's id arrived.
   bool Connect(const std::string& address, std::uint16_t port, AddressFamily family);
   // Closes the connection; raises Disconnected (local) if it was connected. Waits for the raise.
   void Disconnect();
