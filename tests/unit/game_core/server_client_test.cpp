@@ -9,6 +9,7 @@
 #include "engine/core/object_api.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/platform/resources.hpp"
+#include "game/core/connection_watch.hpp"
 #include "game/core/game_control.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/scenes/scene_list.hpp"
@@ -107,6 +108,35 @@ TEST_F(ServerClientTest, TheSplashBuildsTheConnectionObjectOnlyWhenThereIsNone) 
   ASSERT_TRUE(GameControl::Client());
   EXPECT_TRUE(GameControl::Client()->Connected());
   EXPECT_EQ(server.Accepted(), 2);
+}
+
+// Stands in for the connectivity watchdog: its start timer must run on the connection object after
+// each successful connect, and only then.
+struct WatchStandIn : engine::Component, game::ConnectionWatch {
+  int started = 0, finished = 0;
+  engine::Routine StartTimer() override {
+    ++started;
+    co_await engine::Wait(1);
+    ++finished;
+  }
+};
+
+TEST_F(ServerClientTest, TheWatchdogsStartTimerRunsAfterASuccessfulConnectOnly) {
+  for (bool reachable : {true, false}) {
+    SCOPED_TRACE(reachable ? "server up" : "server down");
+    engine::World w(gametest::QuietOptions());
+    game::RegisterScenes(w);
+    gametest::UseTestBuildSettings(w, reachable ? server.port() : gametest::LoopbackServer::ClosedPort());
+    w.LoadSceneNow(game::SceneIndex::Level);
+    auto* object = engine::GameObject::Create("GameControl");
+    object->AddComponent<game::ServerClient>();
+    auto* watch = object->AddComponent<WatchStandIn>();
+    object->AddComponent<GameControl>();
+    w.RunFrame();
+    EXPECT_EQ(watch->started, reachable ? 1 : 0);
+    w.RunFor(1.1);
+    EXPECT_EQ(watch->finished, reachable ? 1 : 0) << "the timer survives the load of the sign-in scene";
+  }
 }
 
 TEST_F(ServerClientTest, AFailingHandlerIsLoggedAndLaterMessagesStillArriveOnTheMainThread) {
