@@ -8,6 +8,10 @@
 #if HAVE_GALLOPRA_GAME
 #include "game/core/client_setup.hpp"
 #endif
+#if HAVE_GALLOPRA_RENDER
+#include "render/gallery/gallery_scene.hpp"
+#include "render/window_system.hpp"
+#endif
 
 namespace app {
 
@@ -23,6 +27,24 @@ std::string LogFileFor(const Options& o) {
   return engine::StateHome() + "/gallopra/" + o.profile + ".log";
 }
 
+#if HAVE_GALLOPRA_RENDER
+// The window for a run without --headless: its subsystem comes first, so that the window's events
+// become this frame's input before anything reads them. Without a display the game runs headless.
+static render::WindowSystem* OpenWindow(engine::World& world, const Options& o) {
+  if (o.headless) return nullptr;
+  std::string why;
+  render::WindowSystem* window = render::WindowSystem::Attach(world, {}, &why);
+  if (!window) {
+    std::fprintf(stderr, "gallopra: no display available; running headless (%s)\n", why.c_str());
+    world.log().Warning("no display available; running headless (" + why + ")");
+    return nullptr;
+  }
+  // Real time, paced at the display's rate (vsync paces it too where the display has one).
+  world.SetTargetFrameRate(window->window().refreshRate());
+  return window;
+}
+#endif
+
 int RunClient(const Options& o) {
   if (!engine::IsSafeName(o.profile)) {
     std::fprintf(stderr, "gallopra: the profile name \"%s\" may only use letters, digits, '-', '_' and '.'\n",
@@ -36,20 +58,50 @@ int RunClient(const Options& o) {
   wo.logFile = LogFileFor(o);
   engine::World world(wo);
   world.log().Info(std::string("gallopra ") + Version() + " starting (profile " + o.profile + ")");
-#if HAVE_GALLOPRA_GAME
-  // Build settings with the command line's server, web address and key; then the start-up scene.
-  if (auto err = game::SetUpClient(world, {o.server, o.web, o.publicKey})) {
-    std::fprintf(stderr, "gallopra: %s\n", err->c_str());
-    return 2;
+#if HAVE_GALLOPRA_RENDER
+  render::WindowSystem* window = OpenWindow(world, o);
+  if (!o.screenshot.empty() && !window) {
+    std::fprintf(stderr, "gallopra: --screenshot needs a window; run it with a display (e.g. under Xvfb)\n");
+    return 1;
   }
-  world.LoadSceneNow(0);
+  if (o.gallery) {
+    world.SetBuildList({{render::GalleryScene::kName, [] { render::GalleryScene::Build(); }}});
+    world.LoadSceneNow(0);
+  }
+#else
+  if (!o.headless) world.log().Info("no window in this build; running headless");
+  if (!o.screenshot.empty() || o.gallery) {
+    std::fprintf(stderr, "gallopra: this build has no window (--screenshot and --gallery need one)\n");
+    return 1;
+  }
 #endif
-  if (!o.headless) world.log().Info("no window in this build yet; running headless");
+#if HAVE_GALLOPRA_GAME
+  if (!o.gallery) {
+    // Build settings with the command line's server, web address and key; then the start-up scene.
+    if (auto err = game::SetUpClient(world, {o.server, o.web, o.publicKey})) {
+      std::fprintf(stderr, "gallopra: %s\n", err->c_str());
+      return 2;
+    }
+    world.LoadSceneNow(0);
+  }
+#endif
+  // A screenshot is of the last of the frames asked for (one second's worth when none were).
+  long frames = o.frames < 0 && !o.screenshot.empty() ? 60 : o.frames;
   long frame = 0;
-  while (!world.hasQuit() && (o.frames < 0 || frame < o.frames)) {
+  while (!world.hasQuit() && (frames < 0 || frame < frames)) {
+#if HAVE_GALLOPRA_RENDER
+    if (window && !o.screenshot.empty() && frame == frames - 1) window->CaptureNextFrame(o.screenshot);
+#endif
     world.RunFrame();
     ++frame;
   }
+#if HAVE_GALLOPRA_RENDER
+  if (window && !o.screenshot.empty() && !window->captured()) {
+    std::fprintf(stderr, "gallopra: no screenshot written: %s\n",
+                 window->captureError().empty() ? "the game quit before the last frame" : window->captureError().c_str());
+    return 1;
+  }
+#endif
   world.log().Info("gallopra stopped after " + std::to_string(frame) + " frames");
   return 0;
 }

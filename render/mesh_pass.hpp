@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "render/gl_program.hpp"
+
+namespace engine {
+class Mesh;
+}
+
+namespace render {
+
+class SceneDrawList;
+
+// Draws a SceneDrawList with OpenGL: one instanced call per batch, opaque batches first, then the
+// transparent ones blended over them. Meshes are uploaded on first sight and dropped once the last
+// renderer that used them is gone.
+class MeshPass {
+ public:
+  MeshPass() = default;
+  ~MeshPass();
+  MeshPass(const MeshPass&) = delete;
+  MeshPass& operator=(const MeshPass&) = delete;
+
+  bool Init(std::string* error);
+  void Draw(const SceneDrawList& list);
+  size_t uploadedMeshes() const { return meshes_.size(); }
+
+ private:
+  struct GpuMesh {
+    std::weak_ptr<const engine::Mesh> source;
+    unsigned vao = 0, vbo = 0, ebo = 0;
+    int indexCount = 0;
+  };
+  GpuMesh* Upload(const std::shared_ptr<const engine::Mesh>& mesh);
+  void Release(GpuMesh& g);
+  void DropExpired();
+
+  GlProgram program_;
+  int uViewProj_ = -1, uToLight_ = -1, uLightColor_ = -1, uAmbient_ = -1, uLit_ = -1;
+  unsigned instanceVbo_ = 0;
+  size_t instanceCapacity_ = 0;
+  std::unordered_map<const engine::Mesh*, GpuMesh> meshes_;
+  unsigned frames_ = 0;
+  std::vector<size_t> offsets_;
+};
+
+}  // namespace render

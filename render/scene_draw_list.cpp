@@ -1,0 +1,130 @@
+#include "render/scene_draw_list.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/transform.hpp"
+#include "engine/graphics/light.hpp"
+#include "engine/graphics/mesh_renderer.hpp"
+
+namespace render {
+
+namespace {
+
+// Normal matrix of the upper 3 × 3 of `m`: its cofactors, which are the inverse transpose up to the
+// determinant; the sign of the determinant keeps mirrored objects' normals pointing out.
+void NormalMatrix(const Mat4& m, float out[9]) {
+  engine::Vector3 c0{m.m[0], m.m[1], m.m[2]}, c1{m.m[4], m.m[5], m.m[6]}, c2{m.m[8], m.m[9], m.m[10]};
+  engine::Vector3 n0 = engine::Vector3::Cross(c1, c2), n1 = engine::Vector3::Cross(c2, c0),
+                  n2 = engine::Vector3::Cross(c0, c1);
+  float det = engine::Vector3::Dot(c0, n0);
+  float s = det < 0 ? -1.0f : 1.0f;
+  // Rescale so that the largest column is about 1: keeps tiny or huge scales within float range.
+  float mag = std::max({std::fabs(n0.x), std::fabs(n0.y), std::fabs(n0.z), std::fabs(n1.x), std::fabs(n1.y),
+                        std::fabs(n1.z), std::fabs(n2.x), std::fabs(n2.y), std::fabs(n2.z), 1e-20f});
+  s /= mag;
+  const engine::Vector3 cols[3] = {n0, n1, n2};
+  for (int c = 0; c < 3; ++c) {
+    out[c * 3 + 0] = cols[c].x * s;
+    out[c * 3 + 1] = cols[c].y * s;
+    out[c * 3 + 2] = cols[c].z * s;
+  }
+}
+
+}  // namespace
+
+Mat4 SceneDrawList::WorldMatrix(const engine::Transform& t) {
+  const engine::Transform* chain[32];
+  int n = 0;
+  for (const engine::Transform* p = &t; p && n < 32; p = p->parent()) chain[n++] = p;
+  Mat4 m = Mat4::TRS(chain[n - 1]->localPosition(), chain[n - 1]->localRotation(), chain[n - 1]->localScale());
+  for (int i = n - 2; i >= 0; --i)
+    m = m.AffineMul(Mat4::TRS(chain[i]->localPosition(), chain[i]->localRotation(), chain[i]->localScale()));
+  return m;
+}
+
+MeshBatch& SceneDrawList::BatchFor(const std::shared_ptr<const engine::Mesh>& mesh, bool lit, bool transparent) {
+  // Consecutive renderers often share a mesh: try the last batch first.
+  auto same = [&](const MeshBatch& b) { return b.mesh == mesh && b.lit == lit && b.transparent == transparent; };
+  if (lastBatch_ < used_ && same(batches_[lastBatch_])) return batches_[lastBatch_];
+  for (size_t i = 0; i < used_; ++i)
+    if (same(batches_[i])) {
+      lastBatch_ = i;
+      return batches_[i];
+    }
+  if (used_ == batches_.size()) batches_.emplace_back();
+  MeshBatch& b = batches_[used_];
+  b.mesh = mesh;
+  b.lit = lit;
+  b.transparent = transparent;
+  b.instances.clear();
+  lastBatch_ = used_++;
+  return b;
+}
+
+bool SceneDrawList::Visible(const engine::Mesh& mesh, const Mat4& model) const {
+  engine::Vector3 centre = model.TransformPoint(mesh.boundsCenter());
+  engine::Vector3 e = mesh.boundsExtents();
+  float sx = engine::Vector3{model.m[0], model.m[1], model.m[2]}.magnitude();
+  float sy = engine::Vector3{model.m[4], model.m[5], model.m[6]}.magnitude();
+  float sz = engine::Vector3{model.m[8], model.m[9], model.m[10]}.magnitude();
+  float radius = engine::Vector3{e.x * sx, e.y * sy, e.z * sz}.magnitude();
+  for (const auto& p : planes_)
+    if (p[0] * centre.x + p[1] * centre.y + p[2] * centre.z + p[3] < -radius) return false;
+  return true;
+}
+
+void SceneDrawList::Build(const CameraView& camera, float aspect, const std::vector<engine::MeshRenderer*>& renderers,
+                          const std::vector<engine::Light*>& lights) {
+  camera_ = camera;
+  viewProjection_ = Mat4::Perspective(camera.fieldOfView, aspect, camera.nearClip, camera.farClip) *
+                    Mat4::View(camera.position, camera.rotation);
+  // Frustum planes from the rows of the view-projection matrix (inside: a·p + d >= 0).
+  const Mat4& vp = viewProjection_;
+  for (int i = 0; i < 6; ++i) {
+    int row = i / 2;
+    float sign = (i % 2) ? -1.0f : 1.0f;
+    float len = 0;
+    for (int k = 0; k < 4; ++k) planes_[i][k] = vp.at(3, k) + sign * vp.at(row, k);
+    len = std::sqrt(planes_[i][0] * planes_[i][0] + planes_[i][1] * planes_[i][1] + planes_[i][2] * planes_[i][2]);
+    if (len > 0)
+      for (float& v : planes_[i]) v /= len;
+  }
+
+  toLight_ = engine::Vector3{-0.3f, 1.0f, -0.5f}.normalized();
+  lightColor_ = {0.75f, 0.75f, 0.72f, 1};
+  ambient_ = {0.40f, 0.42f, 0.46f, 1};
+  for (const engine::Light* l : lights) {
+    if (l->type != engine::LightType::Directional || !l->isActiveAndEnabled()) continue;
+    toLight_ = -l->transform().forward();
+    lightColor_ = {l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, 1};
+    ambient_ = l->ambientColor;
+    break;
+  }
+
+  for (size_t i = 0; i < used_; ++i) batches_[i].instances.clear();
+  used_ = 0;
+  lastBatch_ = 0;
+  instances_ = 0;
+  culled_ = 0;
+  for (const engine::MeshRenderer* r : renderers) {
+    if (!r->mesh || r->mesh->triangles.empty()) continue;
+    Mat4 model = WorldMatrix(r->transform());
+    if (!Visible(*r->mesh, model)) {
+      ++culled_;
+      continue;
+    }
+    const engine::Color& c = r->material.color;
+    MeshBatch& b = BatchFor(r->mesh, r->material.lit, c.a < 0.999f);
+    MeshInstance& inst = b.instances.emplace_back();
+    std::copy(std::begin(model.m), std::end(model.m), inst.model);
+    NormalMatrix(model, inst.normal);
+    inst.color[0] = c.r, inst.color[1] = c.g, inst.color[2] = c.b, inst.color[3] = c.a;
+    ++instances_;
+  }
+  // Batches left over from earlier frames must not keep their meshes alive.
+  for (size_t i = used_; i < batches_.size(); ++i) batches_[i].mesh.reset();
+}
+
+}  // namespace render

@@ -1,0 +1,160 @@
+#include "render/window_system.hpp"
+
+#include "render/gl.hpp"
+// SDL after epoxy.
+#include <SDL.h>
+
+#include "engine/core/application.hpp"
+#include "engine/core/world.hpp"
+#include "engine/input/input_system.hpp"
+#include "engine/platform/log.hpp"
+
+namespace render {
+
+namespace {
+
+engine::KeyCode MapKey(SDL_Keycode k) {
+  using engine::KeyCode;
+  if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k - SDLK_a));
+  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
+  if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
+  switch (k) {
+    case SDLK_BACKSPACE: return KeyCode::Backspace;
+    case SDLK_TAB: return KeyCode::Tab;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return KeyCode::Return;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return KeyCode::Escape;  // the back key
+    case SDLK_SPACE: return KeyCode::Space;
+    case SDLK_DELETE: return KeyCode::Delete;
+    case SDLK_LEFT: return KeyCode::LeftArrow;
+    case SDLK_RIGHT: return KeyCode::RightArrow;
+    case SDLK_UP: return KeyCode::UpArrow;
+    case SDLK_DOWN: return KeyCode::DownArrow;
+    case SDLK_HOME: return KeyCode::Home;
+    case SDLK_END: return KeyCode::End;
+    case SDLK_LSHIFT: return KeyCode::LeftShift;
+    case SDLK_RSHIFT: return KeyCode::RightShift;
+    case SDLK_LCTRL: return KeyCode::LeftControl;
+    case SDLK_RCTRL: return KeyCode::RightControl;
+    case SDLK_LALT: return KeyCode::LeftAlt;
+    case SDLK_RALT: return KeyCode::RightAlt;
+    default: return KeyCode::None;
+  }
+}
+
+}  // namespace
+
+WindowSystem::WindowSystem(engine::World& world, std::unique_ptr<Window> window,
+                           std::unique_ptr<FrameRenderer> renderer)
+    : world_(world), window_(std::move(window)), renderer_(std::move(renderer)) {
+  // Touches are fed as touches; SDL's mouse events made from them would click twice.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  // Typed text arrives as text events (no IME composition window).
+  SDL_StartTextInput();
+}
+
+WindowSystem::~WindowSystem() {
+  SDL_StopTextInput();
+  // GL objects go while the context still exists.
+  renderer_.reset();
+  window_.reset();
+}
+
+WindowSystem* WindowSystem::Attach(engine::World& world, const WindowOptions& options, std::string* error) {
+  auto window = Window::Open(options, error);
+  if (!window) return nullptr;
+  auto renderer = std::make_unique<FrameRenderer>();
+  if (!renderer->Init(error)) return nullptr;
+  auto& input = world.Service<engine::InputSystem>();
+  input.SetScreenSize(window->drawableWidth(), window->drawableHeight());
+  world.log().Info("window open: " + std::to_string(window->drawableWidth()) + "x" +
+                   std::to_string(window->drawableHeight()) + ", " + window->glRenderer() + ", " +
+                   std::to_string(window->refreshRate()) + " Hz");
+  return &world.AddSubsystem<WindowSystem>(world, std::move(window), std::move(renderer));
+}
+
+void WindowSystem::Handle(const SDL_Event& e, engine::InputSystem& input) {
+  // Window points to drawable pixels (they differ on high-DPI screens).
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(window_->sdl(), &ww, &wh);
+  float sx = static_cast<float>(window_->drawableWidth()) / std::max(ww, 1);
+  float sy = static_cast<float>(window_->drawableHeight()) / std::max(wh, 1);
+  switch (e.type) {
+    case SDL_QUIT: engine::Application::Quit(); break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) engine::Application::Quit();
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        input.SetScreenSize(window_->drawableWidth(), window_->drawableHeight());
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID) input.FeedPointerMove({e.motion.x * sx, e.motion.y * sy});
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (e.button.which == SDL_TOUCH_MOUSEID) break;
+      int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
+              : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+      if (b < 0) break;
+      input.FeedPointerMove({e.button.x * sx, e.button.y * sy});
+      input.FeedPointerButton(b, e.type == SDL_MOUSEBUTTONDOWN);
+      break;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      engine::TouchPhase phase = e.type == SDL_FINGERDOWN ? engine::TouchPhase::Began
+                                 : e.type == SDL_FINGERUP ? engine::TouchPhase::Ended
+                                                          : engine::TouchPhase::Moved;
+      // Finger positions are 0..1 over the window.
+      input.FeedTouch(static_cast<int>(e.tfinger.fingerId), phase,
+                      {e.tfinger.x * window_->drawableWidth(), e.tfinger.y * window_->drawableHeight()});
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      if (e.key.keysym.sym == SDLK_F11) {
+        if (e.type == SDL_KEYDOWN && !e.key.repeat) window_->ToggleFullscreen();
+        break;
+      }
+      engine::KeyCode k = MapKey(e.key.keysym.sym);
+      if (k == engine::KeyCode::None) break;
+      // Held keys repeat as further presses (Backspace held in a field deletes on).
+      if (e.type == SDL_KEYDOWN && e.key.repeat) input.FeedKey(k, false);
+      input.FeedKey(k, e.type == SDL_KEYDOWN);
+      break;
+    }
+    case SDL_TEXTINPUT: input.FeedText(e.text.text); break;
+    default: break;
+  }
+}
+
+void WindowSystem::EarlyUpdate() {
+  auto& input = world_.Service<engine::InputSystem>();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) Handle(e, input);
+  // Make this frame's events the frame's state now, whatever order the subsystems run in.
+  input.BeginFrame();
+}
+
+Picture WindowSystem::RenderAndRead() {
+  renderer_->Render(world_, window_->drawableWidth(), window_->drawableHeight());
+  return renderer_->ReadView();
+}
+
+void WindowSystem::Draw() {
+  renderer_->Render(world_, window_->drawableWidth(), window_->drawableHeight());
+  if (!capturePath_.empty()) {
+    Picture p = renderer_->ReadView();
+    captureError_.clear();
+    captured_ = WritePng(capturePath_, p, &captureError_);
+    if (captured_) world_.log().Info("screenshot written to " + capturePath_);
+    else world_.log().Error("screenshot failed: " + captureError_);
+    capturePath_.clear();
+  }
+  window_->Swap();
+  ++frames_;
+}
+
+}  // namespace render
