@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/subsystem.hpp"
+#include "engine/web/web_form.hpp"
+#include "engine/web/web_response.hpp"
+
+namespace engine {
+
+class Component;
+class World;
+
+struct WebRequestOptions {
+  float timeout = 15;                     // seconds for the whole request
+  size_t maxBodyBytes = 16u << 20;         // longer answers fail
+  bool followRedirects = true;
+};
+
+// Asynchronous HTTP for one world. Requests run on worker threads; the completion runs on the
+// world's main thread (through its main-thread queue, at the start of a frame). It never runs
+// after the world is gone, nor after the component given as `owner` has been destroyed.
+class WebRequests : public Subsystem {
+ public:
+  using Completion = std::function<void(const WebResponse&)>;
+
+  WebRequests();
+  ~WebRequests() override;
+
+  void Get(const std::string& url, Completion done, const Component* owner = nullptr, WebRequestOptions options = {});
+  // Downloads a PNG or JPEG and decodes it (off the main thread); a picture that does not decode is
+  // an error.
+  void GetTexture(const std::string& url, Completion done, const Component* owner = nullptr,
+                  WebRequestOptions options = {});
+  void PostForm(const std::string& url, const WebForm& form, Completion done, const Component* owner = nullptr,
+                WebRequestOptions options = {});
+
+  // Requests started and not yet completed on the main thread.
+  int pending() const;
+
+ private:
+  struct Impl;
+  std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace engine
