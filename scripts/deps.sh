@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev openssl
-  libasio-dev nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev libpng-dev libjpeg-dev
+  libasio-dev nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev libjpeg-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libepoxy-dev fonts-dejavu-core libpng-dev
   xvfb xauth
 )
