@@ -98,9 +98,25 @@ std::string DecodeUnits(std::size_t count, UnitAt unitAt) {
   return out;
 }
 
+bool IsAscii(std::string_view s) {
+  for (unsigned char c : s) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void Utf16::AppendUtf16Le(std::string_view utf8, std::vector<std::uint8_t>& out) {
+  if (IsAscii(utf8)) {  // the common case: names, ids, markers
+    const std::size_t at = out.size();
+    out.resize(at + 2 * utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+      out[at + 2 * i] = static_cast<std::uint8_t>(utf8[i]);
+      out[at + 2 * i + 1] = 0;
+    }
+    return;
+  }
   ForEachUnit(utf8, [&out](char16_t u) {
     out.push_back(static_cast<std::uint8_t>(u & 0xFF));
     out.push_back(static_cast<std::uint8_t>(u >> 8));
@@ -108,12 +124,20 @@ void Utf16::AppendUtf16Le(std::string_view utf8, std::vector<std::uint8_t>& out)
 }
 
 std::size_t Utf16::Utf16LeSize(std::string_view utf8) {
+  if (IsAscii(utf8)) return 2 * utf8.size();
   std::size_t n = 0;
   ForEachUnit(utf8, [&n](char16_t) { n += 2; });
   return n;
 }
 
 std::string Utf16::Utf16LeToUtf8(std::span<const std::uint8_t> bytes) {
+  bool ascii = bytes.size() % 2 == 0;
+  for (std::size_t i = 0; ascii && i < bytes.size(); i += 2) ascii = bytes[i] < 0x80 && bytes[i + 1] == 0;
+  if (ascii) {
+    std::string out(bytes.size() / 2, '\0');
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(bytes[2 * i]);
+    return out;
+  }
   std::string out = DecodeUnits(bytes.size() / 2, [&bytes](std::size_t i) {
     return static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
   });
