@@ -16,7 +16,8 @@ class Log;
 // before Start(). Handlers run on the HTTP pool, not on the game's network thread.
 class HttpService {
  public:
-  static constexpr std::size_t MaxPayloadBytes = 64 * 1024;
+  // Room for a shared screenshot (a 1280x720 PNG) posted to the social directory.
+  static constexpr std::size_t MaxPayloadBytes = 4 * 1024 * 1024;
   static constexpr int Threads = 4;
   static constexpr int TimeoutSeconds = 5;
 

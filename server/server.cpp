@@ -82,6 +82,8 @@ void Server::Start() {
   });
   if (settings_.httpPort) {
     try {
+      social_ = std::make_unique<SocialDirectory>(settings_.dataDir, log_);
+      social_->AddRoutes(http_.Routes());
       const auto port = http_.Start(settings_.bindAddress, *settings_.httpPort);
       log_.Info("HTTP services listening on " + settings_.bindAddress + " port " + std::to_string(port));
     } catch (...) {

@@ -18,6 +18,7 @@
 #include "server/server_settings.hpp"
 #include "server/session_host.hpp"
 #include "server/session_registry.hpp"
+#include "server/social_directory.hpp"
 #include "server/worker_pool.hpp"
 
 namespace server {
@@ -73,6 +74,7 @@ class Server : private SessionHost {
   Dispatcher dispatcher_;
   SessionRegistry sessions_;
   HttpService http_;
+  std::unique_ptr<SocialDirectory> social_;  // served with the HTTP side services
   std::optional<crypto::RsaPrivateKey> key_;
   ServerContext context_;
   std::uint16_t port_ = 0;
