@@ -4,6 +4,7 @@
 // SDL after epoxy.
 #include <SDL.h>
 
+#include "engine/audio/audio_system.hpp"
 #include "engine/core/application.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/input_system.hpp"
@@ -57,6 +58,8 @@ WindowSystem::WindowSystem(engine::World& world, std::unique_ptr<Window> window,
 
 WindowSystem::~WindowSystem() {
   SDL_StopTextInput();
+  // Our share of the sound output; the device closes with its last owner (the audio system).
+  audio_.reset();
   // GL objects go while the context still exists.
   renderer_.reset();
   window_.reset();
@@ -67,12 +70,21 @@ WindowSystem* WindowSystem::Attach(engine::World& world, const WindowOptions& op
   if (!window) return nullptr;
   auto renderer = std::make_unique<FrameRenderer>();
   if (!renderer->Init(error)) return nullptr;
-  auto& input = world.Service<engine::InputSystem>();
-  input.SetScreenSize(window->drawableWidth(), window->drawableHeight());
   world.log().Info("window open: " + std::to_string(window->drawableWidth()) + "x" +
                    std::to_string(window->drawableHeight()) + ", " + window->glRenderer() + ", " +
                    std::to_string(window->refreshRate()) + " Hz");
-  return &world.AddSubsystem<WindowSystem>(world, std::move(window), std::move(renderer));
+  // Added before the input and UI services are made here, so its events come first in a frame.
+  auto& system = world.AddSubsystem<WindowSystem>(world, std::move(window), std::move(renderer));
+  world.Service<engine::InputSystem>().SetScreenSize(system.window_->drawableWidth(), system.window_->drawableHeight());
+  std::string why;
+  system.audio_ = SdlAudioOutput::Open(&why);
+  if (system.audio_) {
+    world.Service<engine::AudioSystem>().SetOutput(system.audio_);
+    world.log().Info("sound: SDL audio at " + std::to_string(system.audio_->sampleRate()) + " Hz");
+  } else {
+    world.log().Warning("sound is off: " + why);
+  }
+  return &system;
 }
 
 void WindowSystem::Handle(const SDL_Event& e, engine::InputSystem& input) {
@@ -155,6 +167,9 @@ void WindowSystem::Draw() {
   }
   window_->Swap();
   ++frames_;
+  if (audio_)
+    for (const std::string& name : audio_->TakeUnknownClips())
+      world_.log().Warning("sound: no clip named \"" + name + "\"; it stays silent");
 }
 
 }  // namespace render

@@ -5,6 +5,7 @@
 
 #include "engine/core/subsystem.hpp"
 #include "render/frame_renderer.hpp"
+#include "render/sdl_audio_output.hpp"
 #include "render/window.hpp"
 
 union SDL_Event;
@@ -40,6 +41,7 @@ class WindowSystem : public engine::Subsystem {
   Picture RenderAndRead();
 
   Window& window() { return *window_; }
+  SdlAudioOutput* audio() const { return audio_.get(); }
   FrameRenderer& renderer() { return *renderer_; }
   uint64_t framesDrawn() const { return frames_; }
 
@@ -49,6 +51,7 @@ class WindowSystem : public engine::Subsystem {
   engine::World& world_;
   std::unique_ptr<Window> window_;
   std::unique_ptr<FrameRenderer> renderer_;
+  std::shared_ptr<SdlAudioOutput> audio_;
   std::string capturePath_;
   std::string captureError_;
   bool captured_ = false;
