@@ -30,7 +30,11 @@ inline std::string ReadFile(const std::string& path) {
 inline const crypto::RsaPrivateKey& TestKey() {
   static const crypto::RsaPrivateKey key = [] {
     const char* source = std::getenv("GALLOPRA_SOURCE_DIR");
+#ifdef GALLOPRA_TEST_SOURCE_DIR
+    std::string dir = source ? source : GALLOPRA_TEST_SOURCE_DIR;
+#else
     std::string dir = source ? source : ".";
+#endif
     return crypto::RsaPrivateKey::FromPem(ReadFile(dir + "/tests/data/test_rsa4096_key.pem"));
   }();
   return key;
