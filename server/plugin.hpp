@@ -30,6 +30,8 @@ class Session;
 //   - A malformed payload may simply let net::ReadError escape: the dispatcher logs it and drops
 //     the message. Reply with a failure code first where the client expects one.
 //   - Do not keep a Session& past the call; keep session->weak_from_this() or the session id.
+//   - Session::Send() may stop a session whose client does not read (its queue is full); check
+//     Stopped() after awaiting anything before relying on the session.
 class Plugin {
  public:
   virtual ~Plugin() = default;
