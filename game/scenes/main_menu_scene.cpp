@@ -1,8 +1,245 @@
 #include "game/scenes/main_menu_scene.hpp"
 
+#include "engine/core/game_object.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/input_field.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
+#include "game/rooms/lobby_modes.hpp"
+#include "game/rooms/main_menu.hpp"
+#include "game/rooms/menu_manager.hpp"
+#include "game/rooms/player_info.hpp"
+#include "game/rooms/player_listing.hpp"
+#include "game/rooms/room_layout_group.hpp"
+#include "game/rooms/room_listing.hpp"
+#include "game/rooms/room_manager.hpp"
+#include "game/rooms/room_menu.hpp"
+#include "game/rooms/room_name_input.hpp"
+#include "game/rooms/select_room.hpp"
+
 namespace game {
 
-// Its objects join as the screens of this scene are written.
-void BuildMainMenuScene() {}
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vector2;
+
+constexpr Color kBackground = Color::FromBytes(22, 74, 40);
+constexpr Color kPanel = Color::FromBytes(12, 40, 22, 235);
+constexpr Color kButton = Color::FromBytes(240, 190, 60);
+constexpr Color kButtonText = Color::FromBytes(40, 28, 8);
+
+// A UI element of `size` whose centre sits `offset` from the point `anchor` of its parent.
+GameObject* Placed(const char* name, GameObject* parent, Vector2 size, Vector2 offset, Vector2 anchor = {0.5f, 0.5f}) {
+  GameObject* o = GameObject::Create(name, &parent->transform());
+  auto* rect = o->AddComponent<engine::RectTransform>();
+  rect->SetAnchors(anchor);
+  rect->sizeDelta = size;
+  rect->SetAnchoredPosition(offset);
+  return o;
+}
+
+GameObject* Stretched(const char* name, GameObject* parent, Vector2 inset = {}) {
+  GameObject* o = GameObject::Create(name, &parent->transform());
+  o->AddComponent<engine::RectTransform>()->SetStretch(inset, inset);
+  return o;
+}
+
+engine::Text* AddText(GameObject* o, const std::string& text, int size, Color color = Color::white(),
+                      engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter,
+                      engine::FontStyle style = engine::FontStyle::Normal) {
+  auto* t = o->AddComponent<engine::Text>();
+  t->text = text;
+  t->fontSize = size;
+  t->color = color;
+  t->alignment = alignment;
+  t->fontStyle = style;
+  return t;
+}
+
+engine::Image* AddPanel(GameObject* o, Color color, bool catchesPointer = true) {
+  auto* image = o->AddComponent<engine::Image>();
+  image->sprite = "panel_rounded";
+  image->type = engine::Image::Type::Sliced;
+  image->color = color;
+  image->raycastTarget = catchesPointer;
+  return image;
+}
+
+struct Labelled {
+  engine::Button* button;
+  engine::Text* label;
+};
+
+// A button with a centred label (the child "Text") that runs `action` on click while `owner` lives.
+template <class Action>
+Labelled AddButton(const char* name, GameObject* parent, const std::string& label, Vector2 size, Vector2 offset,
+                   const engine::Component* owner, Action action) {
+  GameObject* o = Placed(name, parent, size, offset);
+  auto* image = o->AddComponent<engine::Image>();
+  image->sprite = "button";
+  image->type = engine::Image::Type::Sliced;
+  image->color = kButton;
+  auto* button = o->AddComponent<engine::Button>();
+  button->onClick.AddListener(owner, action);
+  engine::Text* text = AddText(Stretched("Text", o), label, 28, kButtonText, engine::TextAnchor::MiddleCenter,
+                               engine::FontStyle::Bold);
+  return {button, text};
+}
+
+GameObject* BuildMainMenuPanel(GameObject* lobby, LobbyModes* modes) {
+  GameObject* panel = Stretched("MainMenuPanel", lobby);
+  auto* mainMenu = panel->AddComponent<MainMenu>();
+  AddText(Placed("Title", panel, {1000, 130}, {0, -250}), "Gallopra", 96, Color::white(),
+          engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
+  modes->playerText = AddText(Placed("PlayerText", panel, {1000, 44}, {0, -160}), "", 28);
+
+  AddText(Placed("ModeHeader", panel, {1000, 40}, {0, -95}), "Choose a race", 30, Color::FromBytes(240, 230, 200));
+  AddButton("HurdleButton", panel, "Hurdle race", {320, 96}, {-350, -20}, modes, [modes] { modes->NationHuntMode(); });
+  AddButton("TimeTrialButton", panel, "Time trial", {320, 96}, {0, -20}, modes, [modes] { modes->TimeTrailMode(); });
+  AddButton("FlatRaceButton", panel, "Flat race", {320, 96}, {350, -20}, modes, [modes] { modes->FlatRaceMode(); });
+
+  auto rooms = AddButton("RoomButton", panel, "Rooms", {320, 76}, {-350, 150}, mainMenu, [mainMenu] { mainMenu->Rooms(); });
+  mainMenu->RoomButton = rooms.button;
+  mainMenu->RoomButtonText = rooms.label;
+  auto logout =
+      AddButton("LogoutButton", panel, "Logout", {320, 76}, {0, 150}, mainMenu, [mainMenu] { mainMenu->Logout(); });
+  mainMenu->LogoutButtonText = logout.label;
+  AddButton("QuitButton", panel, "Quit", {320, 76}, {350, 150}, mainMenu, [mainMenu] { mainMenu->Quit(); });
+  return panel;
+}
+
+GameObject* BuildRoomList(GameObject* outOfRoom) {
+  GameObject* list = Placed("RoomList", outOfRoom, {640, 300}, {0, -20});
+  AddPanel(list, Color::FromBytes(0, 0, 0, 90), false);
+  auto* group = list->AddComponent<RoomLayoutGroup>();
+
+  // The row template: name on the left, members/capacity on the right; a click joins.
+  GameObject* row = Placed("RoomListing", list, {620, 52}, {0, -115});
+  AddPanel(row, Color::FromBytes(60, 110, 70));
+  row->AddComponent<engine::Button>();
+  row->AddComponent<RoomListing>();
+  AddText(Stretched("RoomNameText", row, {20, 0}), "", 26, Color::white(), engine::TextAnchor::MiddleLeft);
+  AddText(Stretched("PlayerCountText", row, {20, 0}), "", 26, Color::white(), engine::TextAnchor::MiddleRight);
+  row->SetActive(false);
+  group->roomListingTemplate = row;
+  return list;
+}
+
+void BuildRoomPanel(GameObject* lobby, MenuManager* manager, RoomMenu* menu) {
+  GameObject* panel = Placed("RoomPanel", lobby, {720, 560}, {-180, 20});
+  AddPanel(panel, kPanel);
+  manager->RoomMenu = panel;
+
+  GameObject* out = Stretched("OutOfRoom", panel);
+  AddText(Placed("Header", out, {640, 60}, {0, -235}), "Open rooms", 40, Color::white(),
+          engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
+  GameObject* list = BuildRoomList(out);
+  menu->_roomLayoutGroup = list->GetComponent<RoomLayoutGroup>();
+  AddButton("RefreshButton", out, "Find a race", {200, 68}, {-220, 210}, menu, [menu] { menu->Refresh(); });
+  AddButton("CreateRoomButton", out, "New room", {200, 68}, {0, 210}, menu, [menu] { menu->CreateRoom(); });
+  AddButton("BackButton", out, "Back", {200, 68}, {220, 210}, menu, [menu] { menu->BackToMenu(); });
+  menu->OutOfRoom = out;
+
+  GameObject* creating = Stretched("CreatingRoom", panel);
+  AddText(Placed("Header", creating, {640, 60}, {0, -235}), "New room", 40, Color::white(),
+          engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
+  AddText(Placed("NameLabel", creating, {560, 40}, {0, -110}), "Room name", 28, Color::FromBytes(240, 230, 200),
+          engine::TextAnchor::MiddleLeft);
+  GameObject* field = Placed("RoomNameInput", creating, {560, 64}, {0, -50});
+  auto* fieldImage = field->AddComponent<engine::Image>();
+  fieldImage->sprite = "panel_rounded";
+  fieldImage->type = engine::Image::Type::Sliced;
+  auto* input = field->AddComponent<engine::InputField>();
+  input->characterLimit = 24;
+  input->textComponent = AddText(Stretched("Text", field, {18, 0}), "", 28, Color::FromBytes(30, 30, 30),
+                                 engine::TextAnchor::MiddleLeft);
+  input->placeholder = AddText(Stretched("Placeholder", field, {18, 0}), "Type a name", 28,
+                               Color::FromBytes(130, 130, 130), engine::TextAnchor::MiddleLeft, engine::FontStyle::Italic);
+  auto* nameInput = field->AddComponent<RoomNameInput>();
+  input->onEndEdit.AddListener(nameInput, [nameInput](const std::string& v) { nameInput->SetCustomRoomName(v); });
+  menu->_roomNameInput = nameInput;
+  AddButton("CreateButton", creating, "Create", {240, 68}, {-140, 210}, menu, [menu] { menu->Create(); });
+  AddButton("BackToListButton", creating, "Back", {240, 68}, {140, 210}, menu, [menu] { menu->BackToRoomlist(); });
+  creating->SetActive(false);
+  menu->CreatingRoom = creating;
+
+  GameObject* in = Stretched("InRoom", panel);
+  AddText(Placed("Header", in, {640, 60}, {0, -235}), "In a room", 40, Color::white(), engine::TextAnchor::MiddleCenter,
+          engine::FontStyle::Bold);
+  AddText(Placed("Hint", in, {640, 120}, {0, -60}), "Riders are listed on the right.\nThe host starts the race.", 28,
+          Color::FromBytes(240, 230, 200));
+  auto start = AddButton("StartButton", in, "Start", {200, 68}, {-220, 210}, menu, [menu] { menu->StartGame(); });
+  menu->StartButton = start.button;
+  AddButton("LeaveButton", in, "Leave", {200, 68}, {0, 210}, menu, [menu] { menu->LeaveRoom(); });
+  AddButton("BackToMenuButton", in, "Back", {200, 68}, {220, 210}, menu, [menu] { menu->BackToMenu(); });
+  in->SetActive(false);
+  menu->InRoom = in;
+
+  panel->SetActive(false);
+}
+
+void BuildNotices(GameObject* lobby, LobbyModes* modes) {
+  GameObject* cashErr = Stretched("CashErr", lobby);
+  AddPanel(cashErr, Color::FromBytes(0, 0, 0, 150));
+  GameObject* box = Placed("Box", cashErr, {640, 260}, {0, 0});
+  AddPanel(box, kPanel);
+  AddText(Placed("Message", box, {580, 120}, {0, -50}), "You need a purse of at least 200 to race.", 30);
+  AddButton("CashErrOk", box, "OK", {200, 68}, {0, 70}, modes, [cashErr] { cashErr->SetActive(false); });
+  cashErr->SetActive(false);
+  modes->cashErr = cashErr;
+
+  // Over everything else of the lobby, so nothing takes clicks while a room is being found.
+  GameObject* loading = Stretched("Loading", lobby);
+  AddPanel(loading, Color::FromBytes(0, 0, 0, 170));
+  AddText(Placed("LoadingText", loading, {800, 80}, {0, 0}), "Finding a race...", 44, Color::white(),
+          engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
+  loading->SetActive(false);
+  modes->loading = loading;
+}
+
+}  // namespace
+
+void CreateRosterObject() {
+  GameObject* roster = GameObject::Create("PlayerInfo");
+  auto* canvas = roster->AddComponent<engine::Canvas>();
+  canvas->sortingOrder = 5;  // over the scene's own UI
+  roster->AddComponent<engine::RectTransform>()->SetStretch();
+  auto* info = roster->AddComponent<PlayerInfo>();
+
+  // Rows stack downwards from the top right corner.
+  GameObject* row = Placed("PlayerListing", roster, {320, 40}, {-180, 110}, {1, 0});
+  AddPanel(row, Color::FromBytes(0, 0, 0, 150), false);
+  row->AddComponent<PlayerListing>();
+  AddText(Stretched("PlayerName", row, {16, 0}), "", 24, Color::white(), engine::TextAnchor::MiddleLeft);
+  row->SetActive(false);
+  info->playerListingTemplate = row;
+}
+
+void BuildMainMenuScene() {
+  engine::GameObject::Create("RoomManager")->AddComponent<RoomManager>();
+
+  GameObject* canvas = GameObject::Create("MenuCanvas");
+  canvas->AddComponent<engine::Canvas>();
+  Stretched("Background", canvas)->AddComponent<engine::Image>()->color = kBackground;
+
+  // The lobby object carries the menu manager with the room panel's logic; the panels are its
+  // children. The tier comes from the purse as the scene wakes.
+  GameObject* lobby = Stretched("Lobby", canvas);
+  auto* manager = lobby->AddComponent<MenuManager>();
+  auto* roomMenu = lobby->AddComponent<RoomMenu>();
+  lobby->AddComponent<SelectRoom>();
+  auto* modes = lobby->AddComponent<LobbyModes>();
+  modes->roomMenu = roomMenu;
+
+  manager->MainMenu = BuildMainMenuPanel(lobby, modes);
+  BuildRoomPanel(lobby, manager, roomMenu);
+  BuildNotices(lobby, modes);
+
+  CreateRosterObject();
+}
 
 }  // namespace game

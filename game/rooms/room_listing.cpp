@@ -1,0 +1,45 @@
+#include "game/rooms/room_listing.hpp"
+
+#include "engine/core/game_object.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/text.hpp"
+#include "game/core/preferences.hpp"
+#include "game/rooms/room_manager.hpp"
+
+namespace game {
+
+namespace {
+
+engine::Text* ChildText(const engine::Component& c, const char* name) {
+  engine::Transform* t = c.transform().Find(name);
+  return t ? t->gameObject().GetComponent<engine::Text>() : nullptr;
+}
+
+}  // namespace
+
+void RoomListing::Awake() {
+  _button = GetComponent<engine::Button>();
+  if (auto* t = ChildText(*this, "RoomNameText")) RoomNameText = t;
+  if (auto* t = ChildText(*this, "PlayerCountText")) PlayerCountText = t;
+}
+
+void RoomListing::Initialize(const game::Room& room) {
+  Room = room;
+  if (_button) {
+    const uint16_t id = room.Id;
+    _button->onClick.AddListener(this, [id] { RoomManager::JoinRoom(id, Preferences::Instance().ItemSelected()); });
+  }
+  if (RoomNameText) RoomNameText->text = room.Name;
+  if (PlayerCountText)
+    PlayerCountText->text = std::to_string(room.CurrentPlayers) + "/" + std::to_string(room.MaxPlayers);
+}
+
+void RoomListing::Update() {
+  if (_button) _button->interactable = !RoomManager::CurrentRoom().has_value();
+}
+
+void RoomListing::OnDestroy() {
+  if (_button) _button->onClick.RemoveAllListeners();
+}
+
+}  // namespace game
