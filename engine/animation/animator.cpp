@@ -52,7 +52,7 @@ const Animator::Param* Animator::Find(std::string_view name, AnimatorParameterTy
                       (p.type == AnimatorParameterType::Bool && type == AnimatorParameterType::Trigger);
     if (compatible) return &p;
     gameObject().world().log().Warning(std::string("Animator.") + op + ": parameter '" + std::string(name) + "' on " +
-                                       gameObject().name() + " is a " + TypeName(p.type) + ", not a " + TypeName(type));
+                                       gameObject().name() + " is " + TypeName(p.type) + ", not " + TypeName(type));
     return nullptr;
   }
   gameObject().world().log().Warning(std::string("Animator.") + op + ": parameter '" + std::string(name) +

@@ -7,6 +7,7 @@
 namespace engine {
 
 void Rigidbody::AddForce(Vector3 f, ForceMode mode) {
+  if (isKinematic) return;  // moved by code only
   float m = mass > 1e-7f ? mass : 1e-7f;
   switch (mode) {
     case ForceMode::Force: pending_ += f / m; break;

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/object_api.hpp"
+#include "engine/core/world.hpp"
+#include "engine/physics/box_collider.hpp"
+#include "engine/physics/capsule_collider.hpp"
+#include "engine/physics/physics.hpp"
+#include "engine/physics/physics_system.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "engine/physics/sphere_collider.hpp"
+
+using namespace engine;
+
+namespace {
+
+// Remembers every trigger entry its object hears, by the other object's name.
+struct TriggerLog : Component {
+  std::vector<std::string>* sink = nullptr;
+  std::vector<std::string> own;
+  void OnTriggerEnter(Collider& other) override {
+    own.push_back(other.gameObject().name());
+    if (sink) sink->push_back(gameObject().name() + "<" + other.gameObject().name());
+  }
+};
+
+// Moves its object along +z at a fixed speed in every physics step, like a horse following its lane.
+struct Runner : Component {
+  float speed = 10;
+  void FixedUpdate() override {
+    transform().SetPosition(transform().position() + Vector3{0, 0, speed * World::Current().fixedDeltaTime()});
+  }
+};
+
+struct PhysicsTest : ::testing::Test {
+  World world{WorldOptions::Quiet()};
+
+  GameObject* Horse(Vector3 at, float speed) {
+    GameObject* h = GameObject::Create("horse");
+    h->transform().SetPosition(at);
+    auto* rb = h->AddComponent<Rigidbody>();
+    rb->isKinematic = true;
+    auto* c = h->AddComponent<BoxCollider>();
+    c->isTrigger = true;
+    c->size = {1, 2, 2};
+    h->AddComponent<Runner>()->speed = speed;
+    return h;
+  }
+  GameObject* Marker(const std::string& name, Vector3 at, Vector3 size = {6, 4, 0.1f}) {
+    GameObject* m = GameObject::Create(name);
+    m->transform().SetPosition(at);
+    auto* c = m->AddComponent<BoxCollider>();
+    c->isTrigger = true;
+    c->size = size;
+    return m;
+  }
+};
+
+TEST_F(PhysicsTest, TriggerFiresOnceOnEntryAndNotWhileStaying) {
+  GameObject* body = Horse({0, 0, -3}, 0);
+  GameObject* zone = Marker("zone", {0, 0, 0}, {4, 4, 4});
+  auto* bodyLog = body->AddComponent<TriggerLog>();
+  auto* zoneLog = zone->AddComponent<TriggerLog>();
+  body->GetComponent<Runner>()->speed = 5;
+  world.RunFor(0.5);  // enters and stays inside
+  body->GetComponent<Runner>()->speed = 0;
+  world.RunFor(2);
+  EXPECT_EQ(bodyLog->own, std::vector<std::string>{"zone"});
+  EXPECT_EQ(zoneLog->own, std::vector<std::string>{"horse"});
+
+  // Out and back in is a second entry.
+  body->transform().SetPosition({0, 0, -20});
+  world.RunFor(0.1);
+  body->transform().SetPosition({0, 0, 0});
+  world.RunFor(0.1);
+  EXPECT_EQ(zoneLog->own.size(), 2u);
+}
+
+TEST_F(PhysicsTest, HorsePassingARowOfMarkersHitsEachOnceInOrder) {
+  // At 18 units/s a step covers 0.36 units, far more than the markers' thickness; at 200 units/s a
+  // step covers 4 units and still skips nothing.
+  for (float speed : {18.f, 200.f}) {
+    World w(WorldOptions::Quiet());
+    std::vector<std::string> hits;
+    GameObject* h = Horse({0, 0, -2}, speed);
+    h->AddComponent<TriggerLog>()->sink = &hits;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 20; ++i) {
+      std::string name = "marker" + std::to_string(i);
+      Marker(name, {0, 0, 1.5f * (i + 1)});
+      expected.push_back("horse<" + name);
+    }
+    w.RunFor(40 / speed);
+    EXPECT_EQ(hits, expected) << "speed " << speed;
+  }
+}
+
+TEST_F(PhysicsTest, TriggerRulesForBodiesAndSolids) {
+  struct Case {
+    const char* what;
+    bool moverHasBody, moverTrigger, zoneTrigger;
+    int expected;
+  };
+  const Case cases[] = {
+      {"body into trigger", true, false, true, 1},
+      {"trigger body into solid", true, true, false, 1},
+      {"solid body into solid", true, false, false, 0},
+      {"no rigid body on either", false, true, true, 0},
+  };
+  for (const auto& c : cases) {
+    World w(WorldOptions::Quiet());
+    GameObject* mover = GameObject::Create("mover");
+    mover->transform().SetPosition({0, 0, -3});
+    if (c.moverHasBody) mover->AddComponent<Rigidbody>()->isKinematic = true;
+    mover->AddComponent<SphereCollider>()->isTrigger = c.moverTrigger;
+    mover->AddComponent<Runner>()->speed = 10;
+    auto* log = mover->AddComponent<TriggerLog>();
+    GameObject* zone = GameObject::Create("zone");
+    zone->AddComponent<CapsuleCollider>()->isTrigger = c.zoneTrigger;
+    w.RunFor(0.6);
+    EXPECT_EQ(static_cast<int>(log->own.size()), c.expected) << c.what;
+  }
+}
+
+TEST_F(PhysicsTest, KnockedHurdleTurnsSolidFallsAndStopsReporting) {
+  // A hurdle: a capsule trigger on a rigid body without gravity, knocked as the track follower does.
+  GameObject* hurdle = GameObject::Create("dandag");
+  hurdle->transform().SetPosition({0, 1, 0});
+  auto* rb = hurdle->AddComponent<Rigidbody>();
+  rb->useGravity = false;
+  auto* col = hurdle->AddComponent<CapsuleCollider>();
+  col->isTrigger = true;
+  col->direction = 0;
+  col->height = 4;
+  col->radius = 0.2f;
+  auto* hurdleLog = hurdle->AddComponent<TriggerLog>();
+
+  world.RunFor(1);
+  EXPECT_NEAR(hurdle->transform().position().y, 1, 1e-5) << "no gravity: stays";
+
+  col->isTrigger = false;
+  rb->useGravity = true;
+  rb->AddForce(Vector3{0, 0, 500}, ForceMode::Force);
+  world.RunFor(1);
+  Vector3 p = hurdle->transform().position();
+  // One step of 500 on mass 1 is 10 units/s forwards; a second of gravity is about −4.9 units down.
+  EXPECT_NEAR(p.z, 10, 0.3);
+  EXPECT_NEAR(p.y, 1 - 4.9, 0.3);
+
+  // Now solid: a solid body crossing it hears nothing.
+  GameObject* solid = GameObject::Create("solid");
+  solid->transform().SetPosition(p + Vector3{0, 0, -3});
+  solid->AddComponent<Rigidbody>()->isKinematic = true;
+  solid->AddComponent<BoxCollider>();
+  rb->isKinematic = true;  // hold it still for the crossing
+  solid->AddComponent<Runner>()->speed = 10;
+  world.RunFor(0.6);
+  EXPECT_TRUE(hurdleLog->own.empty());
+}
+
+TEST_F(PhysicsTest, ForceModesAndKinematicBodies) {
+  struct Case {
+    ForceMode mode;
+    bool kinematic;
+    float expectedVz;
+  };
+  const Case cases[] = {{ForceMode::Impulse, false, 5}, {ForceMode::VelocityChange, false, 10},
+                        {ForceMode::Force, false, 5 * 0.02f}, {ForceMode::Acceleration, false, 10 * 0.02f},
+                        {ForceMode::Impulse, true, 0}};
+  for (const auto& c : cases) {
+    World w(WorldOptions::Quiet());
+    GameObject* o = GameObject::Create("o");
+    auto* rb = o->AddComponent<Rigidbody>();
+    rb->mass = 2;
+    rb->useGravity = false;
+    rb->isKinematic = c.kinematic;
+    rb->AddForce({0, 0, 10}, c.mode);
+    w.RunFor(0.02);  // one step
+    EXPECT_NEAR(rb->velocity.z, c.expectedVz, 1e-4) << static_cast<int>(c.mode);
+    if (c.kinematic) {
+      EXPECT_EQ(o->transform().position(), Vector3::zero());
+    }
+  }
+}
+
+TEST_F(PhysicsTest, HandlersMayDestroyAndDisableDuringContacts) {
+  // A handler that disables the other collider and destroys its own object must not make the
+  // physics touch freed colliders.
+  struct Wrecker : Component {
+    void OnTriggerEnter(Collider& other) override {
+      other.SetEnabled(false);
+      engine::Destroy(&gameObject());
+    }
+  };
+  GameObject* h = Horse({0, 0, -2}, 20);
+  for (int i = 0; i < 5; ++i) Marker("m" + std::to_string(i), {0, 0, 0.5f * i})->AddComponent<Wrecker>();
+  world.RunFor(1);
+  EXPECT_FALSE(h->GetComponent<BoxCollider>()->enabled());
+  EXPECT_EQ(GameObject::Find("m0"), nullptr);
+  EXPECT_NE(GameObject::Find("m4"), nullptr);
+}
+
+TEST_F(PhysicsTest, MovedScenerySyncsAndRaycastsFindColliders) {
+  GameObject* h = Horse({0, 0, 0}, 0);
+  auto* log = h->AddComponent<TriggerLog>();
+  GameObject* m = Marker("late", {50, 0, 0});
+  world.RunFrames(2);
+  m->transform().SetPosition({0, 0, 0});
+  Physics::SyncTransforms();
+  world.RunFrames(2);
+  EXPECT_EQ(log->own, std::vector<std::string>{"late"});
+
+  RaycastHit hit;
+  Marker("wall", {0, 0, 30}, {4, 4, 1});
+  ASSERT_TRUE(Physics::Raycast({{0, 0, 10}, {0, 0, 1}}, hit));
+  EXPECT_EQ(hit.collider->gameObject().name(), "wall");
+  EXPECT_NEAR(hit.distance, 19.5f, 1e-3);
+  EXPECT_FALSE(Physics::Raycast({{0, 0, 10}, {0, 0, 1}}, hit, 5));
+}
+
+}  // namespace
