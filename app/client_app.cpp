@@ -1,12 +1,15 @@
 #include "app/client_app.hpp"
 
+#include <chrono>
 #include <cstdio>
 
 #include "engine/core/world.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/platform/paths.hpp"
 #if HAVE_GALLOPRA_GAME
+#include "game/bot/bot_player.hpp"
 #include "game/core/client_setup.hpp"
+#include "game/login/social_setup.hpp"
 #endif
 #if HAVE_GALLOPRA_RENDER
 #include "render/gallery/gallery_scene.hpp"
@@ -82,13 +85,37 @@ int RunClient(const Options& o) {
       std::fprintf(stderr, "gallopra: %s\n", err->c_str());
       return 2;
     }
+    if (auto err = game::SetUpSocial(world, o.socialUser)) {
+      std::fprintf(stderr, "gallopra: %s\n", err->c_str());
+      return 2;
+    }
+    if (!o.exitOnScene.empty() && world.SceneIndexOf(o.exitOnScene) < 0) {
+      std::fprintf(stderr, "gallopra: --exit-on-scene: there is no scene \"%s\"\n", o.exitOnScene.c_str());
+      return 2;
+    }
+    if (o.bot) game::BotPlayer::Attach(world);
     world.LoadSceneNow(0);
   }
 #endif
   // A screenshot is of the last of the frames asked for (one second's worth when none were).
   long frames = o.frames < 0 && !o.screenshot.empty() ? 60 : o.frames;
   long frame = 0;
+  // --exit-on-scene: wall-clock time, so that a run on the simulated clock gets the same limit.
+  const double exitTimeout = o.timeout > 0 ? o.timeout : 60;
+  const auto startedAt = std::chrono::steady_clock::now();
   while (!world.hasQuit() && (frames < 0 || frame < frames)) {
+    if (!o.exitOnScene.empty()) {
+      if (world.activeSceneName() == o.exitOnScene) {
+        world.log().Info("reached scene " + o.exitOnScene + " after " + std::to_string(frame) + " frames; exiting");
+        return 0;
+      }
+      if (std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt).count() > exitTimeout) {
+        std::fprintf(stderr, "gallopra: scene %s not reached within %.0f s (now in %s)\n", o.exitOnScene.c_str(),
+                     exitTimeout, world.activeSceneName().c_str());
+        world.log().Error("scene " + o.exitOnScene + " not reached within the time limit");
+        return 3;
+      }
+    }
 #if HAVE_GALLOPRA_RENDER
     if (window && !o.screenshot.empty() && frame == frames - 1) window->CaptureNextFrame(o.screenshot);
 #endif

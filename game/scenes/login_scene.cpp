@@ -1,15 +1,190 @@
 #include "game/scenes/login_scene.hpp"
 
+#include <functional>
+
 #include "engine/core/game_object.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/input_field.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
+#include "game/login/fb_wala_kaam.hpp"
+#include "game/login/loading_animation.hpp"
+#include "game/login/loading_text_animation.hpp"
+#include "game/login/login.hpp"
 #include "game/login/login_manager.hpp"
 #include "game/login/rsa.hpp"
 
 namespace game {
 
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vector2;
+
+const Color kPanel = Color::FromBytes(250, 246, 236);
+const Color kInk = Color::FromBytes(40, 44, 52);
+const Color kGreen = Color::FromBytes(46, 125, 72);
+const Color kBlue = Color::FromBytes(59, 89, 152);
+const Color kSand = Color::FromBytes(196, 140, 58);
+const Color kGrey = Color::FromBytes(120, 126, 136);
+
+// A UI element of `size` whose centre sits `offset` from the centre of its parent.
+GameObject* Centred(const char* name, GameObject* parent, Vector2 size, Vector2 offset) {
+  GameObject* o = GameObject::Create(name, &parent->transform());
+  auto* rect = o->AddComponent<engine::RectTransform>();
+  rect->SetAnchors({0.5f, 0.5f});
+  rect->sizeDelta = size;
+  rect->SetAnchoredPosition(offset);
+  return o;
+}
+
+GameObject* Stretched(const char* name, GameObject* parent, Vector2 inset = {}) {
+  GameObject* o = GameObject::Create(name, &parent->transform());
+  o->AddComponent<engine::RectTransform>()->SetStretch(inset, inset);
+  return o;
+}
+
+engine::Text* Label(GameObject* o, const char* text, int size, Color color,
+                    engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter,
+                    engine::FontStyle style = engine::FontStyle::Normal) {
+  auto* t = o->AddComponent<engine::Text>();
+  t->text = text;
+  t->fontSize = size;
+  t->color = color;
+  t->alignment = alignment;
+  t->fontStyle = style;
+  return t;
+}
+
+engine::Image* Panel(GameObject* o, Color color) {
+  auto* image = o->AddComponent<engine::Image>();
+  image->sprite = "panel_rounded";
+  image->type = engine::Image::Type::Sliced;
+  image->color = color;
+  return image;
+}
+
+engine::Button* MakeButton(const char* name, GameObject* parent, Vector2 size, Vector2 offset, const char* text,
+                           Color color, int fontSize, Login* login, std::function<void(Login&)> action) {
+  GameObject* o = Centred(name, parent, size, offset);
+  auto* image = o->AddComponent<engine::Image>();
+  image->sprite = "button";
+  image->type = engine::Image::Type::Sliced;
+  image->color = color;
+  auto* button = o->AddComponent<engine::Button>();
+  Label(Stretched("Label", o), text, fontSize, Color::white(), engine::TextAnchor::MiddleCenter,
+        engine::FontStyle::Bold);
+  button->onClick.AddListener(login, [login, action = std::move(action)] { action(*login); });
+  return button;
+}
+
+engine::InputField* MakeField(const char* name, GameObject* parent, Vector2 offset, const char* placeholder,
+                              bool password) {
+  GameObject* o = Centred(name, parent, {460, 60}, offset);
+  auto* background = Panel(o, Color::white());
+  background->color = Color::FromBytes(255, 255, 255);
+  auto* field = o->AddComponent<engine::InputField>();
+  field->contentType = password ? engine::InputField::ContentType::Password : engine::InputField::ContentType::Standard;
+  field->characterLimit = 40;
+  field->textComponent = Label(Stretched("Text", o, {18, 8}), "", 26, kInk, engine::TextAnchor::MiddleLeft);
+  auto* hint = Label(Stretched("Placeholder", o, {18, 8}), placeholder, 26, kGrey, engine::TextAnchor::MiddleLeft,
+                     engine::FontStyle::Italic);
+  field->placeholder = hint;
+  return field;
+}
+
+void BuildChoicePanel(GameObject* canvas, Login* login) {
+  GameObject* panel = Centred("LoginSelection", canvas, {640, 470}, {0, 40});
+  Panel(panel, kPanel);
+  Label(Centred("ChoiceTitle", panel, {600, 60}, {0, -180}), "How do you want to play?", 34, kInk,
+        engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
+  MakeButton("GuestButton", panel, {460, 76}, {0, -90}, "Play as Guest", kGreen, 30, login,
+             [](Login& l) { l.LoginCall(1); });
+  MakeButton("FacebookButton", panel, {460, 76}, {0, 0}, "Sign in with Facebook", kBlue, 30, login,
+             [](Login& l) { l.LoginCall(2); });
+  MakeButton("PersonalButton", panel, {460, 76}, {0, 90}, "Username and Password", kSand, 30, login,
+             [](Login& l) { l.LoginCall(3); });
+  MakeButton("OfflineButton", panel, {220, 48}, {0, 180}, "Play offline", kGrey, 22, login,
+             [](Login& l) { l.OfflineMode(); });
+  panel->SetActive(false);
+  login->LoginSelectionObj = panel;
+}
+
+void BuildForm(GameObject* canvas, Login* login) {
+  GameObject* form = Centred("ControlPanel", canvas, {640, 500}, {0, 40});
+  Panel(form, kPanel);
+  Label(Centred("FormTitle", form, {600, 56}, {0, -200}), "Sign in or create an account", 32, kInk,
+        engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
+  login->UsernameInput = MakeField("UsernameInput", form, {0, -118}, "Username", false);
+  login->PasswordInput = MakeField("PasswordInput", form, {0, -44}, "Password", true);
+  login->ConnectionText = Label(Centred("ConnectionText", form, {560, 30}, {0, 14}), "", 20, kGrey);
+  login->FeedbackText = Label(Centred("FeedbackText", form, {580, 40}, {0, 46}), "", 24, Color::yellow(),
+                              engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
+  login->LoginButton = MakeButton("LoginButton", form, {260, 70}, {-140, 120}, "Sign In", kGreen, 28, login,
+                                  [](Login& l) { l.LoginButtonFunction(); });
+  login->AddUserButton = MakeButton("AddUserButton", form, {260, 70}, {140, 120}, "Create Account", kSand, 28, login,
+                                    [](Login& l) { l.AddUser(); });
+  engine::Button* cancel = MakeButton("CancelButton", form, {160, 48}, {200, 200}, "Cancel", kGrey, 22, login,
+                                      [](Login& l) { l.Cancel(); });
+  login->CancelButton = &cancel->gameObject();
+  MakeButton("BackButton", form, {160, 48}, {-200, 200}, "Back", kGrey, 22, login,
+             [](Login& l) { l.BackToChoice(); });
+  form->SetActive(false);
+  login->ControlPanel = form;
+}
+
+void BuildOverlay(GameObject* canvas, Login* login) {
+  GameObject* overlay = Stretched("LoadingObj", canvas);
+  overlay->AddComponent<engine::Image>()->color = Color(0, 0, 0, 0.55f);
+  // The status text is the first child of the first child.
+  GameObject* box = Centred("LoadingBox", overlay, {560, 220}, {0, 0});
+  Panel(box, kPanel);
+  Label(Centred("StatusText", box, {520, 56}, {0, -50}), "", 34, kInk, engine::TextAnchor::MiddleCenter,
+        engine::FontStyle::Bold);
+  GameObject* dots = Centred("LoadingDots", box, {300, 40}, {0, 10});
+  Label(dots, "Please wait", 24, kGrey);
+  dots->AddComponent<loadingAnimation>()->Loading_text = "Please wait";
+  GameObject* spinner = Centred("Spinner", box, {60, 60}, {0, 70});
+  auto* ring = spinner->AddComponent<engine::Image>();
+  ring->sprite = "ring";
+  ring->color = kGreen;
+  GameObject* particle = Centred("Particles", spinner, {16, 16}, {0, -30});
+  auto* dot = particle->AddComponent<engine::Image>();
+  dot->sprite = "circle";
+  dot->color = kSand;
+  auto* animation = spinner->AddComponent<LoadingAnimation>();
+  animation->Particles = particle;
+  animation->StartLoaderAnimation();
+  overlay->SetActive(false);
+  login->LoadingObj = overlay;
+}
+
+}  // namespace
+
 void BuildLoginScene() {
   // The key wakes with the scene, before the screen can send its first request.
-  engine::GameObject::Create("Rsa")->AddComponent<Rsa>();
-  engine::GameObject::Create("LoginManager")->AddComponent<LoginManager>();
+  GameObject::Create("Rsa")->AddComponent<Rsa>();
+  GameObject::Create("LoginManager")->AddComponent<LoginManager>();
+  GameObject::Create("fbWalaKaam")->AddComponent<fbWalaKaam>();
+
+  GameObject* canvas = GameObject::Create("LoginCanvas");
+  canvas->AddComponent<engine::Canvas>();
+  Stretched("Background", canvas)->AddComponent<engine::Image>()->color = Color::FromBytes(22, 74, 40);
+  Label(Centred("Title", canvas, {1000, 110}, {0, -280}), "Gallopra", 84, Color::white(),
+        engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
+
+  // The screen component first, so the builders can hand it to the buttons; it wakes once the
+  // scene is built, with every reference set.
+  GameObject* screen = GameObject::Create("Login");
+  screen->SetActive(false);
+  auto* login = screen->AddComponent<Login>();
+  BuildChoicePanel(canvas, login);
+  BuildForm(canvas, login);
+  BuildOverlay(canvas, login);
+  screen->SetActive(true);
 }
 
 }  // namespace game
