@@ -90,3 +90,6 @@ class Component {
 };
 
 }  // namespace engine
+
+// The templates of Component are defined beside GameObject, which they need.
+#include "engine/core/game_object.hpp"
