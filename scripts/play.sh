@@ -26,7 +26,7 @@ if reachable "$host" "$port"; then
 else
   echo "No game server at $host:$port; starting a local one (data in $data, log in $state/server.log)"
   host=127.0.0.1
-  build/dev/app/gallopra-server --data "$data" --port "$port" --http-port "$http_port" \
+  build/dev/app/gallopra-server --data "$data" --bind 127.0.0.1 --port "$port" --http-port "$http_port" \
     >>"$state/server.log" 2>&1 &
   server_pid=$!
   # The first start makes a 4096-bit key pair, which takes a few seconds.
