@@ -97,7 +97,8 @@ void World::RunFrame() {
   time_ += dt * timeScale_;
 
   mainQueue_->RunAll(*log_);
-  for (auto& s : subsystems_) s->EarlyUpdate();
+  // Subsystems are walked by index: a hook may make another one on first use (World::Service).
+  for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->EarlyUpdate();
   RunStarts();
   RunFixedSteps();
 
@@ -106,7 +107,7 @@ void World::RunFrame() {
     Component* c = updaters_[i];
     if (c && c->started_ && c->isActiveAndEnabled()) CallSafely(*c, &Component::Update, "Update");
   }
-  for (auto& s : subsystems_) s->Update();
+  for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->Update();
 
   RunRoutines(false);
   RunInvokes();
@@ -115,7 +116,7 @@ void World::RunFrame() {
     Component* c = lateUpdaters_[i];
     if (c && c->started_ && c->isActiveAndEnabled()) CallSafely(*c, &Component::LateUpdate, "LateUpdate");
   }
-  for (auto& s : subsystems_) s->LateUpdate();
+  for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->LateUpdate();
 
   RunRoutines(true);
 
@@ -134,7 +135,7 @@ void World::RunFrame() {
   inFrame_ = false;
   if (needsCompact_) Compact();
 
-  for (auto& s : subsystems_) s->Draw();
+  for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->Draw();
   if (quitRequested_) Quit();
 }
 
@@ -191,7 +192,7 @@ void World::RunFixedSteps() {
       Component* c = fixedUpdaters_[i];
       if (c && c->started_ && c->isActiveAndEnabled()) CallSafely(*c, &Component::FixedUpdate, "FixedUpdate");
     }
-    for (auto& s : subsystems_) s->FixedStep(fixedDeltaTime_);
+    for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->FixedStep(fixedDeltaTime_);
     inFixedStep_ = false;
   }
   if (steps == kMaxFixedStepsPerFrame) fixedAccumulator_ = 0;
@@ -499,7 +500,7 @@ void World::DestroyComponentNow(Component& c) {
     CallSafely(c, &Component::OnDisable, "OnDisable");
   }
   if (c.awoken_) CallSafely(c, &Component::OnDestroy, "OnDestroy");
-  for (auto& s : subsystems_) s->OnComponentDestroyed(c);
+  for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->OnComponentDestroyed(c);
   c.life_->alive = false;
 }
 
