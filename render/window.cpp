@@ -73,4 +73,6 @@ void Window::ToggleFullscreen() {
 
 void Window::Swap() { SDL_GL_SwapWindow(window_); }
 
+void Window::MakeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
+
 }  // namespace render

@@ -32,6 +32,8 @@ class Window {
   bool fullscreen() const { return fullscreen_; }
   void ToggleFullscreen();
   void Swap();
+  // Makes this window's GL context the current one on this thread (for more than one window).
+  void MakeCurrent();
   SDL_Window* sdl() const { return window_; }
   const std::string& glRenderer() const { return glRenderer_; }
 
