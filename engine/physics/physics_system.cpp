@@ -38,7 +38,7 @@ PhysicsSystem::PhysicsSystem() {
 PhysicsSystem::~PhysicsSystem() {
   for (auto& s : slots_)
     if (s.live) s.collider->slot_ = -1;
-  for (Rigidbody* b : bodies_) b->registered_ = false;
+  for (Rigidbody* b : bodies_) b->registered_ = b->awake_ = false;
 }
 
 uint64_t PhysicsSystem::PairKey(int a, int b) {
@@ -100,6 +100,17 @@ void PhysicsSystem::AddBody(Rigidbody& b) {
     b.registered_ = true;
     bodies_.push_back(&b);
   }
+  if (b.IsAwake() && !b.awake_) {
+    b.awake_ = true;
+    awake_.push_back(&b);
+  }
+  Reclassify(b.gameObject());
+}
+
+void PhysicsSystem::WakeBody(Rigidbody& b) {
+  if (!b.registered_ || b.awake_) return;
+  b.awake_ = true;
+  awake_.push_back(&b);
   Reclassify(b.gameObject());
 }
 
@@ -107,6 +118,10 @@ void PhysicsSystem::RemoveBody(Rigidbody& b) {
   if (b.registered_) {
     b.registered_ = false;
     std::erase(bodies_, &b);
+  }
+  if (b.awake_) {
+    b.awake_ = false;
+    std::erase(awake_, &b);
   }
   if (!b.destroyed()) Reclassify(b.gameObject());
 }
@@ -124,6 +139,10 @@ void PhysicsSystem::OnComponentDestroyed(Component& c) {
       rb->registered_ = false;
       std::erase(bodies_, rb);
     }
+    if (rb->awake_) {
+      rb->awake_ = false;
+      std::erase(awake_, rb);
+    }
     // Its colliders become static (or belong to a parent's body); the object may be going too.
     if (!rb->gameObject().destroyPending())
       for (Collider* col : rb->gameObject().GetComponentsInChildren<Collider>(true))
@@ -135,7 +154,8 @@ void PhysicsSystem::OnComponentDestroyed(Component& c) {
 
 void PhysicsSystem::File(int id) {
   Slot& s = slots_[id];
-  s.moving = s.collider->attachedRigidbody() != nullptr;
+  Rigidbody* body = s.collider->attachedRigidbody();
+  s.moving = body && body->awake_;
   if (s.moving) {
     moving_.push_back(id);
     s.hasLast = false;
@@ -236,20 +256,30 @@ void PhysicsSystem::SetCellSize(float size) {
 // ----- the step -----
 
 void PhysicsSystem::Integrate(float dt) {
-  for (size_t i = 0; i < bodies_.size(); ++i) {
-    Rigidbody& b = *bodies_[i];
-    if (b.isKinematic || !b.isActiveAndEnabled()) {
+  // Only awake bodies: a field of resting hurdles costs nothing per step.
+  for (size_t i = 0; i < awake_.size();) {
+    Rigidbody& b = *awake_[i];
+    if (!b.IsAwake()) {  // came to rest: filed with the static colliders until it wakes
+      b.awake_ = false;
+      awake_[i] = awake_.back();
+      awake_.pop_back();
+      Reclassify(b.gameObject());
+      continue;
+    }
+    ++i;
+    if (b.isKinematic_ || !b.isActiveAndEnabled()) {
       b.pending_ = {};
       continue;
     }
-    Vector3 acc = b.pending_ + (b.useGravity ? gravity : Vector3::zero());
+    Vector3 acc = b.pending_ + (b.useGravity_ ? gravity : Vector3::zero());
     b.pending_ = {};
-    b.velocity += acc * dt;
-    if (b.drag > 0) b.velocity *= 1.f / (1.f + b.drag * dt);
+    b.velocity_ += acc * dt;
+    if (b.drag > 0) b.velocity_ *= 1.f / (1.f + b.drag * dt);
     Transform& t = b.transform();
-    t.SetPosition(t.position() + b.velocity * dt);
-    float w = b.angularVelocity.magnitude();
-    if (w > 1e-6f) t.SetRotation(Quaternion::AngleAxis(w * dt * 57.29577951308232f, b.angularVelocity / w) * t.rotation());
+    t.SetPosition(t.position() + b.velocity_ * dt);
+    float w = b.angularVelocity_.magnitude();
+    if (w > 1e-6f)
+      t.SetRotation(Quaternion::AngleAxis(w * dt * 57.29577951308232f, b.angularVelocity_ / w) * t.rotation());
   }
 }
 
@@ -295,27 +325,31 @@ void PhysicsSystem::TestPair(int mi, int oi, const CollisionShape& end, Vector3 
 
 void PhysicsSystem::Detect() {
   entries_.clear();
-  for (size_t i = 0; i < moving_.size(); ++i) {
-    int mi = moving_[i];
+  movers_.clear();
+  for (int mi : moving_) {
     Slot& m = slots_[mi];
     Collider* a = m.collider;
     if (!a->isActiveAndEnabled()) continue;
-    CollisionShape end = a->WorldShape();
-    Bounds box = end.bounds();
-    Vector3 delta = m.hasLast ? end.center - m.lastCenter : Vector3::zero();
-    if (end.type == CollisionShape::Type::Capsule) delta = m.hasLast ? (end.a + end.b) * 0.5f - m.lastCenter : Vector3::zero();
-    m.lastCenter = end.type == CollisionShape::Type::Capsule ? (end.a + end.b) * 0.5f : end.center;
+    Mover mv;
+    mv.slot = mi;
+    mv.end = a->WorldShape();
+    mv.box = mv.end.bounds();
+    Vector3 center = mv.end.type == CollisionShape::Type::Capsule ? (mv.end.a + mv.end.b) * 0.5f : mv.end.center;
+    mv.delta = m.hasLast ? center - m.lastCenter : Vector3::zero();
+    m.lastCenter = center;
     m.hasLast = true;
-    int samples = 0;
-    float dist = delta.magnitude();
+    float dist = mv.delta.magnitude();
     if (dist > 1e-6f) {
-      float stepLen = std::max(0.5f * end.thickness(), 0.02f);
-      samples = std::clamp(static_cast<int>(std::ceil(dist / stepLen)), 1, kMaxSamples);
-      Bounds start = end.Translated(delta * -1.f).bounds();
-      box.Encapsulate(start);
+      float stepLen = std::max(0.5f * mv.end.thickness(), 0.02f);
+      mv.samples = std::clamp(static_cast<int>(std::ceil(dist / stepLen)), 1, kMaxSamples);
+      mv.box.Encapsulate(mv.end.Translated(mv.delta * -1.f).bounds());
     }
+    movers_.push_back(mv);
+  }
 
-    // Static colliders in the grid cells the swept box covers.
+  // Moving against static: the grid cells each swept box covers.
+  for (const Mover& mv : movers_) {
+    const Bounds& box = mv.box;
     ++queryStamp_;
     candidates_.clear();
     int c0[3] = {CellOf(box.min.x, cellSize_), CellOf(box.min.y, cellSize_), CellOf(box.min.z, cellSize_)};
@@ -338,17 +372,18 @@ void PhysicsSystem::Detect() {
         if (slots_[id].live && !slots_[id].moving && slots_[id].inGrid) consider(id);
     }
     for (int id : large_) consider(id);
-    for (int id : candidates_) TestPair(mi, id, end, delta, samples);
-
-    // Other moving colliders, each pair once.
-    for (size_t j = i + 1; j < moving_.size(); ++j) {
-      int oj = moving_[j];
-      Collider* b = slots_[oj].collider;
-      if (!b->isActiveAndEnabled() || (!a->isTrigger && !b->isTrigger)) continue;
-      if (!b->bounds().Intersects(box)) continue;
-      TestPair(mi, oj, end, delta, samples);
-    }
+    for (int id : candidates_) TestPair(mv.slot, id, mv.end, mv.delta, mv.samples);
   }
+
+  // Moving against moving: sweep and prune along x.
+  std::sort(movers_.begin(), movers_.end(), [](const Mover& p, const Mover& q) { return p.box.min.x < q.box.min.x; });
+  for (size_t i = 0; i < movers_.size(); ++i)
+    for (size_t j = i + 1; j < movers_.size() && movers_[j].box.min.x <= movers_[i].box.max.x; ++j) {
+      if (!movers_[i].box.Intersects(movers_[j].box)) continue;
+      const Mover& mv = movers_[i];
+      TestPair(mv.slot, movers_[j].slot, mv.end, mv.delta, mv.samples);
+    }
+
   // Pairs not seen overlapping in this step have ended.
   std::erase_if(contacts_, [this](const auto& kv) { return kv.second != step_; });
   std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& x, const Entry& y) { return x.when < y.when; });

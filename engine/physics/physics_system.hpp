@@ -9,6 +9,7 @@
 #include "engine/core/subsystem.hpp"
 #include "engine/math/vector3.hpp"
 #include "engine/physics/bounds.hpp"
+#include "engine/physics/collision_shape.hpp"
 #include "engine/physics/ray.hpp"
 #include "engine/physics/raycast_hit.hpp"
 
@@ -26,7 +27,9 @@ class Rigidbody;
 // every step, so the cost of a step follows the number of moving colliders and what lies near them,
 // not the number of static ones. A moving collider that travels more than about half its own
 // thickness in one step is tested at points along the way, so it does not jump over thin triggers,
-// and the entries it makes in one step are reported in the order it met them.
+// and the entries it makes in one step are reported in the order it met them. A rigid body at rest
+// (not kinematic, no gravity, no velocity or force: a hurdle waiting to be knocked) is filed with the
+// static colliders until it wakes; moving colliders meet each other by sweep and prune.
 class PhysicsSystem : public Subsystem {
  public:
   Vector3 gravity{0, -9.81f, 0};
@@ -52,6 +55,7 @@ class PhysicsSystem : public Subsystem {
   void Remove(Collider& c);
   void AddBody(Rigidbody& b);
   void RemoveBody(Rigidbody& b);
+  void WakeBody(Rigidbody& b);
 
  private:
   struct Slot {
@@ -67,6 +71,13 @@ class PhysicsSystem : public Subsystem {
     Vector3 lastCenter;     // moving: where it was at the end of the last step
     uint32_t stamp = 0;     // last query that saw it (no double tests across cells)
   };
+  struct Mover {
+    int slot = -1;
+    CollisionShape end;  // where it is at the end of the step
+    Vector3 delta;       // how far it came in this step
+    int samples = 0;
+    Bounds box;          // swept over the step
+  };
   struct Entry {
     Ref<Collider> a, b;
     float when;  // 0..1 within the step
@@ -79,7 +90,7 @@ class PhysicsSystem : public Subsystem {
   void Unfile(int slot);
   void Reclassify(GameObject& root);
   void Detect();
-  void TestPair(int movingSlot, int otherSlot, const struct CollisionShape& end, Vector3 delta, int samples);
+  void TestPair(int movingSlot, int otherSlot, const CollisionShape& end, Vector3 delta, int samples);
   void Dispatch();
   static uint64_t PairKey(int a, int b);
   static uint64_t CellKey(int x, int y, int z);
@@ -92,9 +103,11 @@ class PhysicsSystem : public Subsystem {
   std::vector<int> large_;
   std::unordered_map<uint64_t, std::vector<int>> grid_;
   std::vector<Rigidbody*> bodies_;
+  std::vector<Rigidbody*> awake_;
   std::unordered_map<uint64_t, uint32_t> contacts_;  // pair → step it was last seen overlapping
   std::vector<Entry> entries_;
   std::vector<int> candidates_;
+  std::vector<Mover> movers_;
   size_t revalidateCursor_ = 0;
   uint32_t step_ = 0;
   uint32_t queryStamp_ = 0;

@@ -42,7 +42,7 @@ struct PhysicsTest : ::testing::Test {
     GameObject* h = GameObject::Create("horse");
     h->transform().SetPosition(at);
     auto* rb = h->AddComponent<Rigidbody>();
-    rb->isKinematic = true;
+    rb->SetIsKinematic(true);
     auto* c = h->AddComponent<BoxCollider>();
     c->isTrigger = true;
     c->size = {1, 2, 2};
@@ -101,25 +101,27 @@ TEST_F(PhysicsTest, HorsePassingARowOfMarkersHitsEachOnceInOrder) {
 TEST_F(PhysicsTest, TriggerRulesForBodiesAndSolids) {
   struct Case {
     const char* what;
-    bool moverHasBody, moverTrigger, zoneTrigger;
+    bool moverHasBody, moverTrigger, zoneTrigger, zoneRestingBody;
     int expected;
   };
   const Case cases[] = {
-      {"body into trigger", true, false, true, 1},
-      {"trigger body into solid", true, true, false, 1},
-      {"solid body into solid", true, false, false, 0},
-      {"no rigid body on either", false, true, true, 0},
+      {"body into trigger", true, false, true, false, 1},
+      {"trigger body into solid", true, true, false, false, 1},
+      {"solid body into solid", true, false, false, false, 0},
+      {"no rigid body on either", false, true, true, false, 0},
+      {"body into a resting hurdle", true, false, true, true, 1},
   };
   for (const auto& c : cases) {
     World w(WorldOptions::Quiet());
     GameObject* mover = GameObject::Create("mover");
     mover->transform().SetPosition({0, 0, -3});
-    if (c.moverHasBody) mover->AddComponent<Rigidbody>()->isKinematic = true;
+    if (c.moverHasBody) mover->AddComponent<Rigidbody>()->SetIsKinematic(true);
     mover->AddComponent<SphereCollider>()->isTrigger = c.moverTrigger;
     mover->AddComponent<Runner>()->speed = 10;
     auto* log = mover->AddComponent<TriggerLog>();
     GameObject* zone = GameObject::Create("zone");
     zone->AddComponent<CapsuleCollider>()->isTrigger = c.zoneTrigger;
+    if (c.zoneRestingBody) zone->AddComponent<Rigidbody>()->SetUseGravity(false);
     w.RunFor(0.6);
     EXPECT_EQ(static_cast<int>(log->own.size()), c.expected) << c.what;
   }
@@ -130,7 +132,7 @@ TEST_F(PhysicsTest, KnockedHurdleTurnsSolidFallsAndStopsReporting) {
   GameObject* hurdle = GameObject::Create("dandag");
   hurdle->transform().SetPosition({0, 1, 0});
   auto* rb = hurdle->AddComponent<Rigidbody>();
-  rb->useGravity = false;
+  rb->SetUseGravity(false);
   auto* col = hurdle->AddComponent<CapsuleCollider>();
   col->isTrigger = true;
   col->direction = 0;
@@ -142,7 +144,7 @@ TEST_F(PhysicsTest, KnockedHurdleTurnsSolidFallsAndStopsReporting) {
   EXPECT_NEAR(hurdle->transform().position().y, 1, 1e-5) << "no gravity: stays";
 
   col->isTrigger = false;
-  rb->useGravity = true;
+  rb->SetUseGravity(true);
   rb->AddForce(Vector3{0, 0, 500}, ForceMode::Force);
   world.RunFor(1);
   Vector3 p = hurdle->transform().position();
@@ -153,9 +155,9 @@ TEST_F(PhysicsTest, KnockedHurdleTurnsSolidFallsAndStopsReporting) {
   // Now solid: a solid body crossing it hears nothing.
   GameObject* solid = GameObject::Create("solid");
   solid->transform().SetPosition(p + Vector3{0, 0, -3});
-  solid->AddComponent<Rigidbody>()->isKinematic = true;
+  solid->AddComponent<Rigidbody>()->SetIsKinematic(true);
   solid->AddComponent<BoxCollider>();
-  rb->isKinematic = true;  // hold it still for the crossing
+  rb->SetIsKinematic(true);  // hold it still for the crossing
   solid->AddComponent<Runner>()->speed = 10;
   world.RunFor(0.6);
   EXPECT_TRUE(hurdleLog->own.empty());
@@ -170,16 +172,28 @@ TEST_F(PhysicsTest, ForceModesAndKinematicBodies) {
   const Case cases[] = {{ForceMode::Impulse, false, 5}, {ForceMode::VelocityChange, false, 10},
                         {ForceMode::Force, false, 5 * 0.02f}, {ForceMode::Acceleration, false, 10 * 0.02f},
                         {ForceMode::Impulse, true, 0}};
+  {
+    // A resting body wakes when gravity alone is switched on.
+    GameObject* o = GameObject::Create("resting");
+    auto* rb = o->AddComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    world.RunFor(0.5);
+    EXPECT_TRUE(rb->IsSleeping());
+    EXPECT_EQ(o->transform().position().y, 0);
+    rb->SetUseGravity(true);
+    world.RunFor(0.5);
+    EXPECT_LT(o->transform().position().y, -1);
+  }
   for (const auto& c : cases) {
     World w(WorldOptions::Quiet());
     GameObject* o = GameObject::Create("o");
     auto* rb = o->AddComponent<Rigidbody>();
     rb->mass = 2;
-    rb->useGravity = false;
-    rb->isKinematic = c.kinematic;
+    rb->SetUseGravity(false);
+    rb->SetIsKinematic(c.kinematic);
     rb->AddForce({0, 0, 10}, c.mode);
     w.RunFor(0.02);  // one step
-    EXPECT_NEAR(rb->velocity.z, c.expectedVz, 1e-4) << static_cast<int>(c.mode);
+    EXPECT_NEAR(rb->velocity().z, c.expectedVz, 1e-4) << static_cast<int>(c.mode);
     if (c.kinematic) {
       EXPECT_EQ(o->transform().position(), Vector3::zero());
     }

@@ -1,0 +1,104 @@
+// The cost of one physics step: five horses (kinematic bodies with trigger boxes) running through a
+// field of static triggers (markers and hurdles). The step must cost about the same whatever the
+// number of static triggers, since only what lies near a horse is looked at.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/world.hpp"
+#include "engine/physics/box_collider.hpp"
+#include "engine/physics/capsule_collider.hpp"
+#include "engine/physics/physics_system.hpp"
+#include "engine/physics/rigidbody.hpp"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kField = 1000;  // the triggers lie on a 1000 × 1000 square, whatever their number
+
+void PhysicsStep(benchmark::State& state) {
+  World world(WorldOptions::Quiet());
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> place(0, kField);
+  int triggers = static_cast<int>(state.range(0));
+  for (int i = 0; i < triggers; ++i) {
+    GameObject* m = GameObject::Create("m");
+    m->transform().SetPosition({place(rng), 0, place(rng)});
+    if (i % 10 == 0) {  // every tenth a hurdle: a capsule trigger on a body without gravity
+      auto* rb = m->AddComponent<Rigidbody>();
+      rb->SetUseGravity(false);
+      auto* c = m->AddComponent<CapsuleCollider>();
+      c->isTrigger = true;
+      c->direction = 0;
+      c->height = 4;
+      c->radius = 0.2f;
+    } else {
+      auto* c = m->AddComponent<BoxCollider>();
+      c->isTrigger = true;
+      c->size = {6, 4, 0.1f};
+    }
+  }
+  std::vector<GameObject*> horses;
+  for (int i = 0; i < 5; ++i) {
+    GameObject* h = GameObject::Create("horse");
+    h->transform().SetPosition({100.f + 3 * i, 0, 0});
+    h->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    auto* c = h->AddComponent<BoxCollider>();
+    c->isTrigger = true;
+    c->size = {1, 2, 2};
+    horses.push_back(h);
+  }
+  auto& physics = world.Service<PhysicsSystem>();
+  physics.FixedStep(0.02f);  // files the new colliders
+
+  // Hurdles at rest are filed with the static colliders: count what each step looks at.
+  state.counters["moving"] = static_cast<double>(physics.movingCount());
+  state.counters["static"] = static_cast<double>(physics.staticCount());
+  float z = 0;
+  for (auto _ : state) {
+    z += 18 * 0.02f;  // a horse at full gallop
+    if (z > kField) z = 0;
+    for (int i = 0; i < 5; ++i) horses[i]->transform().SetPosition({100.f + 3 * i, 0, z});
+    physics.FixedStep(0.02f);
+  }
+  state.counters["contacts"] = static_cast<double>(physics.contactCount());
+}
+
+// The same with only static markers (no hurdle bodies), the case the grid is for.
+void PhysicsStepMarkersOnly(benchmark::State& state) {
+  World world(WorldOptions::Quiet());
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> place(0, kField);
+  for (int i = 0; i < state.range(0); ++i) {
+    GameObject* m = GameObject::Create("m");
+    m->transform().SetPosition({place(rng), 0, place(rng)});
+    auto* c = m->AddComponent<BoxCollider>();
+    c->isTrigger = true;
+    c->size = {6, 4, 0.1f};
+  }
+  std::vector<GameObject*> horses;
+  for (int i = 0; i < 5; ++i) {
+    GameObject* h = GameObject::Create("horse");
+    h->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    h->AddComponent<BoxCollider>()->isTrigger = true;
+    horses.push_back(h);
+  }
+  auto& physics = world.Service<PhysicsSystem>();
+  physics.FixedStep(0.02f);
+  float z = 0;
+  for (auto _ : state) {
+    z += 18 * 0.02f;
+    if (z > kField) z = 0;
+    for (int i = 0; i < 5; ++i) horses[i]->transform().SetPosition({100.f + 3 * i, 0, z});
+    physics.FixedStep(0.02f);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(PhysicsStepMarkersOnly)->Arg(3000)->Arg(30000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PhysicsStep)->Arg(3000)->Arg(30000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();
