@@ -1,11 +1,10 @@
 #include "game/core/build_settings.hpp"
 
-#include <algorithm>
 #include <charconv>
 #include <memory>
-#include <nlohmann/json.hpp>
 
 #include "engine/core/world.hpp"
+#include "engine/json/json_reader.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/platform/resources.hpp"
 
@@ -13,33 +12,56 @@ namespace game {
 
 namespace {
 
-struct StringField {
-  const char* section;
-  const char* key;
-  std::string BuildSettings::*field;
+// The layout of build_settings.json.
+struct ServerSection {
+  std::string address;
+  uint16_t port = 4296;
+  template <class V> void Visit(V& v) { v("address", address); v("port", port); }
 };
-
-// Where each text setting lives in build_settings.json.
-constexpr StringField kStringFields[] = {
-    {"server", "address", &BuildSettings::serverAddress},
-    {"accounts", "guestPassword", &BuildSettings::guestPassword},
-    {"accounts", "linkedAccountPassword", &BuildSettings::linkedAccountPassword},
-    {"web", "baseUrl", &BuildSettings::webBaseUrl},
-    {"web", "feedBaseUrl", &BuildSettings::feedBaseUrl},
-    {"web", "feedAppId", &BuildSettings::feedAppId},
-    {"push", "appId", &BuildSettings::pushAppId},
-    {"push", "startAppId", &BuildSettings::pushStartAppId},
-    {"store", "packageId", &BuildSettings::packageId},
-    {"store", "gameLink", &BuildSettings::gameStoreLink},
-    {"store", "developerPage", &BuildSettings::developerPageUrl},
-    {"store", "feedbackEmail", &BuildSettings::feedbackEmail},
-    {"ads", "appId", &BuildSettings::adsAppId},
-    {"ads", "bannerId", &BuildSettings::bannerId},
-    {"ads", "interstitialId", &BuildSettings::interstitialId},
-    {"ads", "rewardedVideoId", &BuildSettings::rewardedVideoId},
-    {"ads", "videoAdsGameId", &BuildSettings::videoAdsGameId},
-    {"friends", "defaultFriendName", &BuildSettings::defaultFriendName},
-    {"friends", "defaultFriendFbId", &BuildSettings::defaultFriendFbId},
+struct AccountsSection {
+  std::string guestPassword, linkedAccountPassword;
+  template <class V> void Visit(V& v) { v("guestPassword", guestPassword); v("linkedAccountPassword", linkedAccountPassword); }
+};
+struct WebSection {
+  std::string baseUrl, feedBaseUrl, feedAppId;
+  template <class V> void Visit(V& v) { v("baseUrl", baseUrl); v("feedBaseUrl", feedBaseUrl); v("feedAppId", feedAppId); }
+};
+struct PushSection {
+  std::string appId, startAppId;
+  template <class V> void Visit(V& v) { v("appId", appId); v("startAppId", startAppId); }
+};
+struct StoreSection {
+  std::string packageId, gameLink, developerPage, feedbackEmail;
+  template <class V> void Visit(V& v) {
+    v("packageId", packageId); v("gameLink", gameLink); v("developerPage", developerPage); v("feedbackEmail", feedbackEmail);
+  }
+};
+struct AdsSection {
+  std::string appId, bannerId, interstitialId, rewardedVideoId, videoAdsGameId;
+  template <class V> void Visit(V& v) {
+    v("appId", appId); v("bannerId", bannerId); v("interstitialId", interstitialId);
+    v("rewardedVideoId", rewardedVideoId); v("videoAdsGameId", videoAdsGameId);
+  }
+};
+struct FriendsSection {
+  std::string defaultFriendName, defaultFriendFbId;
+  std::vector<std::string> testEntries;
+  template <class V> void Visit(V& v) {
+    v("defaultFriendName", defaultFriendName); v("defaultFriendFbId", defaultFriendFbId); v("testEntries", testEntries);
+  }
+};
+struct SettingsFile {
+  ServerSection server;
+  AccountsSection accounts;
+  WebSection web;
+  PushSection push;
+  StoreSection store;
+  AdsSection ads;
+  FriendsSection friends;
+  template <class V> void Visit(V& v) {
+    v("server", server); v("accounts", accounts); v("web", web); v("push", push); v("store", store); v("ads", ads);
+    v("friends", friends);
+  }
 };
 
 struct Holder {
@@ -74,40 +96,31 @@ BuildSettings& BuildSettings::Current() {
 }
 
 std::vector<std::string> BuildSettings::LoadJson(std::string_view text) {
-  std::vector<std::string> problems;
-  nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
-  if (root.is_discarded() || !root.is_object()) {
-    problems.push_back("the text is not a JSON object");
-    return problems;
-  }
-  for (const auto& f : kStringFields) {
-    auto section = root.find(f.section);
-    if (section == root.end() || !section->is_object()) continue;
-    auto value = section->find(f.key);
-    if (value == section->end()) continue;
-    if (!value->is_string()) {
-      problems.push_back(std::string(f.section) + "." + f.key + " must be a text");
-      continue;
-    }
-    this->*f.field = value->get<std::string>();
-  }
-  if (auto server = root.find("server"); server != root.end() && server->is_object()) {
-    if (auto port = server->find("port"); port != server->end()) {
-      if (port->is_number_unsigned() && port->get<uint64_t>() > 0 && port->get<uint64_t>() <= 65535)
-        serverPort = static_cast<uint16_t>(port->get<uint64_t>());
-      else
-        problems.push_back("server.port must be a port number 1-65535");
-    }
-  }
-  if (auto friends = root.find("friends"); friends != root.end() && friends->is_object()) {
-    if (auto tests = friends->find("testEntries"); tests != friends->end()) {
-      if (tests->is_array() && std::all_of(tests->begin(), tests->end(), [](auto& e) { return e.is_string(); }))
-        friendTestEntries = tests->get<std::vector<std::string>>();
-      else
-        problems.push_back("friends.testEntries must be a list of texts");
-    }
-  }
-  return problems;
+  auto file = engine::JsonReader::FromJson<SettingsFile>(text);
+  if (!file) return {file.error};
+  if (file->server.port == 0) return {"server.port: 0 is not a port the game can connect to"};
+  serverAddress = file->server.address;
+  serverPort = file->server.port;
+  guestPassword = file->accounts.guestPassword;
+  linkedAccountPassword = file->accounts.linkedAccountPassword;
+  webBaseUrl = file->web.baseUrl;
+  feedBaseUrl = file->web.feedBaseUrl;
+  feedAppId = file->web.feedAppId;
+  pushAppId = file->push.appId;
+  pushStartAppId = file->push.startAppId;
+  packageId = file->store.packageId;
+  gameStoreLink = file->store.gameLink;
+  developerPageUrl = file->store.developerPage;
+  feedbackEmail = file->store.feedbackEmail;
+  adsAppId = file->ads.appId;
+  bannerId = file->ads.bannerId;
+  interstitialId = file->ads.interstitialId;
+  rewardedVideoId = file->ads.rewardedVideoId;
+  videoAdsGameId = file->ads.videoAdsGameId;
+  defaultFriendName = file->friends.defaultFriendName;
+  defaultFriendFbId = file->friends.defaultFriendFbId;
+  friendTestEntries = file->friends.testEntries;
+  return {};
 }
 
 std::optional<std::string> BuildSettings::ApplyServerOverride(std::string_view hostPort) {

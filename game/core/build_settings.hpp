@@ -15,8 +15,8 @@ namespace game {
 struct BuildSettings {
   static BuildSettings& Current();
 
-  // Reads the JSON text; fields it does not name keep their values. Returns the problems found
-  // (unknown kinds of value, malformed text), empty when all was well.
+  // Reads the JSON text (build_settings.json); settings it does not name are empty. Returns the
+  // problem found, with its place in the text, and then changes nothing; empty when all was well.
   std::vector<std::string> LoadJson(std::string_view text);
 
   // "HOST", "HOST:PORT" or "[IPv6]:PORT". Returns an error text for a malformed value.

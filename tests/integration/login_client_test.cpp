@@ -69,7 +69,7 @@ class GameClient {
  public:
   GameClient(uint16_t port, const std::string& username) : world_(gametest::QuietOptions()), log_(world_.log()) {
     engine::World::Scope scope(world_);
-    game::RegisterScenes(world_);
+    gametest::RegisterLoginClientScenes(world_);
     gametest::UseTestBuildSettings(world_, port);
     world_.resources().SetText("PublicKey", gametest::TestKey().PublicKeyXml());
     world_.settings().SetString("username", username);

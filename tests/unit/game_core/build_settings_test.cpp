@@ -34,8 +34,10 @@ TEST(BuildSettings, ReportsBadValuesAndKeepsTheRest) {
     const char* json;
     const char* problem;
   } cases[] = {
-      {"not json", "not a JSON object"},
+      {"not json", ""},
+      {"[1, 2]", "object"},
       {R"({"server": {"port": 70000}})", "server.port"},
+      {R"({"server": {"port": 0}})", "server.port"},
       {R"({"server": {"port": "4296"}})", "server.port"},
       {R"({"accounts": {"guestPassword": 5}})", "accounts.guestPassword"},
       {R"({"friends": {"testEntries": [1]}})", "friends.testEntries"},

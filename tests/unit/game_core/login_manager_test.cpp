@@ -116,7 +116,7 @@ TEST(LoginManagerReplies, EveryReplyOfTheLoginRange) {
 class LoginManagerRequests : public ::testing::Test {
  protected:
   void Start(std::optional<std::string> key) {
-    game::RegisterScenes(world);
+    gametest::RegisterLoginClientScenes(world);
     gametest::UseTestBuildSettings(world, server.port());
     if (key) world.resources().SetText("PublicKey", *key);
     else world.resources().SetFolder("");
@@ -198,7 +198,7 @@ TEST_F(LoginManagerRequests, WithoutAUsableKeyNothingIsSent) {
     gametest::LoopbackServer own;
     engine::World w(gametest::QuietOptions());
     engine::LogCapture lines(w.log());
-    game::RegisterScenes(w);
+    gametest::RegisterLoginClientScenes(w);
     gametest::UseTestBuildSettings(w, own.port());
     if (c.key) w.resources().SetText("PublicKey", *c.key);
     else w.resources().SetFolder("");

@@ -15,7 +15,11 @@
 #include "crypto/rsa_private_key.hpp"
 #include "engine/core/world.hpp"
 #include "engine/platform/resources.hpp"
+#include "engine/core/game_object.hpp"
 #include "game/core/build_settings.hpp"
+#include "game/login/login_manager.hpp"
+#include "game/login/rsa.hpp"
+#include "game/scenes/splash_scene.hpp"
 
 namespace gametest {
 
@@ -57,6 +61,21 @@ inline void UseTestBuildSettings(engine::World& world, uint16_t port) {
   b.serverPort = port;
   b.guestPassword = "guest-secret";
   b.linkedAccountPassword = "linked-secret";
+}
+
+// The build list with the real splash and a sign-in scene that holds only the login client and
+// the key. The sign-in screen is left out: it moves on to the main menu after a sign-in (where no
+// login client listens), and these tests follow the login client alone.
+inline void RegisterLoginClientScenes(engine::World& world) {
+  world.SetBuildList({{"Splash", game::BuildSplashScene},
+                      {"Login",
+                       [] {
+                         engine::GameObject::Create("Rsa")->AddComponent<game::Rsa>();
+                         engine::GameObject::Create("LoginManager")->AddComponent<game::LoginManager>();
+                       }},
+                      {"Level", {}},
+                      {"MainMenu_horse", {}},
+                      {"Race", {}}});
 }
 
 // Runs frames until `done` holds or `seconds` of real time have passed.
