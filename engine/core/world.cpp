@@ -161,11 +161,13 @@ void World::RunFor(double seconds) {
 }
 
 void World::CallSafely(Component& c, void (Component::*hook)(), const char* what) {
+  ++hookDepth_;
   try {
     (c.*hook)();
   } catch (const std::exception& e) {
     log_->Error(std::string(what) + " of " + c.name() + " failed: " + e.what());
   }
+  --hookDepth_;
 }
 
 void World::RunStarts() {
@@ -412,7 +414,10 @@ void World::AwakeAndEnable(Component& c) {
   if (c.destroyPending_) return;
   if (!c.awoken_) {
     c.awoken_ = true;
+    // Awake may destroy its own object; outside a frame that happens at once.
+    std::shared_ptr<const Liveness> life = c.life_;
     CallSafely(c, &Component::Awake, "Awake");
+    if (!life->alive) return;
   }
   if (c.enabled_ && !c.enabledCalled_ && c.gameObject().activeInHierarchy() && !c.destroyPending_) {
     c.enabledCalled_ = true;
@@ -482,14 +487,16 @@ void World::Destroy(GameObject* object, float delay) {
   }
   MarkDestroy(*object);
   destroyQueue_.push_back(object);
-  if (!inFrame_) FlushDestroys();
+  // Outside a frame a destroy is done at once, except from a hook: its caller still uses the
+  // component (e.g. a copy that removes itself as it wakes), so it waits for the next frame.
+  if (!inFrame_ && hookDepth_ == 0) FlushDestroys();
 }
 
 void World::Destroy(Component* component) {
   if (!component || component->destroyPending_) return;
   component->destroyPending_ = true;
   componentDestroyQueue_.push_back(component);
-  if (!inFrame_) FlushDestroys();
+  if (!inFrame_ && hookDepth_ == 0) FlushDestroys();
 }
 
 void World::DestroyComponentNow(Component& c) {
