@@ -19,11 +19,18 @@ namespace {
 World& CurrentWorld() { return World::Current(); }
 
 // The control whose targetGraphic (or own image) is this graphic: on its own object or an ancestor.
+// (Walks the components directly: this runs for every graphic of every frame.)
 Selectable* ControlTinting(const Graphic& g) {
   int depth = 0;
   for (const Transform* t = &g.transform(); t && depth < 3; t = t->parent(), ++depth)
-    for (auto* s : t->gameObject().GetComponents<Selectable>())
-      if (s->target() == &g) return s;
+    for (auto& c : t->gameObject().components())
+      if (auto* s = dynamic_cast<Selectable*>(c.get()); s && !s->destroyed() && s->target() == &g) return s;
+  return nullptr;
+}
+
+Selectable* FirstActiveSelectable(const GameObject& o) {
+  for (auto& c : o.components())
+    if (auto* s = dynamic_cast<Selectable*>(c.get()); s && !s->destroyed() && s->isActiveAndEnabled()) return s;
   return nullptr;
 }
 
@@ -69,19 +76,25 @@ Vector2 UiSystem::CanvasToScreen(const Canvas& canvas, Vector2 p) const {
   return p * k + offset;
 }
 
-std::vector<Canvas*> UiSystem::canvases() const {
-  std::vector<Canvas*> out;
+void UiSystem::SortedCanvases(std::vector<Canvas*>& out) const {
+  out.clear();
   for (Canvas* c : canvases_)
     if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
   std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
     return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder : a->serial_ < b->serial_;
   });
+}
+
+std::vector<Canvas*> UiSystem::canvases() const {
+  std::vector<Canvas*> out;
+  SortedCanvases(out);
   return out;
 }
 
 void UiSystem::CollectDrawList(std::vector<UiDrawItem>& out) const {
   out.clear();
-  for (Canvas* c : canvases()) Collect(c->gameObject(), c, out);
+  SortedCanvases(sorted_);
+  for (Canvas* c : sorted_) Collect(c->gameObject(), c, out);
 }
 
 Graphic* UiSystem::RaycastAtScreen(Vector2 screen) const {
@@ -98,8 +111,7 @@ Selectable* UiSystem::ControlAtScreen(Vector2 screen) const {
   Graphic* g = RaycastAtScreen(screen);
   if (!g) return nullptr;
   for (const Transform* t = &g->transform(); t; t = t->parent())
-    for (auto* s : t->gameObject().GetComponents<Selectable>())
-      if (s->isActiveAndEnabled()) return s;
+    if (Selectable* s = FirstActiveSelectable(t->gameObject())) return s;
   return nullptr;
 }
 

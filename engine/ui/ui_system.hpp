@@ -39,7 +39,8 @@ class UiSystem : public Subsystem {
 
   // Root canvases in draw order.
   std::vector<Canvas*> canvases() const;
-  // Fills `out` (cleared first) with every visible graphic in draw order.
+  // Fills `out` (cleared first) with every visible graphic in draw order; reuse `out` across frames
+  // and nothing is allocated once it has grown.
   void CollectDrawList(std::vector<UiDrawItem>& out) const;
 
   // The topmost raycast-target graphic at a screen point over all canvases, or nullptr.
@@ -65,7 +66,10 @@ class UiSystem : public Subsystem {
   void Unregister(Canvas& c);
 
  private:
+  void SortedCanvases(std::vector<Canvas*>& out) const;
+
   std::vector<Canvas*> canvases_;
+  mutable std::vector<Canvas*> sorted_;  // scratch, reused every frame
   uint64_t nextSerial_ = 0;
   Ref<Selectable> pressed_, hovered_;
   Ref<InputField> focused_;
