@@ -264,6 +264,7 @@ class World {
   float deltaTime_ = 0, unscaledDeltaTime_ = 0, fixedDeltaTime_ = 0.02f, timeScale_ = 1;
   bool inFixedStep_ = false;
   bool inFrame_ = false;
+  int hookDepth_ = 0;  // component hooks running right now (CallSafely)
   uint64_t frameCount_ = 0;
   int targetFrameRate_ = 60;
   bool quitRequested_ = false;
