@@ -7,12 +7,32 @@
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/application.hpp"
 #include "engine/core/world.hpp"
+#include "engine/graphics/screen_capture.hpp"
+#include "engine/graphics/texture.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/platform/log.hpp"
 
 namespace render {
 
 namespace {
+
+// Application::CaptureScreenshot in a window: the frame as it stands, drawn again and read back.
+class WindowCapture : public engine::ScreenCaptureSource {
+ public:
+  explicit WindowCapture(std::weak_ptr<WindowSystem*> window) : window_(std::move(window)) {}
+  engine::TexturePtr CaptureFrame() override {
+    auto w = window_.lock();
+    if (!w || !*w) return nullptr;
+    Picture p = (*w)->RenderAndRead();
+    auto tex = std::make_shared<engine::Texture>();
+    tex->SetPixels(p.width, p.height, std::move(p.rgba));
+    tex->name = "screenshot";
+    return tex;
+  }
+
+ private:
+  std::weak_ptr<WindowSystem*> window_;
+};
 
 engine::KeyCode MapKey(SDL_Keycode k) {
   using engine::KeyCode;
@@ -48,7 +68,8 @@ engine::KeyCode MapKey(SDL_Keycode k) {
 
 WindowSystem::WindowSystem(engine::World& world, std::unique_ptr<Window> window,
                            std::unique_ptr<FrameRenderer> renderer)
-    : world_(world), window_(std::move(window)), renderer_(std::move(renderer)) {
+    : world_(world), window_(std::move(window)), renderer_(std::move(renderer)),
+      self_(std::make_shared<WindowSystem*>(this)) {
   // Touches are fed as touches; SDL's mouse events made from them would click twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -57,6 +78,7 @@ WindowSystem::WindowSystem(engine::World& world, std::unique_ptr<Window> window,
 }
 
 WindowSystem::~WindowSystem() {
+  *self_ = nullptr;
   SDL_StopTextInput();
   // Our share of the sound output; the device closes with its last owner (the audio system).
   audio_.reset();
@@ -76,6 +98,10 @@ WindowSystem* WindowSystem::Attach(engine::World& world, const WindowOptions& op
   // Added before the input and UI services are made here, so its events come first in a frame.
   auto& system = world.AddSubsystem<WindowSystem>(world, std::move(window), std::move(renderer));
   world.Service<engine::InputSystem>().SetScreenSize(system.window_->drawableWidth(), system.window_->drawableHeight());
+  {
+    engine::World::Scope scope(world);
+    engine::Application::SetScreenCaptureSource(std::make_shared<WindowCapture>(system.self_));
+  }
   std::string why;
   system.audio_ = SdlAudioOutput::Open(&why);
   if (system.audio_) {
@@ -148,6 +174,16 @@ void WindowSystem::EarlyUpdate() {
   while (SDL_PollEvent(&e)) Handle(e, input);
   // Make this frame's events the frame's state now, whatever order the subsystems run in.
   input.BeginFrame();
+  ApplySleepTimeout();
+}
+
+void WindowSystem::ApplySleepTimeout() {
+  int wanted = engine::Application::sleepTimeout();
+  if (wanted == sleepTimeout_) return;
+  sleepTimeout_ = wanted;
+  // Only "never sleep" is ours to decide; anything else leaves it to the desktop's settings.
+  if (wanted == engine::SleepTimeout::NeverSleep) SDL_DisableScreenSaver();
+  else SDL_EnableScreenSaver();
 }
 
 Picture WindowSystem::RenderAndRead() {

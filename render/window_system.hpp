@@ -47,6 +47,7 @@ class WindowSystem : public engine::Subsystem {
 
  private:
   void Handle(const SDL_Event& e, engine::InputSystem& input);
+  void ApplySleepTimeout();
 
   engine::World& world_;
   std::unique_ptr<Window> window_;
@@ -56,6 +57,9 @@ class WindowSystem : public engine::Subsystem {
   std::string captureError_;
   bool captured_ = false;
   uint64_t frames_ = 0;
+  int sleepTimeout_ = 0;
+  // Screen captures reach this window through it while the window exists.
+  std::shared_ptr<WindowSystem*> self_;
 };
 
 }  // namespace render

@@ -234,7 +234,7 @@ void BuildShapes() {
   GameObject* hidden = GameObject::Create("HiddenGroup", &shapes->transform());
   engine::Primitives::CreatePrimitive(PrimitiveType::Box, "HiddenBox", &hidden->transform(), Color::black())
       ->transform()
-      .SetLocalPosition(GalleryScene::RedBoxPosition());
+      .SetLocalPosition(GalleryScene::HiddenBoxPosition());
   hidden->SetActive(false);
 }
 

@@ -31,6 +31,8 @@ class GalleryScene {
   static const Mark* Marks(int* count);
   // Where the red box stands in the world (its centre).
   static engine::Vector3 RedBoxPosition() { return {3.2f, 0.6f, 0}; }
+  // A black box under an inactive parent, in front of the sky: it must not be drawn.
+  static engine::Vector3 HiddenBoxPosition() { return {5.5f, 3.4f, 0}; }
 };
 
 // A horse and rider made of primitives (body, neck, head, legs, tail, rider), facing +z, standing

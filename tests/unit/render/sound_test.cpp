@@ -25,7 +25,9 @@ TEST(SoundSynth, EveryClipIsAudibleWithinRangeAndAsLongAsListed) {
     EXPECT_LE(Peak(s), 1.0f) << c.name << " clips";
     for (float v : s) ASSERT_FALSE(std::isnan(v)) << c.name;
     // Looping clips must not jump at the seam: the end runs into the start.
-    if (c.loops) EXPECT_LT(std::fabs(s.back() - s.front()), 0.2f) << c.name;
+    if (c.loops) {
+      EXPECT_LT(std::fabs(s.back() - s.front()), 0.2f) << c.name;
+    }
   }
   EXPECT_TRUE(render::SoundSynth::Make("no such clip", kRate).empty());
 }

@@ -1,0 +1,200 @@
+// The window in this process under our own Xvfb: window events become engine input, the UI state
+// shows in what is drawn, the pointer and the picture agree in a letterboxed window, the camera
+// with the highest depth draws, closing quits, and screen captures read the frame back.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "engine/core/application.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/world.hpp"
+#include "engine/graphics/camera.hpp"
+#include "engine/input/input_system.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/input_field.hpp"
+#include "engine/ui/text.hpp"
+#include "engine/ui/ui_system.hpp"
+#include "engine/ui/ui_test_driver.hpp"
+#include "render/gallery/gallery_scene.hpp"
+#include "render/window_system.hpp"
+#include "xvfb_server.hpp"
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb PixelAt(const render::Picture& p, int x, int y) {
+  const uint8_t* px = p.at(std::clamp(x, 0, p.width - 1), std::clamp(y, 0, p.height - 1));
+  return {px[0], px[1], px[2]};
+}
+
+bool Near(Rgb a, Color c, int tolerance = 12) {
+  return std::abs(a.r - static_cast<int>(c.r * 255)) <= tolerance &&
+         std::abs(a.g - static_cast<int>(c.g * 255)) <= tolerance &&
+         std::abs(a.b - static_cast<int>(c.b * 255)) <= tolerance;
+}
+
+std::string Show(Rgb c) {
+  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+// Records OnApplicationQuit.
+struct QuitProbe : engine::Component {
+  bool* heard = nullptr;
+  void OnApplicationQuit() override { *heard = true; }
+};
+
+class WindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!xvfb_.Start(&why)) GTEST_SKIP() << why;
+    setenv("DISPLAY", xvfb_.display().c_str(), 1);
+    world_ = std::make_unique<engine::World>(engine::WorldOptions::Quiet());
+    window_ = render::WindowSystem::Attach(*world_, {}, &why);
+    ASSERT_NE(window_, nullptr) << why;
+  }
+  void TearDown() override { world_.reset(); }
+
+  render::Picture Frame() {
+    world_->RunFrame();
+    return window_->renderer().ReadView();
+  }
+  // Window events as SDL would deliver them.
+  static void Push(SDL_Event e) { SDL_PushEvent(&e); }
+
+  render_test::XvfbServer xvfb_;
+  std::unique_ptr<engine::World> world_;
+  render::WindowSystem* window_ = nullptr;
+};
+
+TEST_F(WindowTest, HoveringAButtonDrawsItsHighlightedLook) {
+  render::GalleryScene::Build();
+  engine::UiTestDriver ui(*world_);
+  auto centre = ui.ScreenCenterOf("ButtonNormal");
+  ASSERT_TRUE(centre);
+  // Left of the label, inside the button face.
+  int x = static_cast<int>(centre->x) - 50, y = static_cast<int>(centre->y);
+  Rgb before = PixelAt(Frame(), x, y);
+  SDL_Event move{};
+  move.type = SDL_MOUSEMOTION;
+  move.motion.x = static_cast<int>(centre->x);
+  move.motion.y = static_cast<int>(centre->y);
+  Push(move);
+  Rgb after = PixelAt(Frame(), x, y);
+  // The gallery's highlight tint is (1, 0.95, 0.6): the blue face loses blue, keeps red.
+  EXPECT_LT(after.b, before.b - 40) << Show(before) << " → " << Show(after);
+  EXPECT_NEAR(after.r, before.r, 6);
+}
+
+TEST_F(WindowTest, LetterboxedWindowDrawsWhereThePointerHits) {
+  render::GalleryScene::Build();
+  SDL_SetWindowSize(window_->window().sdl(), 900, 900);
+  for (int i = 0; i < 20 && window_->window().drawableHeight() != 900; ++i) SDL_Delay(20), SDL_PumpEvents();
+  ASSERT_EQ(window_->window().drawableHeight(), 900);
+  world_->RunFrame();  // the GL back buffer takes the new size at the swap
+  render::Picture p = Frame();
+  const auto& view = window_->renderer().view();
+  EXPECT_EQ(view.width, 900);
+  EXPECT_EQ(view.height, 506);
+  EXPECT_EQ(view.y, (900 - 506) / 2);
+  // The pointer at the red circle's centre hits the circle, and the circle is drawn there.
+  engine::UiTestDriver ui(*world_);
+  auto centre = ui.ScreenCenterOf("circle");
+  ASSERT_TRUE(centre);
+  engine::Graphic* hit = world_->Service<engine::UiSystem>().RaycastAtScreen(*centre);
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->gameObject().name(), "circle");
+  Rgb drawn = PixelAt(p, static_cast<int>(centre->x) - view.x, static_cast<int>(centre->y) - view.y);
+  EXPECT_TRUE(Near(drawn, {0.90f, 0.20f, 0.20f})) << Show(drawn);
+}
+
+TEST_F(WindowTest, TheEnabledCameraWithTheHighestDepthDraws) {
+  auto camera = [](const char* name, float depth, Color bg) {
+    auto* c = GameObject::Create(name)->AddComponent<engine::Camera>();
+    c->depth = depth;
+    c->backgroundColor = bg;
+    return c;
+  };
+  camera("Main", 0, {0.8f, 0.1f, 0.1f});
+  auto* front = camera("Front", 1, {0.1f, 0.1f, 0.8f});
+  EXPECT_TRUE(Near(PixelAt(Frame(), 10, 10), {0.1f, 0.1f, 0.8f}));
+  front->SetEnabled(false);
+  EXPECT_TRUE(Near(PixelAt(Frame(), 10, 10), {0.8f, 0.1f, 0.1f}));
+  front->gameObject().SetActive(false);
+  front->SetEnabled(true);
+  EXPECT_TRUE(Near(PixelAt(Frame(), 10, 10), {0.8f, 0.1f, 0.1f})) << "a camera on an inactive object draws nothing";
+}
+
+TEST_F(WindowTest, WindowEventsBecomeThisFramesInput) {
+  render::GalleryScene::Build();
+  auto* field = engine::UiTestDriver::FindObject(*world_, "FieldFocused")->GetComponent<engine::InputField>();
+  ASSERT_TRUE(field->isFocused());
+  world_->RunFrames(3);  // the X server's own first pointer events come and go
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::strcpy(text.text.text, "Hé");
+  Push(text);
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_ESCAPE;
+  Push(key);
+  SDL_Event move{};
+  move.type = SDL_MOUSEMOTION;
+  move.motion.x = 700, move.motion.y = 300;
+  Push(move);
+  world_->RunFrame();
+  auto& input = world_->Service<engine::InputSystem>();
+  EXPECT_EQ(field->text(), "Hé");
+  EXPECT_TRUE(input.GetKeyDown(engine::KeyCode::Escape)) << "Escape is the back key";
+  move.motion.x = 760;
+  Push(move);
+  world_->RunFrame();
+  EXPECT_FLOAT_EQ(input.GetAxis("Mouse X"), 6.0f) << "60 pixels to the right";
+}
+
+TEST_F(WindowTest, ClosingTheWindowQuitsThroughTheEngine) {
+  bool heard = false;
+  GameObject::Create("Probe")->AddComponent<QuitProbe>()->heard = &heard;
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  Push(quit);
+  world_->RunFrames(3);
+  EXPECT_TRUE(world_->hasQuit());
+  EXPECT_TRUE(heard);
+}
+
+TEST_F(WindowTest, ScreenCaptureReadsTheFrameAsItStands) {
+  auto* cam = GameObject::Create("Cam")->AddComponent<engine::Camera>();
+  cam->backgroundColor = {0.2f, 0.6f, 0.3f};
+  world_->RunFrame();
+  engine::World::Scope scope(*world_);
+  engine::TexturePtr shot = engine::Application::CaptureScreenshot();
+  ASSERT_EQ(shot->width(), 1280);
+  ASSERT_EQ(shot->height(), 720);
+  Color c = shot->GetPixel(640, 360);
+  EXPECT_NEAR(c.r, 0.2f, 0.02f);
+  EXPECT_NEAR(c.g, 0.6f, 0.02f);
+  EXPECT_NEAR(c.b, 0.3f, 0.02f);
+}
+
+TEST_F(WindowTest, SteadyTextIsLaidOutOnce) {
+  render::GalleryScene::Build();
+  world_->RunFrames(3);
+  auto& text = window_->renderer().text();
+  uint64_t renders = text.renders();
+  world_->RunFrames(3);
+  EXPECT_EQ(text.renders(), renders) << "an unchanged screen must not render glyphs again";
+  engine::UiTestDriver::FindObject(*world_, "SliderValue")->GetComponent<engine::Text>()->text = "0.70";
+  world_->RunFrames(2);
+  EXPECT_EQ(text.renders(), renders + 1);
+}
+
+}  // namespace
