@@ -17,7 +17,13 @@ using namespace engine;
 
 namespace {
 
-constexpr float kField = 1000;  // the triggers lie on a 1000 × 1000 square, whatever their number
+constexpr float kField = 1000;
+
+// Counts the trigger entries a horse hears, to show the step does find what it passes.
+struct EntryCounter : Component {
+  long* entries = nullptr;
+  void OnTriggerEnter(Collider&) override { ++*entries; }
+};  // the triggers lie on a 1000 × 1000 square, whatever their number
 
 void PhysicsStep(benchmark::State& state) {
   World world(WorldOptions::Quiet());
@@ -42,8 +48,10 @@ void PhysicsStep(benchmark::State& state) {
     }
   }
   std::vector<GameObject*> horses;
+  long entries = 0;
   for (int i = 0; i < 5; ++i) {
     GameObject* h = GameObject::Create("horse");
+    h->AddComponent<EntryCounter>()->entries = &entries;
     h->transform().SetPosition({100.f + 3 * i, 0, 0});
     h->AddComponent<Rigidbody>()->SetIsKinematic(true);
     auto* c = h->AddComponent<BoxCollider>();
@@ -64,7 +72,7 @@ void PhysicsStep(benchmark::State& state) {
     for (int i = 0; i < 5; ++i) horses[i]->transform().SetPosition({100.f + 3 * i, 0, z});
     physics.FixedStep(0.02f);
   }
-  state.counters["contacts"] = static_cast<double>(physics.contactCount());
+  state.counters["entries/step"] = benchmark::Counter(static_cast<double>(entries) / state.iterations());
 }
 
 // The same with only static markers (no hurdle bodies), the case the grid is for.
