@@ -24,6 +24,7 @@ void TweenSystem::MoveTo(GameObject& target, TweenArgs args) {
   if (!std::isfinite(args.delay) || args.delay < 0) args.delay = 0;
   Running r;
   r.target = &target;
+  r.ownTarget = static_cast<bool>(args.oncompletetarget);
   r.args = std::move(args);
   tweens_.push_back(std::move(r));
 }
@@ -79,7 +80,8 @@ void TweenSystem::Update() {
 
   for (auto& t : landed) {
     if (!t.args.onComplete.empty()) {
-      GameObject* to = t.args.oncompletetarget ? t.args.oncompletetarget.get() : t.target.get();
+      // A completion target that has gone since hears nothing (the moved object is not a stand-in).
+      GameObject* to = t.ownTarget ? t.args.oncompletetarget.get() : t.target.get();
       if (to && !to->destroyed()) to->SendMessage(t.args.onComplete);
     }
     if (t.args.onCompleteAction) {

@@ -30,6 +30,7 @@ class TweenSystem : public Subsystem {
     float elapsed = 0;
     bool started = false;
     bool stopped = false;
+    bool ownTarget = false;  // the completion goes to a given object, not the moved one
   };
   std::vector<Running> tweens_;
   bool updating_ = false;
