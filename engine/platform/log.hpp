@@ -38,7 +38,6 @@ class Log {
 
   // The log of the world current on this thread, or a process-wide stderr log when there is none.
   static Log& Current();
-  static void Info(const char* text) { Current().Write(LogLevel::Info, text); }
 
  private:
   std::mutex mutex_;
