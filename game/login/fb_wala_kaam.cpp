@@ -27,6 +27,8 @@ struct Statics {
   engine::Event<> OnSucessfulFBRegister;
   engine::Event<> OnFailedFBLogin;
   engine::Event<const std::vector<FriendProperties>&> AddFbFrndDb;
+  // The start-up checks may both ask for the name; one answer serves them.
+  bool nameRequested = false;
 };
 Statics& State() { return engine::World::Current().Static<Statics>(); }
 
@@ -127,7 +129,10 @@ void fbWalaKaam::login() {
 }
 
 void fbWalaKaam::GetName() {
+  if (State().nameRequested) return;
+  State().nameRequested = true;
   SocialSdk::Current().API("/me?fields=name,id", sdk::social::HttpMethod::Get, [](const sdk::social::GraphResult& r) {
+    State().nameRequested = false;
     if (!r.error.empty()) {
       engine::LogWarning("reading the social name failed: " + r.error);
       Failed();

@@ -107,6 +107,7 @@ void Login::Start() {
   if (GetInt(PrefKeys::LoginType) == 3 && !GetString(PrefKeys::password).empty())
     password = GetString(PrefKeys::password);
   if (PasswordInput) PasswordInput->SetTextWithoutNotify(password);
+  if (GetInt(PrefKeys::LoginType) == 3 && UsernameInput) UsernameInput->SetTextWithoutNotify(GetString(PrefKeys::username));
   Show(CancelButton, false);
   if (GetInt(PrefKeys::firstLogin) != 0) {
     CheckLoginTyper();
