@@ -1,0 +1,281 @@
+// The sign-in screen and the social bridge of real client worlds against a real in-process
+// server: accounts of every kind, automatic sign-in at the next start of a profile, the social
+// directory and the bot program.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "engine/core/object_api.hpp"
+#include "engine/platform/resources.hpp"
+#include "engine/platform/settings_store.hpp"
+#include "engine/ui/input_field.hpp"
+#include "engine/ui/ui_test_driver.hpp"
+#include "game/core/build_settings.hpp"
+#include "game/core/game_manager.hpp"
+#include "game/core/pref_keys.hpp"
+#include "game/login/fb_wala_kaam.hpp"
+#include "game/login/login.hpp"
+#include "game/login/social_setup.hpp"
+#include "game/scenes/scene_list.hpp"
+#include "sdk/social/local_social_sdk.hpp"
+#include "server/server.hpp"
+#include "server/server_keys.hpp"
+#include "tests/unit/game_core/test_world.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using game::PrefKeys;
+
+fs::path FreshDir(const std::string& what) {
+  static std::atomic<int> counter{0};
+  fs::path dir = fs::temp_directory_path() /
+                 ("gallopra-signin-" + what + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  ::chmod(dir.c_str(), 0700);
+  return dir;
+}
+
+// A game server with its web services (and so the social directory) on free loopback ports.
+class GameServer {
+ public:
+  GameServer() : dir_(FreshDir("server")) {
+    server::ServerKeys::WriteFileAtomically(dir_ / "server_key.pem", gametest::TestKey().ToPem(), 0600);
+    server::ServerSettings s;
+    s.dataDir = dir_;
+    s.bindAddress = "127.0.0.1";
+    s.port = 0;
+    s.httpPort = 0;
+    s.hashIterations = 1000;
+    s.workers = 1;
+    s.logToStderr = std::getenv("GALLOPRA_TEST_SERVER_LOG") != nullptr;
+    server_ = std::make_unique<server::Server>(s);
+    server_->Start();
+  }
+  ~GameServer() {
+    server_->Stop();
+    server_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  uint16_t port() const { return server_->Port(); }
+  uint16_t httpPort() const { return *server_->HttpPort(); }
+  std::string webUrl() const { return "http://127.0.0.1:" + std::to_string(httpPort()) + "/"; }
+  const fs::path& dir() const { return dir_; }
+
+ private:
+  fs::path dir_;
+  std::unique_ptr<server::Server> server_;
+};
+
+// One run of the game on a profile folder, as the program starts it.
+class GameRun {
+ public:
+  GameRun(const GameServer& server, const fs::path& profile, const std::string& socialUser = {}) {
+    world_ = std::make_unique<engine::World>(gametest::QuietOptions(profile.string()));
+    gametest::UseTestBuildSettings(*world_, server.port());
+    {
+      engine::World::Scope scope(*world_);
+      game::BuildSettings::Current().webBaseUrl = server.webUrl();
+    }
+    world_->resources().SetText("PublicKey", gametest::TestKey().PublicKeyXml());
+    game::RegisterScenes(*world_);
+    EXPECT_FALSE(game::SetUpSocial(*world_, socialUser));
+    world_->LoadSceneNow(game::SceneIndex::Splash);
+  }
+  engine::World& world() { return *world_; }
+  bool ReachScene(const std::string& name, double seconds = 20) {
+    return gametest::PumpUntil(*world_, [&] { return world_->activeSceneName() == name; }, seconds);
+  }
+  bool Shown(const char* name) {
+    engine::World::Scope scope(*world_);
+    auto* o = engine::GameObject::Find(name);
+    return o && o->activeInHierarchy();
+  }
+  // Waits for a control to show and clicks it as a player would.
+  bool ClickWhenShown(const char* name) {
+    if (!gametest::PumpUntil(*world_, [&] { return Shown(name); }, 20)) return false;
+    world_->RunFrames(1);
+    return engine::UiTestDriver(*world_).Click(name);
+  }
+  engine::SettingsStore& settings() { return world_->settings(); }
+
+ private:
+  std::unique_ptr<engine::World> world_;
+};
+
+class SignIn : public ::testing::Test {
+ protected:
+  GameServer server_;
+  fs::path profile_ = FreshDir("profile");
+  fs::path profile2_ = FreshDir("profile");
+  ~SignIn() override {
+    std::error_code ec;
+    fs::remove_all(profile_, ec);
+    fs::remove_all(profile2_, ec);
+  }
+};
+
+TEST_F(SignIn, AFreshProfileCreatesAGuestAndTheNextStartSignsInByItself) {
+  std::string name;
+  {
+    GameRun run(server_, profile_);
+    ASSERT_TRUE(run.ClickWhenShown("GuestButton"));
+    ASSERT_TRUE(run.ReachScene("MainMenu_horse"));
+    name = run.settings().GetString(PrefKeys::username);
+    EXPECT_EQ(run.settings().GetInt(PrefKeys::LoginType), 1);
+    engine::World::Scope scope(run.world());
+    EXPECT_EQ(game::GameManager::Instance().Mycash, 50000);
+  }
+  GameRun again(server_, profile_);
+  ASSERT_TRUE(again.ReachScene("MainMenu_horse"));
+  EXPECT_FALSE(again.Shown("LoginSelection"));
+  EXPECT_EQ(again.settings().GetString(PrefKeys::username), name);
+}
+
+TEST_F(SignIn, APersonalAccountMadeInTheFormSignsInByItselfAtTheNextStart) {
+  {
+    GameRun run(server_, profile_);
+    ASSERT_TRUE(run.ClickWhenShown("PersonalButton"));
+    {
+      engine::World::Scope scope(run.world());
+      auto* login = engine::FindObjectOfType<game::Login>();
+      login->UsernameInput->SetText("rider");
+      login->PasswordInput->SetText("hunter22");
+    }
+    ASSERT_TRUE(run.ClickWhenShown("AddUserButton"));
+    ASSERT_TRUE(run.ReachScene("MainMenu_horse"));
+  }
+  GameRun again(server_, profile_);
+  ASSERT_TRUE(again.ReachScene("MainMenu_horse"));
+  EXPECT_EQ(again.settings().GetInt(PrefKeys::LoginType), 3);
+}
+
+TEST_F(SignIn, SocialUsersSignInAndSeeEachOtherAsFriends) {
+  GameRun first(server_, profile_, "100001");
+  ASSERT_TRUE(first.ClickWhenShown("FacebookButton"));
+  ASSERT_TRUE(first.ReachScene("MainMenu_horse"));
+  {
+    engine::World::Scope scope(first.world());
+    EXPECT_TRUE(game::GameManager::Instance().isFbLogin);
+    EXPECT_EQ(game::GameManager::Instance().MyFbId, "100001");
+    EXPECT_EQ(game::GameManager::Instance().Mycash, 100000);
+  }
+
+  GameRun second(server_, profile2_, "100002");
+  std::vector<game::FriendProperties> friends;
+  bool heard = false;
+  engine::Subscription sub;
+  {
+    engine::World::Scope scope(second.world());
+    sub = game::fbWalaKaam::AddFbFrndDb().Subscribe([&](const std::vector<game::FriendProperties>& list) {
+      friends = list;
+      heard = true;
+    });
+  }
+  ASSERT_TRUE(second.ClickWhenShown("FacebookButton"));
+  ASSERT_TRUE(second.ReachScene("MainMenu_horse"));
+  ASSERT_TRUE(gametest::PumpUntil(second.world(), [&] { return heard; }, 10));
+  bool sawFirst = false;
+  for (auto& f : friends) sawFirst |= f.Id == "100001" && f.Name == "Amira Stone" && f.Type == "FbLogin";
+  EXPECT_TRUE(sawFirst);
+}
+
+TEST_F(SignIn, AProfileWithoutASocialUserSeesTheSignInCancelled) {
+  GameRun run(server_, profile_);
+  ASSERT_TRUE(run.ClickWhenShown("FacebookButton"));
+  ASSERT_TRUE(gametest::PumpUntil(run.world(), [&] { return run.Shown("LoginSelection"); }, 10));
+  EXPECT_FALSE(run.Shown("LoadingObj"));
+}
+
+// The SDK against the directory itself: tokens, remembered sign-ins and pictures.
+TEST_F(SignIn, TheSocialDirectoryChecksTokensAndServesPictures) {
+  engine::World world(gametest::QuietOptions());
+  sdk::social::LocalSocialSdk::Config config{server_.webUrl() + "social/", "100003",
+                                             (profile_ / "social_session.json").string(), 5};
+  auto sdk = std::make_unique<sdk::social::LocalSocialSdk>(config, world.mainThreadQueue());
+  std::optional<sdk::social::LoginResult> login;
+  bool answered = false;
+  sdk->LogInWithReadPermissions({"public_profile"}, [&](const auto& r) {
+    login = r;
+    answered = true;
+  });
+  ASSERT_TRUE(gametest::PumpUntil(world, [&] { return answered; }));
+  ASSERT_TRUE(login && login->error.empty()) << (login ? login->error : "no answer");
+  EXPECT_NE(login->rawResult.find("\"user_id\":\"100003\""), std::string::npos);
+  EXPECT_TRUE(sdk->IsLoggedIn());
+  EXPECT_EQ(fs::status(profile_ / "social_session.json").permissions() & fs::perms::others_read, fs::perms::none);
+
+  // A new run of the same profile is still signed in.
+  auto again = std::make_unique<sdk::social::LocalSocialSdk>(config, world.mainThreadQueue());
+  EXPECT_TRUE(again->IsLoggedIn());
+  // The same file under another social user is not.
+  auto other = config;
+  other.userId = "100004";
+  EXPECT_FALSE(sdk::social::LocalSocialSdk(other, world.mainThreadQueue()).IsLoggedIn());
+
+  sdk::social::GraphResult picture;
+  answered = false;
+  sdk->GetPicture(sdk->PictureUrl("100001", 128, 128), [&](const auto& r) {
+    picture = r;
+    answered = true;
+  });
+  ASSERT_TRUE(gametest::PumpUntil(world, [&] { return answered; }));
+  ASSERT_TRUE(picture.texture) << picture.error;
+  EXPECT_EQ(picture.texture->width(), 128);
+  EXPECT_EQ(picture.texture->height(), 128);
+
+  answered = false;
+  sdk->GetPicture(sdk->PictureUrl("nobody", 128, 128), [&](const auto& r) {
+    picture = r;
+    answered = true;
+  });
+  ASSERT_TRUE(gametest::PumpUntil(world, [&] { return answered; }));
+  EXPECT_FALSE(picture.texture);
+  EXPECT_NE(picture.error.find("404"), std::string::npos);
+
+  // A token made up for another user is refused.
+  std::string session = gametest::ReadFile((profile_ / "social_session.json").string());
+  auto at = session.find("100003:");
+  ASSERT_NE(at, std::string::npos);
+  session.replace(at, 7, "100001:");
+  session.replace(session.find("\"100003\""), 8, "\"100001\"");
+  std::ofstream(profile_ / "social_session.json") << session;
+  auto forged = config;
+  forged.userId = "100001";
+  sdk::social::LocalSocialSdk impostor(forged, world.mainThreadQueue());
+  ASSERT_TRUE(impostor.IsLoggedIn());
+  sdk::social::GraphResult me;
+  answered = false;
+  impostor.API("/me?fields=name,id", sdk::social::HttpMethod::Get, [&](const auto& r) {
+    me = r;
+    answered = true;
+  });
+  ASSERT_TRUE(gametest::PumpUntil(world, [&] { return answered; }));
+  EXPECT_NE(me.error.find("401"), std::string::npos) << me.rawResult;
+}
+
+#ifdef GALLOPRA_CLIENT_BINARY
+TEST_F(SignIn, TheBotPlaysTheSignInAsANewPlayerAndExitsOnTheScene) {
+  const fs::path key = profile2_ / "PublicKey.xml";
+  std::ofstream(key) << gametest::TestKey().PublicKeyXml();
+  const std::string common = std::string(GALLOPRA_CLIENT_BINARY) + " --headless --server 127.0.0.1:" +
+                             std::to_string(server_.port()) + " --web " + server_.webUrl() + " --public-key " +
+                             key.string() + " --config-dir " + profile_.string() + " --log " +
+                             (profile2_ / "client.log").string();
+  EXPECT_EQ(std::system((common + " --bot --exit-on-scene MainMenu_horse --timeout 30 2>/dev/null").c_str()), 0);
+  // Without the bot a new player waits on the choice panel: the run gives up.
+  fs::remove_all(profile_);
+  int status = std::system((common + " --exit-on-scene MainMenu_horse --timeout 6 2>/dev/null").c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+}
+#endif
+
+}  // namespace
