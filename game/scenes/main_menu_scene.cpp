@@ -116,6 +116,9 @@ GameObject* BuildRoomList(GameObject* outOfRoom) {
   GameObject* list = Placed("RoomList", outOfRoom, {640, 300}, {0, -20});
   AddPanel(list, Color::FromBytes(0, 0, 0, 90), false);
   auto* group = list->AddComponent<RoomLayoutGroup>();
+  AddText(Placed("Hint", list, {560, 120}, {0, 0}),
+          "Find a race puts you in a room of your entry fee,\nor opens one for you.", 26,
+          Color::FromBytes(200, 210, 190));
 
   // The row template: name on the left, members/capacity on the right; a click joins.
   GameObject* row = Placed("RoomListing", list, {620, 52}, {0, -115});
