@@ -8,6 +8,7 @@
 #include "engine/graphics/camera.hpp"
 #include "engine/graphics/light.hpp"
 #include "engine/graphics/mesh_renderer.hpp"
+#include "engine/graphics/particle_system.hpp"
 #include "engine/input/input_system.hpp"
 #include "render/gl.hpp"
 
@@ -59,12 +60,31 @@ void FrameRenderer::Build(engine::World& world, int drawableWidth, int drawableH
     cv.background = cam->backgroundColor;
     scene_.Build(cv, static_cast<float>(view_.width) / view_.height, engine::MeshRenderer::Visible(),
                  engine::Light::Active());
+    FindParticleSystems(world);
+    scene_.AddParticles(liveParticles_);
   } else {
     cv.background = kNoCameraBackground;
     static const std::vector<engine::MeshRenderer*> none;
     scene_.Build(cv, 16.0f / 9.0f, none, engine::Light::Active());
   }
   ui_.Build(world, text_, sprites_, textures_);
+}
+
+void FrameRenderer::FindParticleSystems(engine::World& world) {
+  // A full search walks every object: do it when objects come or go, and now and then besides
+  // (a system added to an existing object).
+  size_t objects = world.objects().size();
+  if (objects != objectsSeen_ || ++framesSinceSearch_ >= 60) {
+    objectsSeen_ = objects;
+    framesSinceSearch_ = 0;
+    particleSystems_.clear();
+    for (const auto& o : world.objects())
+      if (!o->destroyPending())
+        for (auto* ps : o->GetComponents<engine::ParticleSystem>()) particleSystems_.emplace_back(ps);
+  }
+  liveParticles_.clear();
+  for (const auto& r : particleSystems_)
+    if (auto* ps = r.get(); ps && ps->isActiveAndEnabled()) liveParticles_.push_back(ps);
 }
 
 void FrameRenderer::Render(engine::World& world, int drawableWidth, int drawableHeight) {

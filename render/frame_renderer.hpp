@@ -2,6 +2,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "engine/core/ref.hpp"
 
 #include "render/mesh_pass.hpp"
 #include "render/png_file.hpp"
@@ -12,6 +15,7 @@
 #include "render/ui_pass.hpp"
 
 namespace engine {
+class ParticleSystem;
 class World;
 }
 
@@ -53,7 +57,14 @@ class FrameRenderer {
   SpriteAtlas sprites_;
   TextureCache textures_;
   ViewRect view_;
+  void FindParticleSystems(engine::World& world);
+
   bool hasCamera_ = false;
+  // Particle systems of the world, looked for again when the set of objects changes.
+  std::vector<engine::Ref<engine::ParticleSystem>> particleSystems_;
+  std::vector<engine::ParticleSystem*> liveParticles_;
+  size_t objectsSeen_ = static_cast<size_t>(-1);
+  uint64_t framesSinceSearch_ = 0;
   int drawableWidth_ = 0, drawableHeight_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/core/transform.hpp"
 #include "engine/graphics/light.hpp"
 #include "engine/graphics/mesh_renderer.hpp"
+#include "engine/graphics/particle_system.hpp"
 
 namespace render {
 
@@ -108,6 +109,7 @@ void SceneDrawList::Build(const CameraView& camera, float aspect, const std::vec
   lastBatch_ = 0;
   instances_ = 0;
   culled_ = 0;
+  particles_ = 0;
   for (const engine::MeshRenderer* r : renderers) {
     if (!r->mesh || r->mesh->triangles.empty()) continue;
     Mat4 model = WorldMatrix(r->transform());
@@ -125,6 +127,70 @@ void SceneDrawList::Build(const CameraView& camera, float aspect, const std::vec
   }
   // Batches left over from earlier frames must not keep their meshes alive.
   for (size_t i = used_; i < batches_.size(); ++i) batches_[i].mesh.reset();
+}
+
+}  // namespace render
+
+namespace render {
+
+namespace {
+
+// A unit square in x and y facing -z: turned like the camera, it faces the camera.
+std::shared_ptr<const engine::Mesh> MakeQuad() {
+  auto m = std::make_shared<engine::Mesh>();
+  m->vertices = {{-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}};
+  m->normals.assign(4, {0, 0, -1});
+  m->triangles = {0, 1, 2, 0, 2, 3};
+  m->RecalculateBounds();
+  return m;
+}
+
+// A fixed pseudo-random value in 0..1 for particle `k` and channel `c`: particles look the same every frame.
+float Hash(uint32_t k, uint32_t c) {
+  uint32_t h = k * 0x9E3779B1u ^ (c + 1) * 0x85EBCA77u;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  return static_cast<float>(h & 0xFFFFFF) / 16777216.0f;
+}
+
+}  // namespace
+
+void SceneDrawList::AddParticles(const std::vector<engine::ParticleSystem*>& systems) {
+  if (!particleQuad_) particleQuad_ = MakeQuad();
+  for (const engine::ParticleSystem* ps : systems) {
+    int count = ps->particleCount();
+    if (count <= 0 || !ps->isActiveAndEnabled()) continue;
+    // The newest `count` particles: born emissionRate times a second, alive for startLifetime.
+    float t = ps->time(), life = ps->startLifetime, rate = ps->emissionRate;
+    auto first = static_cast<uint32_t>(std::ceil(std::max(0.f, t - life) * rate));
+    Mat4 emitter = WorldMatrix(ps->transform());
+    engine::Vector3 origin = emitter.TransformPoint({});
+    engine::Quaternion facing = camera_.rotation;
+    MeshBatch& b = BatchFor(particleQuad_, false, true);
+    for (int i = 0; i < count; ++i) {
+      uint32_t k = first + static_cast<uint32_t>(i);
+      float age = t - k / rate;
+      if (age < 0 || age > life) continue;
+      // Out along the emitter's forward axis in a cone of about 25 degrees.
+      float a = Hash(k, 0) * 6.2831853f, r = 0.45f * std::sqrt(Hash(k, 1));
+      engine::Vector3 local{std::cos(a) * r, std::sin(a) * r, 1};
+      engine::Vector3 dir = (emitter.TransformPoint(local.normalized()) - origin).normalized();
+      float speed = ps->startSpeed * (0.7f + 0.6f * Hash(k, 2));
+      engine::Vector3 p = origin + dir * (speed * age);
+      float size = ps->startSize * (0.8f + 0.4f * Hash(k, 3));
+      Mat4 model = Mat4::TRS(p, facing, {size, size, size});
+      if (!Visible(*particleQuad_, model)) continue;
+      MeshInstance& inst = b.instances.emplace_back();
+      std::copy(std::begin(model.m), std::end(model.m), inst.model);
+      NormalMatrix(model, inst.normal);
+      const engine::Color& c = ps->startColor;
+      float fade = 1 - age / life;
+      inst.color[0] = c.r, inst.color[1] = c.g, inst.color[2] = c.b, inst.color[3] = c.a * fade;
+      ++instances_;
+      ++particles_;
+    }
+  }
 }
 
 }  // namespace render

@@ -10,6 +10,7 @@
 namespace engine {
 class MeshRenderer;
 class Light;
+class ParticleSystem;
 class Transform;
 }  // namespace engine
 
@@ -37,6 +38,9 @@ class SceneDrawList {
  public:
   void Build(const CameraView& camera, float aspect, const std::vector<engine::MeshRenderer*>& renderers,
              const std::vector<engine::Light*>& lights);
+  // Adds the live particles of these systems as camera-facing squares (after Build).
+  void AddParticles(const std::vector<engine::ParticleSystem*>& systems);
+  size_t particleCount() const { return particles_; }
 
   const Mat4& viewProjection() const { return viewProjection_; }
   const CameraView& camera() const { return camera_; }
@@ -69,6 +73,8 @@ class SceneDrawList {
   size_t lastBatch_ = 0;
   size_t instances_ = 0;
   size_t culled_ = 0;
+  size_t particles_ = 0;
+  std::shared_ptr<const engine::Mesh> particleQuad_;
 };
 
 }  // namespace render

@@ -85,6 +85,8 @@ WindowSystem::~WindowSystem() {
   // GL objects go while the context still exists.
   renderer_.reset();
   window_.reset();
+  // The last SDL user shuts SDL down (that also closes its D-Bus connection).
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 WindowSystem* WindowSystem::Attach(engine::World& world, const WindowOptions& options, std::string* error) {

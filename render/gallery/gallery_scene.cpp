@@ -7,6 +7,7 @@
 #include "engine/graphics/light.hpp"
 #include "engine/graphics/mesh_builder.hpp"
 #include "engine/graphics/mesh_renderer.hpp"
+#include "engine/graphics/particle_system.hpp"
 #include "engine/graphics/primitives.hpp"
 #include "engine/graphics/texture.hpp"
 #include "engine/ui/button.hpp"
@@ -230,6 +231,16 @@ void BuildShapes() {
                                           {0.9f, 0.1f, 0.4f, 1});
   horse->transform().SetLocalPosition({1.6f, 0, 2.2f});
   horse->transform().SetLocalRotation(Quaternion::Euler(0, -70, 0));
+  // Dust rising beside the horse.
+  GameObject* dust = GameObject::Create("Dust", &shapes->transform());
+  dust->transform().SetLocalPosition({2.4f, 0.1f, 1.2f});
+  dust->transform().SetLocalRotation(Quaternion::Euler(-90, 0, 0));
+  auto* ps = dust->AddComponent<engine::ParticleSystem>();
+  ps->startColor = {0.85f, 0.75f, 0.55f, 0.8f};
+  ps->startSpeed = 1.2f;
+  ps->startSize = 0.25f;
+  ps->startLifetime = 1.5f;
+  ps->emissionRate = 30;
   // An inactive parent hides its children: nothing of this one is drawn.
   GameObject* hidden = GameObject::Create("HiddenGroup", &shapes->transform());
   engine::Primitives::CreatePrimitive(PrimitiveType::Box, "HiddenBox", &hidden->transform(), Color::black())
@@ -249,8 +260,8 @@ engine::GameObject* BuildPrimitiveHorse(const std::string& name, engine::Transfo
   Color mane{coat.r * 0.4f, coat.g * 0.4f, coat.b * 0.4f, 1};
   b.Add(capsule, {0, 1.35f, 0}, Quaternion::Euler(90, 0, 0), {0.75f, 0.85f, 0.7f}, coat);
   b.Add(capsule, {0, 1.85f, 0.85f}, Quaternion::Euler(35, 0, 0), {0.35f, 0.45f, 0.4f}, coat);
-  b.Add(box, {0, 2.2f, 1.25f}, Quaternion::Euler(20, 0, 0), {0.3f, 0.3f, 0.6f}, coat);
-  b.Add(box, {0, 2.1f, 0.75f}, Quaternion::Euler(35, 0, 0), {0.08f, 0.2f, 0.7f}, mane);
+  b.Add(box, {0, 2.15f, 1.32f}, Quaternion::Euler(30, 0, 0), {0.28f, 0.3f, 0.62f}, coat);
+  b.Add(box, {0, 1.95f, 0.66f}, Quaternion::Euler(35, 0, 0), {0.1f, 0.75f, 0.16f}, mane);
   auto* body = root->AddComponent<engine::MeshRenderer>(b.Build());
   (void)body;
   // Legs and tail are separate objects so that an animation can swing them.
