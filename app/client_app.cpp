@@ -36,9 +36,10 @@ std::string LogFileFor(const Options& o) {
 static render::WindowSystem* OpenWindow(engine::World& world, const Options& o) {
   if (o.headless) return nullptr;
   std::string why;
-  render::WindowSystem* window = render::WindowSystem::Attach(world, {}, &why);
+  render::WindowOptions wo;
+  wo.allowOffscreen = !o.screenshot.empty();  // a screenshot needs no screen
+  render::WindowSystem* window = render::WindowSystem::Attach(world, wo, &why);
   if (!window) {
-    std::fprintf(stderr, "gallopra: no display available; running headless (%s)\n", why.c_str());
     world.log().Warning("no display available; running headless (" + why + ")");
     return nullptr;
   }
@@ -64,7 +65,7 @@ int RunClient(const Options& o) {
 #if HAVE_GALLOPRA_RENDER
   render::WindowSystem* window = OpenWindow(world, o);
   if (!o.screenshot.empty() && !window) {
-    std::fprintf(stderr, "gallopra: --screenshot needs a window; run it with a display (e.g. under Xvfb)\n");
+    std::fprintf(stderr, "gallopra: --screenshot needs a window, and none could be opened\n");
     return 1;
   }
   if (o.gallery) {

@@ -4,6 +4,9 @@
 // SDL after epoxy.
 #include <SDL.h>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace render {
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error) {
@@ -11,8 +14,15 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
     if (error) *error = std::move(why);
     return nullptr;
   };
+  // No display named: draw off screen when that is enough (a screenshot), else there is no window
+  // to open. SDL_VIDEODRIVER overrides both (a console with KMS, say).
+  bool displayNamed = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
+  if (!displayNamed) {
+    if (!options.allowOffscreen) return fail("DISPLAY and WAYLAND_DISPLAY are not set");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  }
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-    return fail(std::string("no display available (") + SDL_GetError() + ")");
+    return fail(std::string("SDL cannot open the display: ") + SDL_GetError());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -25,13 +35,13 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
   w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                 options.height, flags);
   if (!w->window_) {
-    std::string why = std::string("cannot open a window (") + SDL_GetError() + ")";
+    std::string why = std::string("cannot open a window: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return fail(why);
   }
   SDL_SetWindowMinimumSize(w->window_, 320, 180);
   w->context_ = SDL_GL_CreateContext(w->window_);
-  if (!w->context_) return fail(std::string("no OpenGL 3.3 core context (") + SDL_GetError() + ")");
+  if (!w->context_) return fail(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
   SDL_GL_MakeCurrent(w->window_, w->context_);
   if (options.vsync && SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
   if (!options.vsync) SDL_GL_SetSwapInterval(0);

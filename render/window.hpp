@@ -13,6 +13,9 @@ struct WindowOptions {
   std::string title = "Gallopra";
   bool vsync = true;
   bool hidden = false;  // for tests that only read pixels back
+  // Accept SDL's offscreen driver when there is no display: right for screenshots, wrong for play
+  // (nobody would see the window). Choosing it through SDL_VIDEODRIVER always works.
+  bool allowOffscreen = false;
 };
 
 // The SDL window with its OpenGL 3.3 core context. Only this class talks to SDL's video side.

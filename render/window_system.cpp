@@ -94,7 +94,9 @@ WindowSystem* WindowSystem::Attach(engine::World& world, const WindowOptions& op
   if (!window) return nullptr;
   auto renderer = std::make_unique<FrameRenderer>();
   if (!renderer->Init(error)) return nullptr;
-  world.log().Info("window open: " + std::to_string(window->drawableWidth()) + "x" +
+  const char* driver = SDL_GetCurrentVideoDriver();
+  world.log().Info(std::string("window open (") + (driver ? driver : "?") + "): " +
+                   std::to_string(window->drawableWidth()) + "x" +
                    std::to_string(window->drawableHeight()) + ", " + window->glRenderer() + ", " +
                    std::to_string(window->refreshRate()) + " Hz");
   // Added before the input and UI services are made here, so its events come first in a frame.

@@ -148,4 +148,30 @@ TEST_F(Screenshot, GalleryShowsEveryElementWhereItBelongs) {
                    Bytes(cam->backgroundColor), 10));
 }
 
+// Without any display the game still runs, headless, and says so; a screenshot still works (SDL
+// draws off screen).
+TEST(NoDisplay, PlayRunsHeadlessWithAClearMessageAndScreenshotsStillWork) {
+  std::string home = BuildDir() + "/screenshots/nodisplay-home";
+  std::vector<std::string> common = {"--frames", "3", "--config-dir", home + "/config", "--log", home + "/log",
+                                     "--server", "127.0.0.1:1"};
+  std::vector<std::string> env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "ASAN_OPTIONS=detect_leaks=0"};
+  std::vector<std::string> play = {BuildDir() + "/app/gallopra"};
+  play.insert(play.end(), common.begin(), common.end());
+  auto run = render_test::RunProgram(play, env, 60);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("no display available; running headless"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("stopped after 3 frames"), std::string::npos) << run.output;
+
+  std::string file = BuildDir() + "/screenshots/nodisplay-gallery.png";
+  std::filesystem::remove(file);
+  std::vector<std::string> shot = {BuildDir() + "/app/gallopra", "--gallery", "--screenshot", file};
+  shot.insert(shot.end(), common.begin(), common.end());
+  run = render_test::RunProgram(shot, env, 60);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  Picture p;
+  std::string error;
+  ASSERT_TRUE(render::ReadPicture(file, p, &error)) << error << "\n" << run.output;
+  EXPECT_GT(DistinctColours(p), 200u);
+}
+
 }  // namespace

@@ -32,7 +32,7 @@ struct RunResult {
   std::string output;
 };
 
-// Runs a program with extra environment variables (NAME=value) and a time limit, capturing its
+// Runs a program with extra environment variables (NAME=value; a bare NAME is removed) and a time limit, capturing its
 // standard output and error together.
 RunResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env, int timeoutSeconds);
 
