@@ -1,3 +1,4 @@
+#include "game/core/send_request.hpp"
 #include "game/login/login_manager.hpp"
 
 #include <memory>
@@ -35,21 +36,6 @@ std::vector<uint8_t> EncryptPassword(const std::string& password) {
   return Rsa::Encrypt(bytes);
 }
 
-// Sends one request built by `fill` on a fresh writer. Without a connection object the request is
-// dropped with a log line.
-template <class Fill>
-void Send(uint16_t tag, const char* what, Fill&& fill) {
-  ServerClient* client = GameControl::Client();
-  if (!client) {
-    engine::LogWarning(std::string(what) + " was not sent: there is no connection object");
-    return;
-  }
-  auto writer = client->CreateWriter();
-  fill(*writer);
-  auto message = client->CreateMessage(tag, *writer);
-  writer.Release();
-  client->SendMessage(*message, net::SendMode::Reliable);
-}
 
 template <class... A>
 void RaiseIfHeard(engine::Event<A...>& event, A... args) {
@@ -67,7 +53,7 @@ engine::Event<>& LoginManager::onFbLinkCall() { return State().onFbLinkCall; }
 
 void LoginManager::Login(const std::string& username, const std::string& password, const std::string& FbId) {
   auto encrypted = EncryptPassword(password);  // throws before anything is built
-  Send(net::LoginSubjects::LoginUser, "the sign-in request", [&](net::MessageWriter& w) {
+  SendRequest(net::LoginSubjects::LoginUser, "the sign-in request", [&](net::MessageWriter& w) {
     w.WriteString(username).WriteBytes(encrypted).WriteString(FbId);
   });
 }
@@ -75,14 +61,14 @@ void LoginManager::Login(const std::string& username, const std::string& passwor
 void LoginManager::AddUser(const std::string& username, const std::string& password, const std::string& fbId,
                            int64_t cash, const std::string& actualName) {
   auto encrypted = EncryptPassword(password);
-  Send(net::LoginSubjects::AddUser, "the create-account request", [&](net::MessageWriter& w) {
+  SendRequest(net::LoginSubjects::AddUser, "the create-account request", [&](net::MessageWriter& w) {
     w.WriteString(username).WriteBytes(encrypted).WriteString(fbId).WriteInt64(cash).WriteString(actualName);
   });
 }
 
 void LoginManager::Logout() {
   State().IsLoggedIn = false;
-  Send(net::LoginSubjects::LogoutUser, "the sign-out request", [](net::MessageWriter&) {});
+  SendRequest(net::LoginSubjects::LogoutUser, "the sign-out request", [](net::MessageWriter&) {});
 }
 
 void LoginManager::OnDataHandler(const net::MessageReceivedEventArgs& e) {

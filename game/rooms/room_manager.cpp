@@ -1,3 +1,4 @@
+#include "game/core/send_request.hpp"
 #include "game/rooms/room_manager.hpp"
 
 #include <string>
@@ -40,21 +41,6 @@ struct Statics {
 
 Statics& State() { return engine::World::Current().Static<Statics>(); }
 
-// Sends one request built by `fill` on a fresh writer. Without a connection object the request is
-// dropped with a log line.
-template <class Fill>
-void Send(uint16_t tag, const char* what, Fill&& fill) {
-  ServerClient* client = GameControl::Client();
-  if (!client) {
-    engine::LogWarning(std::string(what) + " was not sent: there is no connection object");
-    return;
-  }
-  auto writer = client->CreateWriter();
-  fill(*writer);
-  auto message = client->CreateMessage(tag, *writer);
-  writer.Release();
-  client->SendMessage(*message, net::SendMode::Reliable);
-}
 
 // The current room's id for a request about it, or nothing (logged) outside a room.
 std::optional<uint16_t> CurrentRoomId(const char* what) {
@@ -183,37 +169,37 @@ engine::Event<>& RoomManager::onStartPingInRoom() { return State().onStartPingIn
 engine::Event<int32_t>& RoomManager::onMenuLoading() { return State().onMenuLoading; }
 
 void RoomManager::CreateRoom(const std::string& roomname, bool isVisible, int32_t SelType, uint8_t roomType) {
-  Send(S::Create, "the create-room request", [&](net::MessageWriter& w) {
+  SendRequest(S::Create, "the create-room request", [&](net::MessageWriter& w) {
     w.WriteString(roomname).WriteBool(isVisible).WriteInt32(SelType).WriteByte(roomType);
   });
 }
 
 void RoomManager::JoinRoom(uint16_t roomId, int32_t SelType) {
-  Send(S::Join, "the join request", [&](net::MessageWriter& w) { w.WriteUInt16(roomId).WriteInt32(SelType); });
+  SendRequest(S::Join, "the join request", [&](net::MessageWriter& w) { w.WriteUInt16(roomId).WriteInt32(SelType); });
 }
 
-void RoomManager::LeaveRoom() { Send(S::Leave, "the leave request", [](net::MessageWriter&) {}); }
+void RoomManager::LeaveRoom() { SendRequest(S::Leave, "the leave request", [](net::MessageWriter&) {}); }
 
-void RoomManager::GetOpenRooms() { Send(S::GetOpenRooms, "the open-room request", [](net::MessageWriter&) {}); }
+void RoomManager::GetOpenRooms() { SendRequest(S::GetOpenRooms, "the open-room request", [](net::MessageWriter&) {}); }
 
 void RoomManager::StartGame() {
   if (auto id = CurrentRoomId("the start request"))
-    Send(S::StartGame, "the start request", [&](net::MessageWriter& w) { w.WriteUInt16(*id); });
+    SendRequest(S::StartGame, "the start request", [&](net::MessageWriter& w) { w.WriteUInt16(*id); });
 }
 
 void RoomManager::SendPing() {
   if (auto id = CurrentRoomId("the latency probe"))
-    Send(S::PingSend, "the latency probe", [&](net::MessageWriter& w) { w.WriteUInt16(*id); });
+    SendRequest(S::PingSend, "the latency probe", [&](net::MessageWriter& w) { w.WriteUInt16(*id); });
 }
 
 void RoomManager::KickPlayer(uint32_t id) {
   if (auto room = CurrentRoomId("the request to drop a member"))
-    Send(S::KickPlayer, "the request to drop a member",
+    SendRequest(S::KickPlayer, "the request to drop a member",
          [&](net::MessageWriter& w) { w.WriteUInt16(*room).WriteUInt32(id); });
 }
 
 void RoomManager::UpdateMyCash(int64_t cash, const std::string& Myname) {
-  Send(net::LoginSubjects::UpdateCash, "the purse report",
+  SendRequest(net::LoginSubjects::UpdateCash, "the purse report",
        [&](net::MessageWriter& w) { w.WriteString(Myname).WriteInt64(cash); });
 }
 
