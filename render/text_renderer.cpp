@@ -93,9 +93,9 @@ int TextRenderer::LineHeight(int pixelSize, bool bold, bool italic) {
 int TextRenderer::MeasureWidth(std::string_view utf8, int pixelSize, bool bold, bool italic) {
   TTF_Font* f = ready_ ? Font(pixelSize, bold, italic) : nullptr;
   if (!f || utf8.empty()) return 0;
-  std::string s(utf8);
+  measure_.assign(utf8.data(), utf8.size());  // a kept buffer: no allocation per caret drawn
   int w = 0, h = 0;
-  if (TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
+  if (TTF_SizeUTF8(f, measure_.c_str(), &w, &h) != 0) return 0;
   return w;
 }
 

@@ -68,6 +68,7 @@ class TextRenderer {
   uint64_t nextId_ = 1;
   uint64_t renders_ = 0;
   Key probe_;
+  std::string measure_;
 };
 
 }  // namespace render

@@ -12,6 +12,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/input_field.hpp"
 #include "engine/ui/raw_image.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 #include "render/gl.hpp"
 #include "render/text_renderer.hpp"
@@ -141,13 +142,18 @@ void UiPass::DrawImage(const engine::UiDrawItem& item, const engine::Image& imag
       border = s->border;
     }
   }
-  float angle = image.transform().eulerAngles().z * 0.017453292f;
-  float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+  // A turned element (a gauge needle) turns about its pivot; positive angles turn it
+  // anticlockwise on screen, whose y axis points down.
+  float angle = -image.transform().eulerAngles().z * 0.017453292f;
+  engine::Vector2 pivot{0.5f, 0.5f};
+  if (auto* rt = image.rectTransform()) pivot = rt->pivot;
+  float cx = x0 + (x1 - x0) * pivot.x, cy = y0 + (y1 - y0) * pivot.y;
   if (image.preserveAspect && pw > 0 && ph > 0) {
     float w = x1 - x0, h = y1 - y0;
     float s = std::min(w / pw, h / ph);
     float nw = pw * s, nh = ph * s;
-    x0 = cx - nw / 2, x1 = cx + nw / 2, y0 = cy - nh / 2, y1 = cy + nh / 2;
+    float mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
+    x0 = mx - nw / 2, x1 = mx + nw / 2, y0 = my - nh / 2, y1 = my + nh / 2;
   }
   if (image.type == engine::Image::Type::Filled) {
     float f = std::clamp(image.fillAmount, 0.f, 1.f);

@@ -249,6 +249,16 @@ int main(int argc, char** argv) {
     }
     setenv("DISPLAY", xvfb.display().c_str(), 1);
   }
+  // GALLOPRA_BENCH_PNG=DIR also writes a picture of each scene there, to see what was measured.
+  if (const char* dir = std::getenv("GALLOPRA_BENCH_PNG")) {
+    for (auto* f : {&Gallery(), &Race()}) {
+      engine::World::Scope scope(f->world);
+      f->window->renderer().Render(f->world, 1280, 720);
+      std::string error;
+      std::string file = std::string(dir) + (f == gallery.get() ? "/bench_gallery.png" : "/bench_race.png");
+      if (!render::WritePng(file, f->window->renderer().ReadView(), &error)) std::fprintf(stderr, "%s\n", error.c_str());
+    }
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

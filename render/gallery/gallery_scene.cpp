@@ -171,6 +171,15 @@ void BuildUi() {
   s->SetValueWithoutNotify(0.65f);
   Label(Place("SliderValue", panel, {440, 337}, {120, 30}), "0.65", 18);
 
+  // A gauge: a ring with a needle turned about its foot, as the race's speed gauge turns its needle.
+  Picture(Place("GaugeRing", panel, {520, 322}, {60, 60}), "ring", {0.7f, 0.75f, 0.85f, 1});
+  GameObject* needle = Place("GaugeNeedle", panel, {547, 322}, {6, 30});
+  auto* nrt = needle->GetComponent<engine::RectTransform>();
+  nrt->pivot = {0.5f, 1};
+  nrt->SetAnchoredPosition({550, 352});  // the foot at the ring's centre
+  Picture(needle, "", {1, 0.3f, 0.2f, 1});
+  needle->transform().SetLocalRotation(Quaternion::Euler(0, 0, 30));
+
   Heading(panel, "Input fields", 378);
   MakeField(panel, "FieldName", {24, 404}, "Name", "Rider", false);
   MakeField(panel, "FieldPassword", {210, 404}, "Password", "secret", true);
@@ -303,6 +312,8 @@ const GalleryScene::Mark* GalleryScene::Marks(int* count) {
       {"raw image checker (dark cell)", {20 + 24 + 12, 20 + 486 + 12}, {0.15f, 0.15f, 0.2f, 1}},
       {"raw image checker (orange cell)", {20 + 24 + 36, 20 + 486 + 12}, {0.95f, 0.55f, 0.1f, 1}},
       {"sky", {1200, 40}, {0.55f, 0.72f, 0.90f, 1}},
+      // 30 degrees anticlockwise about its foot: 20 units out the tip is up and to the left.
+      {"gauge needle", {20 + 550 - 10, 20 + 352 - 17}, {1, 0.3f, 0.2f, 1}},
   };
   *count = static_cast<int>(sizeof(marks) / sizeof(marks[0]));
   return marks;
