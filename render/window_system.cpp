@@ -129,6 +129,9 @@ void WindowSystem::Handle(const SDL_Event& e, engine::InputSystem& input) {
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) engine::Application::Quit();
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         input.SetScreenSize(window_->drawableWidth(), window_->drawableHeight());
+      // Minimised is the desktop's "in the background": the game hears a pause, and the end of it.
+      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) engine::Application::NotifyPause(true);
+      if (e.window.event == SDL_WINDOWEVENT_RESTORED) engine::Application::NotifyPause(false);
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which != SDL_TOUCH_MOUSEID) input.FeedPointerMove({e.motion.x * sx, e.motion.y * sy});

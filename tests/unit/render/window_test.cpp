@@ -45,10 +45,14 @@ std::string Show(Rgb c) {
   return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
 }
 
-// Records OnApplicationQuit.
+// Records OnApplicationQuit and OnApplicationPause.
 struct QuitProbe : engine::Component {
   bool* heard = nullptr;
+  std::vector<bool>* pauses = nullptr;
   void OnApplicationQuit() override { *heard = true; }
+  void OnApplicationPause(bool paused) override {
+    if (pauses) pauses->push_back(paused);
+  }
 };
 
 class WindowTest : public testing::Test {
@@ -160,9 +164,23 @@ TEST_F(WindowTest, WindowEventsBecomeThisFramesInput) {
   EXPECT_FLOAT_EQ(input.GetAxis("Mouse X"), 6.0f) << "60 pixels to the right";
 }
 
-TEST_F(WindowTest, ClosingTheWindowQuitsThroughTheEngine) {
+TEST_F(WindowTest, MinimisingPausesAndClosingQuitsThroughTheEngine) {
   bool heard = false;
-  GameObject::Create("Probe")->AddComponent<QuitProbe>()->heard = &heard;
+  std::vector<bool> pauses;
+  auto* probe = GameObject::Create("Probe")->AddComponent<QuitProbe>();
+  probe->heard = &heard;
+  probe->pauses = &pauses;
+  SDL_Event w{};
+  w.type = SDL_WINDOWEVENT;
+  w.window.windowID = SDL_GetWindowID(window_->window().sdl());
+  w.window.event = SDL_WINDOWEVENT_MINIMIZED;
+  Push(w);
+  Push(w);  // said twice, heard once
+  world_->RunFrame();
+  w.window.event = SDL_WINDOWEVENT_RESTORED;
+  Push(w);
+  world_->RunFrame();
+  EXPECT_EQ(pauses, (std::vector<bool>{true, false}));
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   Push(quit);
