@@ -1,3 +1,4 @@
+#include "game/scenes/scene_layout.hpp"
 #include "game/scenes/login_scene.hpp"
 
 #include <functional>
@@ -31,49 +32,21 @@ const Color kBlue = Color::FromBytes(59, 89, 152);
 const Color kSand = Color::FromBytes(196, 140, 58);
 const Color kGrey = Color::FromBytes(120, 126, 136);
 
-// A UI element of `size` whose centre sits `offset` from the centre of its parent.
-GameObject* Centred(const char* name, GameObject* parent, Vector2 size, Vector2 offset) {
-  GameObject* o = GameObject::Create(name, &parent->transform());
-  auto* rect = o->AddComponent<engine::RectTransform>();
-  rect->SetAnchors({0.5f, 0.5f});
-  rect->sizeDelta = size;
-  rect->SetAnchoredPosition(offset);
-  return o;
-}
-
-GameObject* Stretched(const char* name, GameObject* parent, Vector2 inset = {}) {
-  GameObject* o = GameObject::Create(name, &parent->transform());
-  o->AddComponent<engine::RectTransform>()->SetStretch(inset, inset);
-  return o;
-}
+using layout::Placed;
+using layout::Stretched;
 
 engine::Text* Label(GameObject* o, const char* text, int size, Color color,
                     engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter,
                     engine::FontStyle style = engine::FontStyle::Normal) {
-  auto* t = o->AddComponent<engine::Text>();
-  t->text = text;
-  t->fontSize = size;
-  t->color = color;
-  t->alignment = alignment;
-  t->fontStyle = style;
-  return t;
+  return layout::AddText(o, text, size, color, alignment, style);
 }
 
-engine::Image* Panel(GameObject* o, Color color) {
-  auto* image = o->AddComponent<engine::Image>();
-  image->sprite = "panel_rounded";
-  image->type = engine::Image::Type::Sliced;
-  image->color = color;
-  return image;
-}
+engine::Image* Panel(GameObject* o, Color color) { return layout::AddPanel(o, color); }
 
 engine::Button* MakeButton(const char* name, GameObject* parent, Vector2 size, Vector2 offset, const char* text,
                            Color color, int fontSize, Login* login, std::function<void(Login&)> action) {
-  GameObject* o = Centred(name, parent, size, offset);
-  auto* image = o->AddComponent<engine::Image>();
-  image->sprite = "button";
-  image->type = engine::Image::Type::Sliced;
-  image->color = color;
+  GameObject* o = Placed(name, parent, size, offset);
+  layout::AddButtonFace(o, color);
   auto* button = o->AddComponent<engine::Button>();
   Label(Stretched("Label", o), text, fontSize, Color::white(), engine::TextAnchor::MiddleCenter,
         engine::FontStyle::Bold);
@@ -83,7 +56,7 @@ engine::Button* MakeButton(const char* name, GameObject* parent, Vector2 size, V
 
 engine::InputField* MakeField(const char* name, GameObject* parent, Vector2 offset, const char* placeholder,
                               bool password) {
-  GameObject* o = Centred(name, parent, {460, 60}, offset);
+  GameObject* o = Placed(name, parent, {460, 60}, offset);
   auto* background = Panel(o, Color::white());
   background->color = Color::FromBytes(255, 255, 255);
   auto* field = o->AddComponent<engine::InputField>();
@@ -97,9 +70,9 @@ engine::InputField* MakeField(const char* name, GameObject* parent, Vector2 offs
 }
 
 void BuildChoicePanel(GameObject* canvas, Login* login) {
-  GameObject* panel = Centred("LoginSelection", canvas, {640, 470}, {0, 40});
+  GameObject* panel = Placed("LoginSelection", canvas, {640, 470}, {0, 40});
   Panel(panel, kPanel);
-  Label(Centred("ChoiceTitle", panel, {600, 60}, {0, -180}), "How do you want to play?", 34, kInk,
+  Label(Placed("ChoiceTitle", panel, {600, 60}, {0, -180}), "How do you want to play?", 34, kInk,
         engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
   MakeButton("GuestButton", panel, {460, 76}, {0, -90}, "Play as Guest", kGreen, 30, login,
              [](Login& l) { l.LoginCall(1); });
@@ -114,14 +87,14 @@ void BuildChoicePanel(GameObject* canvas, Login* login) {
 }
 
 void BuildForm(GameObject* canvas, Login* login) {
-  GameObject* form = Centred("ControlPanel", canvas, {640, 500}, {0, 40});
+  GameObject* form = Placed("ControlPanel", canvas, {640, 500}, {0, 40});
   Panel(form, kPanel);
-  Label(Centred("FormTitle", form, {600, 56}, {0, -200}), "Sign in or create an account", 32, kInk,
+  Label(Placed("FormTitle", form, {600, 56}, {0, -200}), "Sign in or create an account", 32, kInk,
         engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
   login->UsernameInput = MakeField("UsernameInput", form, {0, -118}, "Username", false);
   login->PasswordInput = MakeField("PasswordInput", form, {0, -44}, "Password", true);
-  login->ConnectionText = Label(Centred("ConnectionText", form, {560, 30}, {0, 14}), "", 20, kGrey);
-  login->FeedbackText = Label(Centred("FeedbackText", form, {580, 40}, {0, 46}), "", 24, Color::yellow(),
+  login->ConnectionText = Label(Placed("ConnectionText", form, {560, 30}, {0, 14}), "", 20, kGrey);
+  login->FeedbackText = Label(Placed("FeedbackText", form, {580, 40}, {0, 46}), "", 24, Color::yellow(),
                               engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
   login->LoginButton = MakeButton("LoginButton", form, {260, 70}, {-140, 120}, "Sign In", kGreen, 28, login,
                                   [](Login& l) { l.LoginButtonFunction(); });
@@ -140,18 +113,18 @@ void BuildOverlay(GameObject* canvas, Login* login) {
   GameObject* overlay = Stretched("LoadingObj", canvas);
   overlay->AddComponent<engine::Image>()->color = Color(0, 0, 0, 0.55f);
   // The status text is the first child of the first child.
-  GameObject* box = Centred("LoadingBox", overlay, {560, 220}, {0, 0});
+  GameObject* box = Placed("LoadingBox", overlay, {560, 220}, {0, 0});
   Panel(box, kPanel);
-  Label(Centred("StatusText", box, {520, 56}, {0, -50}), "", 34, kInk, engine::TextAnchor::MiddleCenter,
+  Label(Placed("StatusText", box, {520, 56}, {0, -50}), "", 34, kInk, engine::TextAnchor::MiddleCenter,
         engine::FontStyle::Bold);
-  GameObject* dots = Centred("LoadingDots", box, {300, 40}, {0, 10});
+  GameObject* dots = Placed("LoadingDots", box, {300, 40}, {0, 10});
   Label(dots, "Please wait", 24, kGrey);
   dots->AddComponent<loadingAnimation>()->Loading_text = "Please wait";
-  GameObject* spinner = Centred("Spinner", box, {60, 60}, {0, 70});
+  GameObject* spinner = Placed("Spinner", box, {60, 60}, {0, 70});
   auto* ring = spinner->AddComponent<engine::Image>();
   ring->sprite = "ring";
   ring->color = kGreen;
-  GameObject* particle = Centred("Particles", spinner, {16, 16}, {0, -30});
+  GameObject* particle = Placed("Particles", spinner, {16, 16}, {0, -30});
   auto* dot = particle->AddComponent<engine::Image>();
   dot->sprite = "circle";
   dot->color = kSand;
@@ -173,7 +146,7 @@ void BuildLoginScene() {
   GameObject* canvas = GameObject::Create("LoginCanvas");
   canvas->AddComponent<engine::Canvas>();
   Stretched("Background", canvas)->AddComponent<engine::Image>()->color = Color::FromBytes(22, 74, 40);
-  Label(Centred("Title", canvas, {1000, 110}, {0, -280}), "Gallopra", 84, Color::white(),
+  Label(Placed("Title", canvas, {1000, 110}, {0, -280}), "Gallopra", 84, Color::white(),
         engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
 
   // The screen component first, so the builders can hand it to the buttons; it wakes once the

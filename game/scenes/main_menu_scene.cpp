@@ -1,3 +1,4 @@
+#include "game/scenes/scene_layout.hpp"
 #include "game/scenes/main_menu_scene.hpp"
 
 #include "engine/core/game_object.hpp"
@@ -32,42 +33,10 @@ constexpr Color kPanel = Color::FromBytes(12, 40, 22, 235);
 constexpr Color kButton = Color::FromBytes(240, 190, 60);
 constexpr Color kButtonText = Color::FromBytes(40, 28, 8);
 
-// A UI element of `size` whose centre sits `offset` from the point `anchor` of its parent.
-GameObject* Placed(const char* name, GameObject* parent, Vector2 size, Vector2 offset, Vector2 anchor = {0.5f, 0.5f}) {
-  GameObject* o = GameObject::Create(name, &parent->transform());
-  auto* rect = o->AddComponent<engine::RectTransform>();
-  rect->SetAnchors(anchor);
-  rect->sizeDelta = size;
-  rect->SetAnchoredPosition(offset);
-  return o;
-}
-
-GameObject* Stretched(const char* name, GameObject* parent, Vector2 inset = {}) {
-  GameObject* o = GameObject::Create(name, &parent->transform());
-  o->AddComponent<engine::RectTransform>()->SetStretch(inset, inset);
-  return o;
-}
-
-engine::Text* AddText(GameObject* o, const std::string& text, int size, Color color = Color::white(),
-                      engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter,
-                      engine::FontStyle style = engine::FontStyle::Normal) {
-  auto* t = o->AddComponent<engine::Text>();
-  t->text = text;
-  t->fontSize = size;
-  t->color = color;
-  t->alignment = alignment;
-  t->fontStyle = style;
-  return t;
-}
-
-engine::Image* AddPanel(GameObject* o, Color color, bool catchesPointer = true) {
-  auto* image = o->AddComponent<engine::Image>();
-  image->sprite = "panel_rounded";
-  image->type = engine::Image::Type::Sliced;
-  image->color = color;
-  image->raycastTarget = catchesPointer;
-  return image;
-}
+using layout::AddPanel;
+using layout::AddText;
+using layout::Placed;
+using layout::Stretched;
 
 struct Labelled {
   engine::Button* button;
@@ -79,10 +48,7 @@ template <class Action>
 Labelled AddButton(const char* name, GameObject* parent, const std::string& label, Vector2 size, Vector2 offset,
                    const engine::Component* owner, Action action) {
   GameObject* o = Placed(name, parent, size, offset);
-  auto* image = o->AddComponent<engine::Image>();
-  image->sprite = "button";
-  image->type = engine::Image::Type::Sliced;
-  image->color = kButton;
+  layout::AddButtonFace(o, kButton);
   auto* button = o->AddComponent<engine::Button>();
   button->onClick.AddListener(owner, action);
   engine::Text* text = AddText(Stretched("Text", o), label, 28, kButtonText, engine::TextAnchor::MiddleCenter,

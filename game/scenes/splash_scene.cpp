@@ -1,3 +1,4 @@
+#include "game/scenes/scene_layout.hpp"
 #include "game/scenes/splash_scene.hpp"
 
 #include "engine/core/game_object.hpp"
@@ -18,30 +19,11 @@ using engine::Color;
 using engine::GameObject;
 using engine::Vector2;
 
-// A UI element of `size` whose centre sits `offset` from the centre of its parent.
-GameObject* Centred(const char* name, GameObject* parent, Vector2 size, Vector2 offset) {
-  GameObject* o = GameObject::Create(name, &parent->transform());
-  auto* rect = o->AddComponent<engine::RectTransform>();
-  rect->SetAnchors({0.5f, 0.5f});
-  rect->sizeDelta = size;
-  rect->SetAnchoredPosition(offset);
-  return o;
-}
-
-GameObject* Stretched(const char* name, GameObject* parent, Vector2 inset = {}) {
-  GameObject* o = GameObject::Create(name, &parent->transform());
-  o->AddComponent<engine::RectTransform>()->SetStretch(inset, inset);
-  return o;
-}
+using layout::Placed;
+using layout::Stretched;
 
 engine::Text* AddText(GameObject* o, const char* text, int size, engine::FontStyle style) {
-  auto* t = o->AddComponent<engine::Text>();
-  t->text = text;
-  t->fontSize = size;
-  t->fontStyle = style;
-  t->alignment = engine::TextAnchor::MiddleCenter;
-  t->color = Color::white();
-  return t;
+  return layout::AddText(o, text, size, Color::white(), engine::TextAnchor::MiddleCenter, style);
 }
 
 }  // namespace
@@ -60,9 +42,9 @@ void BuildSplashScene() {
   GameObject* canvas = GameObject::Create("Canvas");
   canvas->AddComponent<engine::Canvas>();
   Stretched("Background", canvas)->AddComponent<engine::Image>()->color = Color::FromBytes(22, 74, 40);
-  AddText(Centred("Title", canvas, {1000, 180}, {0, -70}), "Gallopra", 120, engine::FontStyle::Bold);
+  AddText(Placed("Title", canvas, {1000, 180}, {0, -70}), "Gallopra", 120, engine::FontStyle::Bold);
 
-  GameObject* loading = Centred("Loading", canvas, {560, 28}, {0, 140});
+  GameObject* loading = Placed("Loading", canvas, {560, 28}, {0, 140});
   auto* track = loading->AddComponent<engine::Image>();
   track->sprite = "panel_rounded";
   track->type = engine::Image::Type::Sliced;
@@ -71,7 +53,7 @@ void BuildSplashScene() {
   fill->type = engine::Image::Type::Filled;
   fill->fillAmount = 0;
   fill->color = Color::FromBytes(240, 190, 60);
-  AddText(Centred("LoadingText", canvas, {560, 40}, {0, 190}), "Loading...", 28, engine::FontStyle::Normal);
+  AddText(Placed("LoadingText", canvas, {560, 40}, {0, 190}), "Loading...", 28, engine::FontStyle::Normal);
 
   auto* splash = GameObject::Create("SplashLoading")->AddComponent<SplashLoading>();
   splash->progressBar = fill;
