@@ -36,12 +36,10 @@ void NormalMatrix(const Mat4& m, float out[9]) {
 }  // namespace
 
 Mat4 SceneDrawList::WorldMatrix(const engine::Transform& t) {
-  const engine::Transform* chain[32];
-  int n = 0;
-  for (const engine::Transform* p = &t; p && n < 32; p = p->parent()) chain[n++] = p;
-  Mat4 m = Mat4::TRS(chain[n - 1]->localPosition(), chain[n - 1]->localRotation(), chain[n - 1]->localScale());
-  for (int i = n - 2; i >= 0; --i)
-    m = m.AffineMul(Mat4::TRS(chain[i]->localPosition(), chain[i]->localRotation(), chain[i]->localScale()));
+  // Each parent's place applied on the left, walking up to the root.
+  Mat4 m = Mat4::TRS(t.localPosition(), t.localRotation(), t.localScale());
+  for (const engine::Transform* p = t.parent(); p; p = p->parent())
+    m = Mat4::TRS(p->localPosition(), p->localRotation(), p->localScale()).AffineMul(m);
   return m;
 }
 

@@ -193,31 +193,43 @@ void UiPass::DrawText(const engine::UiDrawItem& item, const engine::Text& text, 
   TextAlign align = col == 0 ? TextAlign::Left : col == 1 ? TextAlign::Center : TextAlign::Right;
   float x0 = ox + item.rect.x * k, y0 = oy + item.rect.y * k;
   float w = item.rect.width * k, h = item.rect.height * k;
-  int wrap = w >= 1 ? static_cast<int>(w) : 0;
+  // The label of an input field is one line that scrolls to keep the caret in view; other text
+  // wraps at its rectangle's width.
+  engine::InputField* field = nullptr;
+  if (const engine::Transform* parent = text.transform().parent())
+    if (auto* f = parent->gameObject().GetComponent<engine::InputField>(); f && f->textComponent.get() == &text)
+      field = f;
+  int wrap = !field && w >= 1 ? static_cast<int>(w) : 0;
   TextRenderer::Layout layout = text_->Render(text.text, px, bold, italic, wrap, align);
-  float tw = 0, th = static_cast<float>(text_->LineHeight(px, bold, italic));
+  float lineH = static_cast<float>(text_->LineHeight(px, bold, italic));
+  float tw = 0, th = lineH;
   if (layout.picture) {
     tw = static_cast<float>(layout.picture->width);
     th = static_cast<float>(layout.picture->height);
   }
+  bool caret = field && field->isFocused() && field->caretVisible();
+  float caretX = 0;  // from the text's left edge
+  if (field && field->isFocused()) {
+    const std::string& shown = text.text;
+    size_t bytes = ByteOffset(shown, field->caretPosition());
+    caretX = static_cast<float>(text_->MeasureWidth(std::string_view(shown).substr(0, bytes), px, bold, italic));
+  }
+  float scroll = 0;  // how far the text is moved left so that the caret shows
+  if (field && tw > w) {
+    scroll = field->isFocused() ? std::clamp(caretX - w + std::max(2.0f, k * 2), 0.0f, tw - w) : 0;
+    col = 0;  // a scrolled line starts at the left edge
+  }
+  float visible = field ? std::min(tw, w) : tw;
   float tx = col == 0 ? x0 : col == 1 ? x0 + (w - tw) / 2 : x0 + w - tw;
   float ty = row == 0 ? y0 : row == 1 ? y0 + (h - th) / 2 : y0 + h - th;
   tx = std::round(tx), ty = std::round(ty);  // whole pixels keep glyphs sharp
-  if (layout.picture) {
+  if (layout.picture && visible > 0) {
     unsigned tex = textures_->ForPicture(layout.id, *layout.picture, false);
-    Quad(tex, tx, ty, tx + tw, ty + th, 0, 0, 1, 1, item.color);
+    Quad(tex, tx, ty, tx + visible, ty + th, scroll / tw, 0, (scroll + visible) / tw, 1, item.color);
   }
-  // The caret of the focused field whose label this is.
-  engine::InputField* field = world_->Service<engine::UiSystem>().focusedField();
-  if (field && field->textComponent.get() == &text && field->caretVisible()) {
-    std::string shown = field->displayText();
-    size_t bytes = ByteOffset(shown, field->caretPosition());
-    float lineH = static_cast<float>(text_->LineHeight(px, bold, italic));
-    float full = static_cast<float>(text_->MeasureWidth(shown, px, bold, italic));
-    float before = static_cast<float>(text_->MeasureWidth(std::string_view(shown).substr(0, bytes), px, bold, italic));
-    float start = col == 0 ? x0 : col == 1 ? x0 + (w - full) / 2 : x0 + w - full;
+  if (caret) {
+    float cx = std::round(tx + caretX - scroll);
     float cy = row == 0 ? y0 : row == 1 ? y0 + (h - lineH) / 2 : y0 + h - lineH;
-    float cx = std::round(start + before);
     Quad(textures_->White(), cx, cy, cx + std::max(1.0f, k * 2), cy + lineH, 0, 0, 1, 1, item.color);
   }
 }

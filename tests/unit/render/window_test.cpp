@@ -215,4 +215,29 @@ TEST_F(WindowTest, SteadyTextIsLaidOutOnce) {
   EXPECT_EQ(text.renders(), renders + 1);
 }
 
+TEST_F(WindowTest, LongTextInAFieldStaysInsideItAndScrollsToTheCaret) {
+  render::GalleryScene::Build();
+  engine::UiTestDriver ui(*world_);
+  auto* field = engine::UiTestDriver::FindObject(*world_, "FieldName")->GetComponent<engine::InputField>();
+  engine::Rect r = field->GetComponent<engine::Graphic>()->rect();  // canvas units = pixels at 1280 × 720
+  int y = static_cast<int>(r.center().y);
+  auto darkIn = [&](const render::Picture& p, int from, int to) {
+    int dark = 0;
+    for (int x = from; x < to; ++x)
+      for (int dy = -6; dy <= 6; ++dy) dark += PixelAt(p, x, y + dy).r < 90;
+    return dark;
+  };
+  render::Picture before = Frame();
+  int outsideBefore = darkIn(before, static_cast<int>(r.xMax()) + 2, static_cast<int>(r.xMax()) + 12);
+  field->ActivateInputField();
+  field->SetText("The quick brown fox jumps over the lazy dog");
+  field->SetCaretPosition(1000);
+  world_->RunFrame();
+  render::Picture after = Frame();
+  EXPECT_EQ(darkIn(after, static_cast<int>(r.xMax()) + 2, static_cast<int>(r.xMax()) + 12), outsideBefore)
+      << "text spilled out of the field";
+  EXPECT_GT(darkIn(after, static_cast<int>(r.xMax()) - 40, static_cast<int>(r.xMax()) - 14), 10)
+      << "the end of the text, where the caret is, is not in view";
+}
+
 }  // namespace
