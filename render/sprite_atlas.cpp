@@ -155,6 +155,52 @@ Picture HorseIcon() {
                    [&](float u, float v) { return eye(u, v) ? 0.2f : 1.0f; });
 }
 
+// A five-pointed star's outline (the unearned star of a result row).
+Picture StarEmpty() {
+  auto outer = StarPolygon(0.5f, 0.53f, 0.48f, 0.2f);
+  auto inner = StarPolygon(0.5f, 0.53f, 0.36f, 0.15f);
+  return Rasterise(128, 128, [&](float u, float v) { return InPolygon(outer, u, v) && !InPolygon(inner, u, v); });
+}
+
+bool Speaker(float u, float v) {
+  std::vector<std::pair<float, float>> body = {{0.12f, 0.38f}, {0.3f, 0.38f}, {0.52f, 0.18f},
+                                               {0.52f, 0.82f}, {0.3f, 0.62f}, {0.12f, 0.62f}};
+  return InPolygon(body, u, v);
+}
+
+bool Waves(float u, float v) {
+  if (u < 0.58f) return false;
+  float d = std::hypot(u - 0.5f, v - 0.5f);
+  bool arc1 = d > 0.16f && d < 0.22f, arc2 = d > 0.3f && d < 0.36f;
+  return (arc1 || arc2) && std::fabs(v - 0.5f) < (u - 0.5f) * 1.1f;
+}
+
+// A diagonal cross in the right half (the "off" mark over an icon).
+bool CrossMark(float u, float v, float cx, float cy, float r, float width) {
+  float x = u - cx, y = v - cy;
+  if (std::fabs(x) > r || std::fabs(y) > r) return false;
+  return std::fabs(x - y) < width || std::fabs(x + y) < width;
+}
+
+bool Note(float u, float v) {
+  bool head1 = std::hypot((u - 0.3f) / 1.3f, v - 0.74f) < 0.1f;
+  bool head2 = std::hypot((u - 0.68f) / 1.3f, v - 0.66f) < 0.1f;
+  bool stem1 = u > 0.4f && u < 0.46f && v > 0.2f && v < 0.74f;
+  bool stem2 = u > 0.78f && u < 0.84f && v > 0.12f && v < 0.66f;
+  // The beam joining the stems, sloping up to the right.
+  float beamTop = 0.2f - (u - 0.4f) * 0.2f;
+  bool beam = u > 0.4f && u < 0.84f && v > beamTop && v < beamTop + 0.1f;
+  return head1 || head2 || stem1 || stem2 || beam;
+}
+
+Picture Coin() {
+  return Rasterise(128, 128, [](float u, float v) { return std::hypot(u - 0.5f, v - 0.5f) <= 0.48f; },
+                   [](float u, float v) {
+                     float d = std::hypot(u - 0.5f, v - 0.5f);
+                     return d > 0.36f && d < 0.41f ? 0.7f : 1.0f;  // the raised rim
+                   });
+}
+
 Picture White() {
   Picture p;
   p.width = p.height = 4;
@@ -165,9 +211,10 @@ Picture White() {
 }  // namespace
 
 const std::vector<std::string>& SpriteAtlas::Names() {
-  static const std::vector<std::string> names = {"star",    "cup",       "panel_rounded", "button",     "circle",
-                                                 "ring",    "spinner",   "checkmark",     "arrow",      "horse_icon",
-                                                 "white"};
+  static const std::vector<std::string> names = {
+      "star",       "star_empty", "cup",      "panel_rounded", "button",    "circle",    "ring",    "spinner",
+      "checkmark",  "cross",      "arrow",    "coin",          "horse_icon", "sound_on", "sound_off", "music_on",
+      "music_off",  "white"};
   return names;
 }
 
@@ -185,6 +232,21 @@ bool SpriteAtlas::Make(std::string_view name, ProceduralSprite& out) {
   else if (name == "arrow") out.picture = Arrow();
   else if (name == "horse_icon") out.picture = HorseIcon();
   else if (name == "white") out.picture = White();
+  else if (name == "star_empty") out.picture = StarEmpty();
+  else if (name == "coin") out.picture = Coin();
+  else if (name == "cross")
+    out.picture = Rasterise(64, 64, [](float u, float v) { return CrossMark(u, v, 0.5f, 0.5f, 0.4f, 0.09f); });
+  else if (name == "sound_on")
+    out.picture = Rasterise(128, 128, [](float u, float v) { return Speaker(u, v) || Waves(u, v); });
+  else if (name == "sound_off")
+    out.picture = Rasterise(128, 128, [](float u, float v) { return Speaker(u, v) || CrossMark(u, v, 0.76f, 0.5f, 0.14f, 0.04f); });
+  else if (name == "music_on") out.picture = Rasterise(128, 128, [](float u, float v) { return Note(u, v); });
+  else if (name == "music_off")
+    out.picture = Rasterise(128, 128, [](float u, float v) {
+      // The note with a slash through it, the slash cut out of the note around it.
+      float d = std::fabs((u - 0.5f) - (v - 0.5f)) / 1.414f;
+      return (Note(u, v) && d > 0.07f) || (d < 0.035f && std::hypot(u - 0.5f, v - 0.5f) < 0.46f);
+    });
   else return false;
   return true;
 }

@@ -17,8 +17,9 @@ struct ProceduralSprite {
   int border = 0;  // pixels on every side
 };
 
-// The sprites the game ships without picture files: "star", "cup", "panel_rounded", "button",
-// "circle", "ring", "spinner", "checkmark", "arrow", "horse_icon" and "white". They are white
+// The sprites the game ships without picture files (Names() lists them: "star", "star_empty",
+// "cup", "panel_rounded", "button", "circle", "ring", "spinner", "checkmark", "cross", "arrow",
+// "coin", "horse_icon", "sound_on", "sound_off", "music_on", "music_off", "white"). They are white
 // (with grey detail) so an Image's colour tints them.
 class SpriteAtlas {
  public:

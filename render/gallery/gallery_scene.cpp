@@ -145,6 +145,13 @@ void BuildUi() {
     Picture(Place(s.sprite, panel, {x, 154}, {56, 56}), s.sprite, s.color);
     x += 68;
   }
+  // The smaller icons, in a row under the panels.
+  const char* icons[] = {"star_empty", "coin", "cross", "sound_on", "sound_off", "music_on", "music_off"};
+  x = 24;
+  for (const char* icon : icons) {
+    Picture(Place(icon, panel, {x, 604}, {30, 30}), icon, icon == std::string("coin") ? kStar : Color::white());
+    x += 42;
+  }
 
   Heading(panel, "Buttons", 222);
   MakeButton(panel, "ButtonNormal", "Normal", {24, 248}, true, Color::white());
@@ -198,7 +205,7 @@ void BuildUi() {
   auto* bar = Picture(Place("FilledBar", panel, {236, 560}, {100, 34}), "", kStar, Image::Type::Filled);
   bar->fillAmount = 0.5f;
 
-  Label(Place("Footer", panel, {24, 620}, {552, 40}),
+  Label(Place("Footer", panel, {24, 642}, {552, 36}),
         "Shapes on the right: box, sphere, cylinder, capsule, plane and a horse built from them.", 14,
         {0.7f, 0.72f, 0.78f, 1}, TextAnchor::UpperLeft);
 }
