@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/audio/sound_catalog.hpp"
 #include "render/sound_synth.hpp"
 
 namespace render {
@@ -17,7 +18,7 @@ constexpr float kRampPerSample = 1.0f / 220;  // about 5 ms from silent to full 
 }
 
 SdlAudioOutput::SdlAudioOutput(int sampleRate) : rate_(sampleRate) {
-  for (const auto& c : SoundSynth::Clips()) clips_[c.name] = SoundSynth::Make(c.name, rate_);
+  for (const auto& c : engine::SoundCatalog::kClips) clips_[std::string(c.name)] = SoundSynth::Make(c.name, rate_);
 }
 
 bool SdlAudioOutput::SoundDeviceLikely() {

@@ -1,5 +1,7 @@
 #include "render/sound_synth.hpp"
 
+#include "engine/audio/sound_catalog.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -172,36 +174,21 @@ std::vector<float> Music(int rate, double bpm, bool race) {
 
 }  // namespace
 
-const std::vector<SoundSynth::ClipInfo>& SoundSynth::Clips() {
-  static const std::vector<ClipInfo> clips = {
-      {"gallop", 0.5f, true, "hooves, one stride"},
-      {"coin", 0.45f, false, "coins collected"},
-      {"fanfare", 2.0f, false, "the winner's fanfare"},
-      {"nitro", 0.9f, false, "speed boost"},
-      {"tick", 1.0f, true, "countdown tick, one a second"},
-      {"click", 0.06f, false, "button click"},
-      {"menu_music", static_cast<float>(60.0 / 96 * 16), true, "main menu music"},
-      {"race_music", static_cast<float>(60.0 / 132 * 16), true, "race music"},
-  };
-  return clips;
-}
-
-const SoundSynth::ClipInfo* SoundSynth::Find(std::string_view name) {
-  for (const auto& c : Clips())
-    if (name == c.name) return &c;
-  return nullptr;
-}
-
 std::vector<float> SoundSynth::Make(std::string_view name, int rate) {
-  if (name == "gallop") return Gallop(rate);
-  if (name == "coin") return Coin(rate);
-  if (name == "fanfare") return Fanfare(rate);
-  if (name == "nitro") return Nitro(rate);
-  if (name == "tick") return Tick(rate);
-  if (name == "click") return Click(rate);
-  if (name == "menu_music") return Music(rate, 96, false);
-  if (name == "race_music") return Music(rate, 132, true);
-  return {};
+  std::vector<float> s;
+  if (name == "gallop") s = Gallop(rate);
+  else if (name == "coin") s = Coin(rate);
+  else if (name == "fanfare") s = Fanfare(rate);
+  else if (name == "nitro") s = Nitro(rate);
+  else if (name == "tick") s = Tick(rate);
+  else if (name == "click") s = Click(rate);
+  else if (name == "menu_music") s = Music(rate, 96, false);
+  else if (name == "race_music") s = Music(rate, 132, true);
+  else return s;
+  // Exactly the catalogue's length, which the engine counts on to know when a sound has ended.
+  for (const auto& e : engine::SoundCatalog::kClips)
+    if (e.name == name) s.resize(static_cast<size_t>(e.seconds * rate), 0.0f);
+  return s;
 }
 
 }  // namespace render

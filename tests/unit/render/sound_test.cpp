@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/audio/sound_catalog.hpp"
 #include "render/sdl_audio_output.hpp"
 #include "render/sound_synth.hpp"
 
@@ -17,19 +18,22 @@ float Peak(const std::vector<float>& s, size_t from = 0, size_t to = SIZE_MAX) {
   return m;
 }
 
-TEST(SoundSynth, EveryClipIsAudibleWithinRangeAndAsLongAsListed) {
-  for (const auto& c : render::SoundSynth::Clips()) {
+TEST(SoundSynth, EveryCatalogueClipIsAudibleWithinRangeAndExactlyAsLongAsListed) {
+  for (const auto& c : engine::SoundCatalog::kClips) {
+    std::string name(c.name);
     std::vector<float> s = render::SoundSynth::Make(c.name, kRate);
-    EXPECT_NEAR(s.size() / static_cast<double>(kRate), c.seconds, 0.01) << c.name;
-    EXPECT_GT(Peak(s), 0.3f) << c.name << " is (nearly) silent";
-    EXPECT_LE(Peak(s), 1.0f) << c.name << " clips";
-    for (float v : s) ASSERT_FALSE(std::isnan(v)) << c.name;
+    // The engine ends a one-shot after the listed length: a longer sound would be cut off.
+    EXPECT_EQ(s.size(), static_cast<size_t>(c.seconds * kRate)) << name;
+    EXPECT_GT(Peak(s), 0.3f) << name << " is (nearly) silent";
+    EXPECT_LE(Peak(s), 1.0f) << name << " clips";
+    for (float v : s) ASSERT_FALSE(std::isnan(v)) << name;
     // Looping clips must not jump at the seam: the end runs into the start.
     if (c.loops) {
-      EXPECT_LT(std::fabs(s.back() - s.front()), 0.2f) << c.name;
+      EXPECT_LT(std::fabs(s.back() - s.front()), 0.2f) << name;
     }
   }
   EXPECT_TRUE(render::SoundSynth::Make("no such clip", kRate).empty());
+  EXPECT_FLOAT_EQ(engine::SoundCatalog::Clip("fanfare").length, 2.0f);
 }
 
 class Mixer : public testing::Test {
@@ -63,8 +67,7 @@ TEST_F(Mixer, OneShotPlaysOnceAndEnds) {
 
 TEST_F(Mixer, LoopKeepsPlayingAndMuteFadesWithoutAJump) {
   out_.StartVoice(7, {"menu_music", 10}, Params(1, true));
-  const auto* info = render::SoundSynth::Find("menu_music");
-  Run(info->seconds + 0.5);  // past the end of the clip
+  Run(engine::SoundCatalog::Clip("menu_music").length + 0.5);  // past the end of the clip
   EXPECT_EQ(out_.activeVoices(), 1u);
   EXPECT_GT(Peak(Run(0.5)), 0.05f);
   // Muting (volume 0) ramps down within a few milliseconds: no step bigger than the ramp allows.
