@@ -162,6 +162,12 @@ TEST_F(WindowTest, WindowEventsBecomeThisFramesInput) {
   Push(move);
   world_->RunFrame();
   EXPECT_FLOAT_EQ(input.GetAxis("Mouse X"), 6.0f) << "60 pixels to the right";
+  // F11 belongs to the window: it toggles fullscreen and is not game input.
+  key.key.keysym.sym = SDLK_F11;
+  Push(key);
+  world_->RunFrame();
+  EXPECT_TRUE(window_->window().fullscreen());
+  EXPECT_FALSE(input.GetKeyDown(engine::KeyCode::F11));
 }
 
 TEST_F(WindowTest, MinimisingPausesAndClosingQuitsThroughTheEngine) {
