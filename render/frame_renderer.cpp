@@ -34,7 +34,8 @@ FrameRenderer::~FrameRenderer() = default;
 
 bool FrameRenderer::Init(std::string* error) {
   if (!meshes_.Init(error) || !ui_.Init(error)) return false;
-  if (!text_.Init(error)) return false;
+  // Without the font the game is still playable, only without words.
+  text_.Init(&textProblem_);
   return true;
 }
 

@@ -48,6 +48,8 @@ class FrameRenderer {
   const UiPass& ui() const { return ui_; }
   TextRenderer& text() { return text_; }
   bool hasCamera() const { return hasCamera_; }
+  // Why text cannot be drawn (no font), or empty.
+  const std::string& textProblem() const { return textProblem_; }
 
  private:
   SceneDrawList scene_;
@@ -60,6 +62,7 @@ class FrameRenderer {
   void FindParticleSystems(engine::World& world);
 
   bool hasCamera_ = false;
+  std::string textProblem_;
   // Particle systems of the world, looked for again when the set of objects changes.
   std::vector<engine::Ref<engine::ParticleSystem>> particleSystems_;
   std::vector<engine::ParticleSystem*> liveParticles_;

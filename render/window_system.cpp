@@ -99,6 +99,22 @@ WindowSystem* WindowSystem::Attach(engine::World& world, const WindowOptions& op
                    std::to_string(window->drawableWidth()) + "x" +
                    std::to_string(window->drawableHeight()) + ", " + window->glRenderer() + ", " +
                    std::to_string(window->refreshRate()) + " Hz");
+  if (!renderer->textProblem().empty()) world.log().Error("no text will show: " + renderer->textProblem());
+  // The window's icon: the horse's head, in the game's colours.
+  ProceduralSprite icon;
+  if (SpriteAtlas::Make("horse_icon", icon)) {
+    Picture& p = icon.picture;
+    for (size_t i = 0; i < p.rgba.size(); i += 4) {
+      p.rgba[i] = static_cast<uint8_t>(p.rgba[i] * 0.85f);
+      p.rgba[i + 1] = static_cast<uint8_t>(p.rgba[i + 1] * 0.6f);
+      p.rgba[i + 2] = static_cast<uint8_t>(p.rgba[i + 2] * 0.35f);
+    }
+    if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(p.rgba.data(), p.width, p.height, 32, p.width * 4,
+                                                            SDL_PIXELFORMAT_ABGR8888)) {
+      SDL_SetWindowIcon(window->sdl(), s);
+      SDL_FreeSurface(s);
+    }
+  }
   // Added before the input and UI services are made here, so its events come first in a frame.
   auto& system = world.AddSubsystem<WindowSystem>(world, std::move(window), std::move(renderer));
   world.Service<engine::InputSystem>().SetScreenSize(system.window_->drawableWidth(), system.window_->drawableHeight());
