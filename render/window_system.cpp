@@ -90,6 +90,7 @@ WindowSystem::~WindowSystem() {
 }
 
 WindowSystem* WindowSystem::Attach(engine::World& world, const WindowOptions& options, std::string* error) {
+  engine::World::Scope scope(world);
   auto window = Window::Open(options, error);
   if (!window) return nullptr;
   auto renderer = std::make_unique<FrameRenderer>();
@@ -118,10 +119,7 @@ WindowSystem* WindowSystem::Attach(engine::World& world, const WindowOptions& op
   // Added before the input and UI services are made here, so its events come first in a frame.
   auto& system = world.AddSubsystem<WindowSystem>(world, std::move(window), std::move(renderer));
   world.Service<engine::InputSystem>().SetScreenSize(system.window_->drawableWidth(), system.window_->drawableHeight());
-  {
-    engine::World::Scope scope(world);
-    engine::Application::SetScreenCaptureSource(std::make_shared<WindowCapture>(system.self_));
-  }
+  engine::Application::SetScreenCaptureSource(std::make_shared<WindowCapture>(system.self_));
   std::string why;
   system.audio_ = SdlAudioOutput::Open(&why);
   if (system.audio_) {
