@@ -5,14 +5,20 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 
 #include "engine/core/application.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/graphics/camera.hpp"
 #include "engine/input/input_system.hpp"
+#include "engine/platform/resources.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "engine/ui/input_field.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_system.hpp"
@@ -244,6 +250,39 @@ TEST_F(WindowTest, LongTextInAFieldStaysInsideItAndScrollsToTheCaret) {
       << "text spilled out of the field";
   EXPECT_GT(darkIn(after, static_cast<int>(r.xMax()) - 40, static_cast<int>(r.xMax()) - 14), 10)
       << "the end of the text, where the caret is, is not in view";
+}
+
+TEST_F(WindowTest, SpritesNotOfOursComeFromPictureFilesInTheAssetsFolder) {
+  std::string assets = std::string(GALLOPRA_TEST_BINARY_DIR) + "/screenshots/assets-" + std::to_string(getpid());
+  std::filesystem::create_directories(assets + "/sprites");
+  render::Picture green;
+  green.width = green.height = 8;
+  green.rgba.clear();
+  for (int i = 0; i < 64; ++i) green.rgba.insert(green.rgba.end(), {40, 200, 60, 255});
+  std::string error;
+  ASSERT_TRUE(render::WritePng(assets + "/sprites/badge.png", green, &error)) << error;
+  ASSERT_TRUE(render::WritePng(assets + "/secret.png", green, &error)) << error;
+  world_->resources().SetFolder(assets);
+
+  auto* canvas = GameObject::Create("Canvas");
+  canvas->AddComponent<engine::Canvas>();
+  auto place = [&](const char* name, const char* sprite, float x) {
+    GameObject* o = GameObject::Create(name, &canvas->transform());
+    auto* rt = o->AddComponent<engine::RectTransform>();
+    rt->SetAnchors({0, 0});
+    rt->pivot = {0, 0};
+    rt->sizeDelta = {100, 100};
+    rt->SetAnchoredPosition({x, 100});
+    auto* img = o->AddComponent<engine::Image>();
+    img->sprite = sprite;
+    img->color = Color::white();
+  };
+  place("FromFile", "badge", 100);
+  place("Escaping", "../secret", 300);  // only plain names are looked up: a plain white square
+  render::Picture p = Frame();
+  EXPECT_TRUE(Near(PixelAt(p, 150, 150), {40 / 255.f, 200 / 255.f, 60 / 255.f}, 4)) << Show(PixelAt(p, 150, 150));
+  EXPECT_TRUE(Near(PixelAt(p, 350, 150), Color::white(), 4)) << Show(PixelAt(p, 350, 150));
+  std::filesystem::remove_all(assets);
 }
 
 }  // namespace
