@@ -8,6 +8,7 @@
 #include "engine/graphics/light.hpp"
 #include "engine/graphics/mesh_renderer.hpp"
 #include "engine/graphics/particle_system.hpp"
+#include "engine/graphics/primitives.hpp"
 
 namespace render {
 
@@ -133,16 +134,6 @@ namespace render {
 
 namespace {
 
-// A unit square in x and y facing -z: turned like the camera, it faces the camera.
-std::shared_ptr<const engine::Mesh> MakeQuad() {
-  auto m = std::make_shared<engine::Mesh>();
-  m->vertices = {{-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}};
-  m->normals.assign(4, {0, 0, -1});
-  m->triangles = {0, 1, 2, 0, 2, 3};
-  m->RecalculateBounds();
-  return m;
-}
-
 // A fixed pseudo-random value in 0..1 for particle `k` and channel `c`: particles look the same every frame.
 float Hash(uint32_t k, uint32_t c) {
   uint32_t h = k * 0x9E3779B1u ^ (c + 1) * 0x85EBCA77u;
@@ -155,7 +146,8 @@ float Hash(uint32_t k, uint32_t c) {
 }  // namespace
 
 void SceneDrawList::AddParticles(const std::vector<engine::ParticleSystem*>& systems) {
-  if (!particleQuad_) particleQuad_ = MakeQuad();
+  // Unlit spheres look like round puffs from every side.
+  if (!particleMesh_) particleMesh_ = engine::Primitives::Get(engine::PrimitiveType::Sphere);
   for (const engine::ParticleSystem* ps : systems) {
     int count = ps->particleCount();
     if (count <= 0 || !ps->isActiveAndEnabled()) continue;
@@ -164,8 +156,7 @@ void SceneDrawList::AddParticles(const std::vector<engine::ParticleSystem*>& sys
     auto first = static_cast<uint32_t>(std::ceil(std::max(0.f, t - life) * rate));
     Mat4 emitter = WorldMatrix(ps->transform());
     engine::Vector3 origin = emitter.TransformPoint({});
-    engine::Quaternion facing = camera_.rotation;
-    MeshBatch& b = BatchFor(particleQuad_, false, true);
+    MeshBatch& b = BatchFor(particleMesh_, false, true);
     for (int i = 0; i < count; ++i) {
       uint32_t k = first + static_cast<uint32_t>(i);
       float age = t - k / rate;
@@ -177,8 +168,8 @@ void SceneDrawList::AddParticles(const std::vector<engine::ParticleSystem*>& sys
       float speed = ps->startSpeed * (0.7f + 0.6f * Hash(k, 2));
       engine::Vector3 p = origin + dir * (speed * age);
       float size = ps->startSize * (0.8f + 0.4f * Hash(k, 3));
-      Mat4 model = Mat4::TRS(p, facing, {size, size, size});
-      if (!Visible(*particleQuad_, model)) continue;
+      Mat4 model = Mat4::TRS(p, engine::Quaternion::identity(), {size, size, size});
+      if (!Visible(*particleMesh_, model)) continue;
       MeshInstance& inst = b.instances.emplace_back();
       std::copy(std::begin(model.m), std::end(model.m), inst.model);
       NormalMatrix(model, inst.normal);

@@ -38,7 +38,7 @@ class SceneDrawList {
  public:
   void Build(const CameraView& camera, float aspect, const std::vector<engine::MeshRenderer*>& renderers,
              const std::vector<engine::Light*>& lights);
-  // Adds the live particles of these systems as camera-facing squares (after Build).
+  // Adds the live particles of these systems as small unlit spheres (after Build).
   void AddParticles(const std::vector<engine::ParticleSystem*>& systems);
   size_t particleCount() const { return particles_; }
 
@@ -74,7 +74,7 @@ class SceneDrawList {
   size_t instances_ = 0;
   size_t culled_ = 0;
   size_t particles_ = 0;
-  std::shared_ptr<const engine::Mesh> particleQuad_;
+  std::shared_ptr<const engine::Mesh> particleMesh_;
 };
 
 }  // namespace render
