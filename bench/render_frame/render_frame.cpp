@@ -133,6 +133,7 @@ struct RaceScene {
 
   // Horses along their lanes, the camera behind the leader.
   void Place(float t) {
+    if (horses.empty()) return;  // the gallery has none
     for (size_t i = 0; i < horses.size(); ++i) {
       float yaw = 0;
       Vector3 p = TrackPoint(t + 0.002f * i, -4.0f + 2.0f * i, &yaw);
@@ -189,9 +190,10 @@ void BuildFrames(benchmark::State& state, Fixture& f, bool moving) {
   engine::World::Scope scope(f.world);
   auto& r = f.window->renderer();
   float t = 0;
+  f.race.Place(0);
   long before = allocations.load();
   for (auto _ : state) {
-    if (moving) f.race.Place(t += 0.0005f);
+    if (moving) f.race.Place(t = std::fmod(t + 0.0005f, 1.0f));
     r.Build(f.world, 1280, 720);
     benchmark::ClobberMemory();
   }
@@ -202,8 +204,9 @@ void DrawFrames(benchmark::State& state, Fixture& f, bool moving) {
   engine::World::Scope scope(f.world);
   auto& r = f.window->renderer();
   float t = 0;
+  f.race.Place(0);
   for (auto _ : state) {
-    if (moving) f.race.Place(t += 0.0005f);
+    if (moving) f.race.Place(t = std::fmod(t + 0.0005f, 1.0f));
     r.Render(f.world, 1280, 720);
     glFinish();  // the driver's work is part of the frame
   }
@@ -211,9 +214,13 @@ void DrawFrames(benchmark::State& state, Fixture& f, bool moving) {
 }
 
 void BM_BuildDrawLists_Gallery(benchmark::State& s) { BuildFrames(s, Gallery(), false); }
-void BM_BuildDrawLists_Race5Horses3000Objects(benchmark::State& s) { BuildFrames(s, Race(), true); }
+// The horses stand at the start, the camera behind them looking down the straight: a fixed view, so
+// that runs compare (the matrices are rebuilt every frame whether or not anything moved).
+void BM_BuildDrawLists_Race5Horses3000Objects(benchmark::State& s) { BuildFrames(s, Race(), false); }
 void BM_RenderFrame_Gallery(benchmark::State& s) { DrawFrames(s, Gallery(), false); }
-void BM_RenderFrame_Race5Horses3000Objects(benchmark::State& s) { DrawFrames(s, Race(), true); }
+void BM_RenderFrame_Race5Horses3000Objects(benchmark::State& s) { DrawFrames(s, Race(), false); }
+// Round the track: the view, and so what is culled, changes every frame.
+void BM_BuildDrawLists_RaceMovingCamera(benchmark::State& s) { BuildFrames(s, Race(), true); }
 
 // Whole frames of the world with the real clock paced at the display's rate: the rate reached.
 void BM_WindowFrameRate_Gallery(benchmark::State& state) {
@@ -233,6 +240,7 @@ void BM_WindowFrameRate_Gallery(benchmark::State& state) {
 
 BENCHMARK(BM_BuildDrawLists_Gallery)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildDrawLists_Race5Horses3000Objects)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildDrawLists_RaceMovingCamera)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderFrame_Gallery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderFrame_Race5Horses3000Objects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowFrameRate_Gallery)->Unit(benchmark::kMillisecond)->Iterations(180);
