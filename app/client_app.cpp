@@ -126,7 +126,7 @@ int RunClient(const Options& o) {
 #if HAVE_GALLOPRA_RENDER
   if (window && !o.screenshot.empty() && !window->captured()) {
     std::fprintf(stderr, "gallopra: no screenshot written: %s\n",
-                 window->captureError().empty() ? "the game quit before the last frame" : window->captureError().c_str());
+                 window->captureError().empty() ? "the run ended before its last frame was drawn" : window->captureError().c_str());
     return 1;
   }
 #endif
