@@ -200,7 +200,7 @@ void RoomManager::KickPlayer(uint32_t id) {
 
 void RoomManager::UpdateMyCash(int64_t cash, const std::string& Myname) {
   SendRequest(net::LoginSubjects::UpdateCash, "the purse report",
-       [&](net::MessageWriter& w) { w.WriteString(Myname).WriteInt64(cash); });
+              [&](net::MessageWriter& w) { w.WriteString(Myname).WriteInt64(cash); });
 }
 
 void RoomManager::OnDataHandler(const net::MessageReceivedEventArgs& e) {
