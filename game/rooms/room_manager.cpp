@@ -195,7 +195,7 @@ void RoomManager::SendPing() {
 void RoomManager::KickPlayer(uint32_t id) {
   if (auto room = CurrentRoomId("the request to drop a member"))
     SendRequest(S::KickPlayer, "the request to drop a member",
-         [&](net::MessageWriter& w) { w.WriteUInt16(*room).WriteUInt32(id); });
+                [&](net::MessageWriter& w) { w.WriteUInt16(*room).WriteUInt32(id); });
 }
 
 void RoomManager::UpdateMyCash(int64_t cash, const std::string& Myname) {
