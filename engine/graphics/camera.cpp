@@ -39,15 +39,27 @@ std::vector<Camera*> Camera::allCameras() {
   return out;
 }
 
+// Both walk the registry in place: they run every frame, so they must not allocate.
 Camera* Camera::main() {
-  for (Camera* c : allCameras())
-    if (c->CompareTag("MainCamera")) return c;
-  return nullptr;
+  auto& r = Registry();
+  Camera* best = nullptr;
+  for (auto& ref : r.cameras) {
+    Camera* c = ref.get();
+    if (!c || !c->isActiveAndEnabled() || !c->CompareTag("MainCamera")) continue;
+    if (!best || c->depth < best->depth) best = c;  // the first of the lowest depth, as in allCameras()
+  }
+  return best;
 }
 
 Camera* Camera::current() {
-  auto all = allCameras();
-  return all.empty() ? nullptr : all.back();
+  auto& r = Registry();
+  Camera* best = nullptr;
+  for (auto& ref : r.cameras) {
+    Camera* c = ref.get();
+    if (!c || !c->isActiveAndEnabled()) continue;
+    if (!best || c->depth >= best->depth) best = c;  // the last of the highest depth draws
+  }
+  return best;
 }
 
 Ray Camera::ScreenPointToRay(Vector3 sp, float w, float h) const {
