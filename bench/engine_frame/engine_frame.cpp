@@ -2,31 +2,15 @@
 // in a steady-state frame (counted by the replaced global operator new below). Goal: none.
 #include <benchmark/benchmark.h>
 
-// The replacement operators below pair malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 
+#include "bench/common/allocation_counter.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -71,10 +55,10 @@ BENCHMARK(BM_Frame1000Objects);
 
 void ReportAllocations() {
   Scene scene;
-  long before = allocations.load();
+  long before = bench::AllocationCount();
   const int frames = 600;
   scene.world.RunFrames(frames);
-  long per = (allocations.load() - before);
+  long per = (bench::AllocationCount() - before);
   std::printf("heap allocations in %d steady-state frames (1,000 objects x 3 components): %ld (%.3f per frame)\n",
               frames, per, static_cast<double>(per) / frames);
 }

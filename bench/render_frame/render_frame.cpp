@@ -5,9 +5,6 @@
 // Without DISPLAY it starts its own Xvfb.
 #include <benchmark/benchmark.h>
 
-// The replacement operators below pair malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -18,6 +15,7 @@
 
 #include <epoxy/gl.h>
 
+#include "bench/common/allocation_counter.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/graphics/camera.hpp"
@@ -28,20 +26,6 @@
 #include "render/window_system.hpp"
 #include "xvfb_server.hpp"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -191,13 +175,13 @@ void BuildFrames(benchmark::State& state, Fixture& f, bool moving) {
   auto& r = f.window->renderer();
   float t = 0;
   f.race.Place(0);
-  long before = allocations.load();
+  long before = bench::AllocationCount();
   for (auto _ : state) {
     if (moving) f.race.Place(t = std::fmod(t + 0.0005f, 1.0f));
     r.Build(f.world, 1280, 720);
     benchmark::ClobberMemory();
   }
-  Report(state, f, allocations.load() - before);
+  Report(state, f, bench::AllocationCount() - before);
 }
 
 void DrawFrames(benchmark::State& state, Fixture& f, bool moving) {
