@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "engine/core/application.hpp"
 #include "engine/core/world.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/platform/paths.hpp"
@@ -64,6 +65,8 @@ int RunClient(const Options& o) {
   world.log().Info(std::string("gallopra ") + Version() + " starting (profile " + o.profile + ")");
 #if HAVE_GALLOPRA_RENDER
   render::WindowSystem* window = OpenWindow(world, o);
+  // Links (store pages, the feedback e-mail) open in the desktop's browser when a player is watching.
+  if (window && o.screenshot.empty()) engine::Application::UseSystemUrlHandler();
   if (!o.screenshot.empty() && !window) {
     std::fprintf(stderr, "gallopra: --screenshot needs a window, and none could be opened\n");
     return 1;
