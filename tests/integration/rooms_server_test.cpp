@@ -36,21 +36,9 @@ class RoomPluginTest : public ::testing::Test {
     Expect(*c, LoginSubjects::LoginSuccess);
     return c;
   }
-  std::unique_ptr<TestClient> Connected() {
-    auto c = std::make_unique<TestClient>();
-    EXPECT_TRUE(c->Connect(server_.Port()));
-    return c;
-  }
+  std::unique_ptr<TestClient> Connected() { return ConnectedClient(server_.Port()); }
 
-  static Bytes Expect(TestClient& c, std::uint16_t tag) {
-    auto m = c.Next();
-    if (!m) {
-      ADD_FAILURE() << "no message, expected tag " << tag;
-      return {};
-    }
-    EXPECT_EQ(m->Tag(), tag);
-    return Bytes(m->Payload().begin(), m->Payload().end());
-  }
+  static Bytes Expect(TestClient& c, std::uint16_t tag) { return ExpectNext(c, tag); }
   static bool Quiet(TestClient& c) {
     auto m = c.Next(std::chrono::milliseconds(150));
     if (m) ADD_FAILURE() << "unexpected message with tag " << m->Tag();

@@ -24,22 +24,10 @@ class ServerLoginTest : public ::testing::Test {
  protected:
   ServerLoginTest() : dir_("login"), server_(dir_.Path()) { server_.Start(); }
 
-  std::unique_ptr<TestClient> Connected() {
-    auto c = std::make_unique<TestClient>();
-    EXPECT_TRUE(c->Connect(server_.Port()));
-    return c;
-  }
+  std::unique_ptr<TestClient> Connected() { return ConnectedClient(server_.Port()); }
 
   // Expects exactly the reply `tag` next and returns its payload.
-  static Bytes Expect(TestClient& c, std::uint16_t tag) {
-    auto m = c.Next();
-    if (!m) {
-      ADD_FAILURE() << "no reply, expected tag " << tag;
-      return {};
-    }
-    EXPECT_EQ(m->Tag(), tag);
-    return Bytes(m->Payload().begin(), m->Payload().end());
-  }
+  static Bytes Expect(TestClient& c, std::uint16_t tag) { return ExpectNext(c, tag); }
 
   static void ExpectCode(TestClient& c, std::uint16_t tag, std::uint8_t code) {
     EXPECT_EQ(Expect(c, tag), Bytes{code}) << "tag " << tag;

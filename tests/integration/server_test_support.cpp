@@ -1,5 +1,6 @@
 #include "server_test_support.hpp"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,4 +157,21 @@ void TestClient::UpdateCash(const std::string& name, std::int64_t cash) {
   Send(net::LoginSubjects::UpdateCash, w);
 }
 
+std::unique_ptr<TestClient> ConnectedClient(std::uint16_t port) {
+  auto c = std::make_unique<TestClient>();
+  EXPECT_TRUE(c->Connect(port)) << "connect to 127.0.0.1:" << port;
+  return c;
+}
+
+Bytes ExpectNext(TestClient& c, std::uint16_t tag) {
+  auto m = c.Next();
+  if (!m) {
+    ADD_FAILURE() << "no message, expected tag " << tag;
+    return {};
+  }
+  EXPECT_EQ(m->Tag(), tag);
+  return Bytes(m->Payload().begin(), m->Payload().end());
+}
+
 }  // namespace testing_support
+

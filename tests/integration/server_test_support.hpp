@@ -82,4 +82,10 @@ class TestClient {
   net::Signal<const net::DisconnectedEventArgs&>::Subscription closed_;
 };
 
+// A client connected to `port` (a failed connect is a test failure).
+std::unique_ptr<TestClient> ConnectedClient(std::uint16_t port);
+
+// Expects the next message of `c` to carry `tag` and returns its payload (empty after a failure).
+Bytes ExpectNext(TestClient& c, std::uint16_t tag);
+
 }  // namespace testing_support
