@@ -13,6 +13,7 @@ namespace engine {
 class GameObject;
 class Transform;
 class Collider;
+class CloneMap;
 
 // Base of every behaviour attached to a GameObject. The world calls the hooks in a fixed order:
 // Awake when the object is first active (once), OnEnable/OnDisable as it becomes (in)active, Start
@@ -37,6 +38,9 @@ class Component {
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnApplicationQuit() {}
+  // Runs on a copy made by Instantiate, before it wakes: references to objects of the copied tree
+  // still point into the original and can be moved over to their copies with `map.Remap(field)`.
+  virtual void OnCloned(const CloneMap& /*map*/) {}
 
   // Operations reachable by name (SendMessage, Invoke).
   virtual const MessageTable& Messages() const { return MessageTable::Empty(); }

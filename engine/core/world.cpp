@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 
+#include "engine/core/clone_map.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene_manager.hpp"
 #include "engine/platform/log.hpp"
@@ -579,7 +580,32 @@ void World::DontDestroyOnLoad(GameObject* object) {
 }
 
 GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
-  GameObject* copy = CreateObject(original.name() + "(Clone)");
+  CloneMap map;
+  std::vector<Component*> copies;
+  // The whole tree is copied before anything wakes, so that the copy's components find it all.
+  ++buildDepth_;
+  GameObject* copy = CloneTree(original, parent, map, copies);
+  copy->SetName(original.name() + "(Clone)");
+  for (Component* c : copies) {
+    try {
+      c->OnCloned(map);
+    } catch (const std::exception& e) {
+      log_->Error("OnCloned of " + c->name() + " failed: " + e.what());
+    }
+  }
+  --buildDepth_;
+  if (buildDepth_ == 0) {
+    std::vector<Component*> wake;
+    wake.swap(deferredAwake_);
+    for (Component* c : wake) AwakeAndEnable(*c);
+  }
+  return copy;
+}
+
+GameObject* World::CloneTree(const GameObject& original, Transform* parent, CloneMap& map,
+                             std::vector<Component*>& copies) {
+  GameObject* copy = CreateObject(original.name());
+  map.Add(original, *copy);
   copy->tag_ = original.tag_;
   copy->layer_ = original.layer_;
   copy->activeSelf_ = original.activeSelf_;
@@ -592,12 +618,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
   copy->transform_.localPosition_ = original.transform_.localPosition_;
   copy->transform_.localRotation_ = original.transform_.localRotation_;
   copy->transform_.localScale_ = original.transform_.localScale_;
-  // Children first (without waking), so that the copy's components find its whole tree when they wake.
-  ++buildDepth_;
-  for (Transform* child : original.transform_.children_) {
-    GameObject* c = Instantiate(child->gameObject(), &copy->transform_);
-    c->SetName(child->gameObject().name());
-  }
+  for (Transform* child : original.transform_.children_) CloneTree(child->gameObject(), &copy->transform_, map, copies);
   for (auto& comp : original.components_) {
     if (comp->destroyPending_) continue;
     if (!comp->clone_) {
@@ -609,13 +630,10 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
     clone->hooks_ = comp->hooks_;
     clone->clone_ = comp->clone_;
     clone->typeName_ = comp->typeName_;
+    Component& added = *clone;
     copy->Attach(std::move(clone));
-  }
-  --buildDepth_;
-  if (buildDepth_ == 0) {
-    std::vector<Component*> wake;
-    wake.swap(deferredAwake_);
-    for (Component* c : wake) AwakeAndEnable(*c);
+    map.Add(*comp, added);
+    copies.push_back(&added);
   }
   return copy;
 }

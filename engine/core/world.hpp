@@ -23,6 +23,7 @@ class MainThreadQueue;
 class Resources;
 class SettingsStore;
 class AsyncOperation;
+class CloneMap;
 struct MessageTableEntryRef;
 
 namespace detail {
@@ -221,6 +222,8 @@ class World {
   void PerformSceneLoad(int index);
   void AdvanceAsyncLoads();
   void Quit();
+  GameObject* CloneTree(const GameObject& original, Transform* parent, CloneMap& map,
+                        std::vector<Component*>& copies);
   void Activate(GameObject& object);
   void Deactivate(GameObject& object);
   void AwakeAndEnable(Component& c);

@@ -1,3 +1,4 @@
+#include "engine/core/clone_map.hpp"
 #include "engine/ui/input_field.hpp"
 
 #include <algorithm>
@@ -106,5 +107,11 @@ void InputField::UpdateLabel() {
 }
 
 void InputField::OnDisable() { DeactivateInputField(); }
+
+void InputField::OnCloned(const CloneMap& map) {
+  Selectable::OnCloned(map);
+  map.Remap(textComponent);
+  map.Remap(placeholder);
+}
 
 }  // namespace engine

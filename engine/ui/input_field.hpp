@@ -56,6 +56,7 @@ class InputField : public Selectable {
   void DeleteForward();
 
   void Awake() override { UpdateLabel(); }
+  void OnCloned(const CloneMap& map) override;
   void OnDisable() override;
 
  private:

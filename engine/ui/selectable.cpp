@@ -1,3 +1,4 @@
+#include "engine/core/clone_map.hpp"
 #include "engine/ui/selectable.hpp"
 
 #include "engine/core/game_object.hpp"
@@ -27,6 +28,10 @@ Color Selectable::tintColor() const {
 Graphic* Selectable::target() const {
   if (targetGraphic) return targetGraphic.get();
   return GetComponent<Image>();
+}
+
+void Selectable::OnCloned(const CloneMap& map) {
+  map.Remap(targetGraphic);
 }
 
 }  // namespace engine

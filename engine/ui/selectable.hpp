@@ -35,6 +35,8 @@ class Selectable : public Component {
   Color tintColor() const;
   Graphic* target() const;
 
+  void OnCloned(const CloneMap& map) override;
+
  private:
   friend class UiSystem;
   bool hovered_ = false;

@@ -1,3 +1,4 @@
+#include "engine/core/clone_map.hpp"
 #include "engine/ui/slider.hpp"
 
 #include <algorithm>
@@ -45,6 +46,12 @@ void Slider::UpdateVisuals() {
     handleRect->anchorMax = {t, 1};
     handleRect->SetAnchoredPosition({0, 0});
   }
+}
+
+void Slider::OnCloned(const CloneMap& map) {
+  Selectable::OnCloned(map);
+  map.Remap(fillRect);
+  map.Remap(handleRect);
 }
 
 }  // namespace engine

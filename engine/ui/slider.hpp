@@ -28,6 +28,7 @@ class Slider : public Selectable {
 
   void UpdateVisuals();
   void Awake() override { UpdateVisuals(); }
+  void OnCloned(const CloneMap& map) override;
 
  private:
   float Clamp(float v) const;

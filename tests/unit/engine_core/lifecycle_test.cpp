@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/clone_map.hpp"
 #include "engine/core/object_api.hpp"
 #include "engine/core/singleton.hpp"
 #include "engine/core/world.hpp"
@@ -10,6 +11,7 @@
 
 using engine::GameObject;
 using engine::World;
+using engine::Transform;
 using test::Recorder;
 
 namespace {
@@ -149,6 +151,37 @@ TEST_F(LifecycleTest, InstantiateCopiesComponentsAndChildren) {
   ASSERT_NE(copy->transform().Find("Rider"), nullptr);
   ASSERT_NE(copy->GetComponent<Recorder>(), nullptr);
   EXPECT_EQ(journal, (std::vector<std::string>{"h.Awake", "h.OnEnable"}));
+}
+
+struct Pointer : engine::Component {
+  engine::Ref<test::Recorder> inside;
+  engine::Ref<test::Recorder> outside;
+  engine::Transform* part = nullptr;
+  Pointer() = default;
+  Pointer(const Pointer&) = default;
+  void OnCloned(const engine::CloneMap& map) override {
+    map.Remap(inside);
+    map.Remap(outside);
+    map.Remap(part);
+  }
+};
+
+TEST_F(LifecycleTest, InstantiateMovesReferencesIntoTheCopiedTree) {
+  auto* tmpl = GameObject::Create("Row");
+  auto* label = GameObject::Create("Label", &tmpl->transform());
+  auto* elsewhere = GameObject::Create("Board")->AddComponent<Recorder>(&journal, "board");
+  auto* p = tmpl->AddComponent<Pointer>();
+  p->inside = label->AddComponent<Recorder>(&journal, "label");
+  p->outside = elsewhere;
+  p->part = &label->transform();
+  auto* copy = engine::Instantiate(*tmpl)->GetComponent<Pointer>();
+  ASSERT_NE(copy, nullptr);
+  Transform* copiedLabel = copy->transform().Find("Label");
+  ASSERT_NE(copiedLabel, nullptr);
+  EXPECT_EQ(copy->inside.get(), copiedLabel->gameObject().GetComponent<Recorder>());
+  EXPECT_EQ(copy->part, copiedLabel);
+  EXPECT_EQ(copy->outside.get(), elsewhere) << "references out of the tree stay";
+  EXPECT_EQ(p->inside.get(), label->GetComponent<Recorder>()) << "the template is untouched";
 }
 
 TEST_F(LifecycleTest, FindByNameTagAndPath) {

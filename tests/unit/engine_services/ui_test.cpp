@@ -188,6 +188,20 @@ TEST_F(UiTest, InputFieldLimitsMasksAndEdits) {
   EXPECT_EQ(pass->text(), "h\xc3\xa9lo");
 }
 
+// A field copied from a template once wrote what the player typed into the template's label.
+TEST_F(UiTest, CopiedFieldShowsItsTextInItsOwnLabel) {
+  InputField* original = UiBuilder::CreateInputField(canvas->transform(), "Field", {{0, 0}, {300, 50}}, "Name");
+  GameObject* copyObject = Instantiate(original->gameObject(), &canvas->transform());
+  auto* copy = copyObject->GetComponent<InputField>();
+  ASSERT_NE(copy, nullptr);
+  ASSERT_TRUE(copy->textComponent);
+  EXPECT_TRUE(copy->textComponent->transform().IsChildOf(copyObject->transform()));
+  EXPECT_TRUE(copy->placeholder->transform().IsChildOf(copyObject->transform()));
+  copy->SetText("rider");
+  EXPECT_EQ(copy->textComponent->text, "rider");
+  EXPECT_EQ(original->textComponent->text, "");
+}
+
 TEST_F(UiTest, ListenersOfDestroyedComponentsAreSkipped) {
   struct Screen : Component {
     int* hits = nullptr;
