@@ -19,8 +19,9 @@ template <class T>
 class Singleton : public Component {
  public:
   static T* Instance() {
-    State& s = World::Current().Static<State>();
-    if (s.applicationIsQuitting) return nullptr;
+    World& world = World::Current();
+    State& s = world.Static<State>();
+    if (s.applicationIsQuitting || world.hasQuit()) return nullptr;
     std::lock_guard lock(s.lock);
     if (T* known = s.instance.get()) return known;
     auto found = FindObjectsOfType<T>();

@@ -228,4 +228,11 @@ TEST_F(LifecycleTest, SingletonTakesAnExistingComponent) {
   EXPECT_EQ(Manager::Instance(), existing);
 }
 
+TEST_F(LifecycleTest, SingletonIsAbsentOnceTheApplicationHasQuit) {
+  ASSERT_NE(Manager::Instance(), nullptr);
+  world.RequestQuit();
+  world.RunFrame();
+  EXPECT_EQ(Manager::Instance(), nullptr) << "late callers during shutdown must not bring it back";
+}
+
 }  // namespace
