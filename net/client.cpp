@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include "net/frame_deadline.hpp"
 #include "net/frame_decoder.hpp"
 #include "net/framing.hpp"
 #include "net/socket_tuning.hpp"
@@ -94,7 +95,7 @@ class Client::Impl {
 class Client::Impl::Connection : public std::enable_shared_from_this<Connection> {
  public:
   explicit Connection(Impl& impl)
-      : impl_(impl), socket_(impl.io_), connectTimer_(impl.io_), frameTimer_(impl.io_), writeSignal_(impl.io_) {}
+      : impl_(impl), socket_(impl.io_), connectTimer_(impl.io_), frameDeadline_(impl.io_), writeSignal_(impl.io_) {}
 
   asio::awaitable<void> Run(std::string address, std::uint16_t port, AddressFamily family);
   void Enqueue(Pooled<FrameBuffer> frame) {
@@ -121,7 +122,7 @@ class Client::Impl::Connection : public std::enable_shared_from_this<Connection>
   Impl& impl_;
   tcp::socket socket_;
   asio::steady_timer connectTimer_;
-  asio::steady_timer frameTimer_;
+  FrameDeadline frameDeadline_;
   asio::steady_timer writeSignal_;
   FrameDecoder decoder_;
   std::deque<Pooled<FrameBuffer>> outbound_;
@@ -130,8 +131,6 @@ class Client::Impl::Connection : public std::enable_shared_from_this<Connection>
   bool handshakeDone_ = false;
   bool timedOut_ = false;
   bool closed_ = false;
-  bool frameTimerArmed_ = false;
-  std::uint64_t frameTimerGeneration_ = 0;
 };
 
 asio::awaitable<void> Client::Impl::Connection::Run(std::string address, std::uint16_t port,
@@ -227,21 +226,9 @@ bool Client::Impl::Connection::HandleFrames() {
 }
 
 void Client::Impl::Connection::UpdateFrameDeadline() {
-  if (!decoder_.HasPartialFrame()) {
-    if (frameTimerArmed_) {
-      frameTimerArmed_ = false;
-      ++frameTimerGeneration_;
-      frameTimer_.cancel();
-    }
-    return;
-  }
-  if (frameTimerArmed_) return;
-  frameTimerArmed_ = true;
-  const auto generation = ++frameTimerGeneration_;
-  frameTimer_.expires_after(impl_.options_.FrameTimeout);
-  frameTimer_.async_wait([weak = weak_from_this(), generation](std::error_code ec) {
+  frameDeadline_.Update(decoder_.HasPartialFrame(), impl_.options_.FrameTimeout, [weak = weak_from_this()] {
     auto c = weak.lock();
-    if (!c || ec || generation != c->frameTimerGeneration_ || !c->decoder_.HasPartialFrame()) return;
+    if (!c || !c->decoder_.HasPartialFrame()) return;
     c->Close(std::make_error_code(std::errc::timed_out), "server left a frame incomplete for too long", false);
   });
 }
@@ -276,7 +263,7 @@ void Client::Impl::Connection::Close(std::error_code ec, std::string reason, boo
   socket_.shutdown(tcp::socket::shutdown_both, ignored);
   socket_.close(ignored);
   connectTimer_.cancel();
-  frameTimer_.cancel();
+  frameDeadline_.Cancel();
   writeSignal_.cancel();
   // The outbound queue stays until the writer has finished: a write in flight still uses it.
   if (!handshakeDone_) {

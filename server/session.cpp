@@ -34,7 +34,7 @@ Session::Session(asio::ip::tcp::socket socket, std::uint16_t id, SessionHost& ho
       id_(id),
       host_(host),
       peer_(PeerOf(socket_)),
-      frameTimer_(socket_.get_executor()),
+      frameDeadline_(socket_.get_executor()),
       writeSignal_(socket_.get_executor()) {}
 
 Session::~Session() = default;
@@ -74,30 +74,17 @@ void Session::Stop(const std::string& reason) {
   std::error_code ignored;
   socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
   socket_.close(ignored);
-  frameTimer_.cancel();
+  frameDeadline_.Cancel();
   writeSignal_.cancel();
   // The outbound queue stays until the writer has finished: a write in flight still uses it.
   host_.OnStopped(*this, reason);
 }
 
 void Session::UpdateFrameDeadline() {
-  if (!decoder_.HasPartialFrame()) {
-    if (frameTimerArmed_) {
-      frameTimerArmed_ = false;
-      ++frameTimerGeneration_;
-      frameTimer_.cancel();
-    }
-    return;
-  }
-  if (frameTimerArmed_) return;
-  frameTimerArmed_ = true;
-  const auto generation = ++frameTimerGeneration_;
   const auto timeout = host_.FrameTimeout();
-  frameTimer_.expires_after(timeout);
-  frameTimer_.async_wait([weak = weak_from_this(), generation, timeout](std::error_code ec) {
+  frameDeadline_.Update(decoder_.HasPartialFrame(), timeout, [weak = weak_from_this(), timeout] {
     auto self = weak.lock();
-    if (!self || ec || self->stopped_ || generation != self->frameTimerGeneration_) return;
-    if (!self->decoder_.HasPartialFrame()) return;
+    if (!self || self->stopped_ || !self->decoder_.HasPartialFrame()) return;
     self->Stop("a frame was not complete within " + std::to_string(timeout.count()) + " ms");
   });
 }
@@ -118,11 +105,7 @@ asio::awaitable<void> Session::ReadLoop() {
       }
       if (frame.flags == net::Framing::Control) continue;  // clients send none; unknown ones are ignored
       // Our own slowness (a sign-in on the workers) must not count against the peer's frame time.
-      if (frameTimerArmed_) {
-        frameTimerArmed_ = false;
-        ++frameTimerGeneration_;
-        frameTimer_.cancel();
-      }
+      frameDeadline_.Cancel();
       current_.Assign(frame.tag, frame.payload);
       co_await host_.OnMessage(*this, current_);
       if (stopped_) co_return;

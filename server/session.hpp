@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "net/frame_deadline.hpp"
 #include "net/frame_decoder.hpp"
 #include "net/message.hpp"
 #include "server/account.hpp"
@@ -58,15 +59,13 @@ class Session : public std::enable_shared_from_this<Session> {
   const std::uint16_t id_;
   SessionHost& host_;
   std::string peer_;
-  asio::steady_timer frameTimer_;
+  net::FrameDeadline frameDeadline_;
   asio::steady_timer writeSignal_;
   net::FrameDecoder decoder_;
   net::Message current_;
   std::deque<std::vector<std::uint8_t>> outbound_;
   std::size_t outboundBytes_ = 0;
   bool stopped_ = false;
-  bool frameTimerArmed_ = false;
-  std::uint64_t frameTimerGeneration_ = 0;
   std::optional<SignedInAccount> account_;
 };
 

@@ -197,6 +197,25 @@ TEST(Client, DropsAServerThatSendsAnOversizedFrame) {
       << events.disconnects[0].ErrorText();
 }
 
+TEST(Client, DropsAServerThatLeavesAFrameHalfSent) {
+  StubServer stub([](tcp::socket& s) {
+    asio::write(s, asio::buffer(IdFrame(9)));
+    asio::write(s, asio::buffer(Bytes{0, 0, 0, 20, 0, 0, 1, 0xAA}));  // 20 bytes announced, 4 sent
+    std::this_thread::sleep_for(1500ms);
+  });
+  auto options = Quiet();
+  options.FrameTimeout = 200ms;
+  net::Client client({}, options);
+  Events events;
+  auto subs = Watch(client, events);
+  ASSERT_TRUE(client.Connect("127.0.0.1", stub.Port(), net::AddressFamily::IPv4));
+  ASSERT_TRUE(events.WaitFor([&] { return !events.disconnects.empty(); }, 1200ms))
+      << "a frame that never completes must end the connection";
+  EXPECT_FALSE(events.disconnects[0].LocalDisconnect);
+  EXPECT_NE(events.disconnects[0].ErrorText().find("incomplete"), std::string::npos)
+      << events.disconnects[0].ErrorText();
+}
+
 TEST(Client, ConnectsOverIPv6) {
   std::unique_ptr<StubServer> stub;
   try {

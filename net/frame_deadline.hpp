@@ -1,0 +1,55 @@
+#pragma once
+// Both ends of a connection: the time limit on a frame that has started to arrive.
+#include <asio/steady_timer.hpp>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <system_error>
+#include <utility>
+
+namespace net {
+
+// Armed while the frame decoder holds part of a frame, disarmed once it holds none. When the time
+// runs out with the same partial frame still waiting, `expired` runs on the timer's executor; the
+// caller closes the connection there. Never runs after the deadline object is gone.
+class FrameDeadline {
+ public:
+  template <class Executor>
+  explicit FrameDeadline(Executor&& executor) : timer_(std::forward<Executor>(executor)) {}
+
+  // After every read: `partial` says whether part of a frame is waiting for the rest.
+  void Update(bool partial, std::chrono::milliseconds timeout, std::function<void()> expired) {
+    if (!partial) {
+      Cancel();
+      return;
+    }
+    if (state_->armed) return;
+    state_->armed = true;
+    const auto generation = ++state_->generation;
+    timer_.expires_after(timeout);
+    timer_.async_wait([weak = std::weak_ptr<State>(state_), generation, expired = std::move(expired)](
+                          std::error_code ec) {
+      auto state = weak.lock();
+      if (!state || ec || generation != state->generation) return;
+      expired();
+    });
+  }
+
+  void Cancel() {
+    if (!state_->armed) return;
+    state_->armed = false;
+    ++state_->generation;
+    timer_.cancel();
+  }
+
+ private:
+  struct State {
+    bool armed = false;
+    std::uint64_t generation = 0;
+  };
+  asio::steady_timer timer_;
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+}  // namespace net
