@@ -1,3 +1,4 @@
+#include "tests/support/received_message.hpp"
 #include "game/login/login_manager.hpp"
 
 #include <gtest/gtest.h>
@@ -26,18 +27,8 @@ using game::LoginManager;
 using S = net::LoginSubjects;
 using Bytes = std::vector<uint8_t>;
 
-net::MessageReceivedEventArgs Received(uint16_t tag, Bytes payload) {
-  net::MessageReceivedEventArgs e;
-  e.message = std::make_shared<const net::Message>(tag, std::move(payload));
-  return e;
-}
-
-template <class Fill>
-Bytes Payload(Fill fill) {
-  net::MessageWriter w;
-  fill(w);
-  return Bytes(w.Data().begin(), w.Data().end());
-}
+using test_support::Payload;
+using test_support::Received;
 
 // Writes down every event the login client raises, in order.
 struct EventLog {

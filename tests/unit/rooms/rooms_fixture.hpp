@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/received_message.hpp"
 #include "engine/core/world.hpp"
 #include "engine/platform/log.hpp"
 #include "game/core/game_control.hpp"
@@ -26,18 +27,8 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint16_t kMyId = 7;
 
-inline net::MessageReceivedEventArgs Received(uint16_t tag, Bytes payload = {}) {
-  net::MessageReceivedEventArgs e;
-  e.message = std::make_shared<const net::Message>(tag, std::move(payload));
-  return e;
-}
-
-template <class Fill>
-Bytes Payload(Fill fill) {
-  net::MessageWriter w;
-  fill(w);
-  return Bytes(w.Data().begin(), w.Data().end());
-}
+using test_support::Payload;
+using test_support::Received;
 
 // Writers of the server's records, for building answers.
 inline void WriteRoom(net::MessageWriter& w, uint16_t id, const std::string& name, uint8_t mode, uint8_t max = 5,
