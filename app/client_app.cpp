@@ -7,15 +7,11 @@
 #include "engine/core/world.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/platform/paths.hpp"
-#if HAVE_GALLOPRA_GAME
 #include "game/bot/bot_player.hpp"
 #include "game/core/client_setup.hpp"
 #include "game/login/social_setup.hpp"
-#endif
-#if HAVE_GALLOPRA_RENDER
 #include "render/gallery/gallery_scene.hpp"
 #include "render/window_system.hpp"
-#endif
 
 namespace app {
 
@@ -31,7 +27,6 @@ std::string LogFileFor(const Options& o) {
   return engine::StateHome() + "/gallopra/" + o.profile + ".log";
 }
 
-#if HAVE_GALLOPRA_RENDER
 // The window for a run without --headless: its subsystem comes first, so that the window's events
 // become this frame's input before anything reads them. Without a display the game runs headless.
 static render::WindowSystem* OpenWindow(engine::World& world, const Options& o) {
@@ -48,7 +43,6 @@ static render::WindowSystem* OpenWindow(engine::World& world, const Options& o) 
   world.SetTargetFrameRate(window->window().refreshRate());
   return window;
 }
-#endif
 
 int RunClient(const Options& o) {
   if (!engine::IsSafeName(o.profile)) {
@@ -63,7 +57,6 @@ int RunClient(const Options& o) {
   wo.logFile = LogFileFor(o);
   engine::World world(wo);
   world.log().Info(std::string("gallopra ") + Version() + " starting (profile " + o.profile + ")");
-#if HAVE_GALLOPRA_RENDER
   render::WindowSystem* window = OpenWindow(world, o);
   // Links (store pages, the feedback e-mail) open in the desktop's browser when a player is watching.
   if (window && o.screenshot.empty()) engine::Application::UseSystemUrlHandler();
@@ -75,14 +68,6 @@ int RunClient(const Options& o) {
     world.SetBuildList({{render::GalleryScene::kName, [] { render::GalleryScene::Build(); }}});
     world.LoadSceneNow(0);
   }
-#else
-  if (!o.headless) world.log().Info("no window in this build; running headless");
-  if (!o.screenshot.empty() || o.gallery) {
-    std::fprintf(stderr, "gallopra: this build has no window (--screenshot and --gallery need one)\n");
-    return 1;
-  }
-#endif
-#if HAVE_GALLOPRA_GAME
   if (!o.gallery) {
     // Build settings with the command line's server, web address and key; then the start-up scene.
     if (auto err = game::SetUpClient(world, {o.server, o.web, o.publicKey})) {
@@ -100,7 +85,6 @@ int RunClient(const Options& o) {
     if (o.bot) game::BotPlayer::Attach(world);
     world.LoadSceneNow(0);
   }
-#endif
   // A screenshot is of the last of the frames asked for (one second's worth when none were).
   long frames = o.frames < 0 && !o.screenshot.empty() ? 60 : o.frames;
   long frame = 0;
@@ -120,19 +104,15 @@ int RunClient(const Options& o) {
         return 3;
       }
     }
-#if HAVE_GALLOPRA_RENDER
     if (window && !o.screenshot.empty() && frame == frames - 1) window->CaptureNextFrame(o.screenshot);
-#endif
     world.RunFrame();
     ++frame;
   }
-#if HAVE_GALLOPRA_RENDER
   if (window && !o.screenshot.empty() && !window->captured()) {
     std::fprintf(stderr, "gallopra: no screenshot written: %s\n",
                  window->captureError().empty() ? "the run ended before its last frame was drawn" : window->captureError().c_str());
     return 1;
   }
-#endif
   world.log().Info("gallopra stopped after " + std::to_string(frame) + " frames");
   return 0;
 }
