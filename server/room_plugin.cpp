@@ -5,6 +5,7 @@
 #include "net/framing.hpp"
 #include "net/message_writer.hpp"
 #include "net/read_error.hpp"
+#include "net/room_record.hpp"
 #include "net/room_subjects.hpp"
 #include "server/log.hpp"
 #include "server/session.hpp"
@@ -333,20 +334,20 @@ void RoomPlugin::SendToOthers(const Room& room, std::uint16_t except, std::uint1
 }
 
 void RoomPlugin::WriteRoom(net::MessageWriter& w, const Room& room) {
-  w.WriteUInt16(room.id)
-      .WriteString(room.name)
-      .WriteByte(room.mode)
-      .WriteByte(Capacity)
-      .WriteByte(static_cast<std::uint8_t>(room.members.size()));
+  net::WriteRoom(w, {.Id = room.id,
+                     .Name = room.name,
+                     .Mode = room.mode,
+                     .MaxPlayers = Capacity,
+                     .CurrentPlayers = static_cast<std::uint8_t>(room.members.size())});
 }
 
 void RoomPlugin::WritePlayer(net::MessageWriter& w, const Room& room, const Member& member) {
-  w.WriteUInt32(member.id)
-      .WriteString(member.name)
-      .WriteBool(member.id == room.hostId)
-      .WriteInt32(member.posi)
-      .WriteInt32(member.typeNo)
-      .WriteString(member.dbRegId);
+  net::WritePlayer(w, {.Id = member.id,
+                       .Name = member.name,
+                       .IsHost = member.id == room.hostId,
+                       .posi = member.posi,
+                       .TypeNo = member.typeNo,
+                       .DbRegId = member.dbRegId});
 }
 
 bool RoomPlugin::ValidName(const std::string& name) {

@@ -143,7 +143,7 @@ class Player {
         waitMs = Ms(Clock::now() - firstAsk_);
         auto r = m.GetReader();
         net::MessageWriter w;
-        w.WriteUInt16(game::Room::Read(r).Id);
+        w.WriteUInt16(net::ReadRoom(r).Id);
         Send(S::StartGame, w);
         progress_.Bump(&Progress::placed, -1);
         break;
@@ -157,7 +157,7 @@ class Player {
   void Choose(const net::Message& m) {
     std::vector<game::Room> rooms;
     auto r = m.GetReader();
-    while (r.Remaining() > 0) rooms.push_back(game::Room::Read(r));
+    while (r.Remaining() > 0) rooms.push_back(net::ReadRoom(r));
     const game::Room* room = game::RoomLayoutGroup::ExactMatch(rooms, tier_, mode_);
     if (!room) room = game::RoomLayoutGroup::LowCashMatch(rooms, mode_, purse_);
     net::MessageWriter w;

@@ -7,6 +7,7 @@
 #include "net/frame_decoder.hpp"
 #include "net/framing.hpp"
 #include "net/message.hpp"
+#include "net/room_record.hpp"
 #include "net/message_reader.hpp"
 #include "net/message_writer.hpp"
 
@@ -24,16 +25,9 @@ void ReadLogin(net::MessageReader& r) {
 
 // A room member record: Id, Name, IsHost, posi, TypeNo, DbRegId.
 void WritePlayer(net::MessageWriter& w) {
-  w.WriteUInt32(17).WriteString("Guest1234567").WriteBool(true).WriteInt32(2).WriteInt32(5).WriteString("1042");
+  net::WritePlayer(w, {.Id = 17, .Name = "Guest1234567", .IsHost = true, .posi = 2, .TypeNo = 5, .DbRegId = "1042"});
 }
-void ReadPlayer(net::MessageReader& r) {
-  benchmark::DoNotOptimize(r.ReadUInt32());
-  benchmark::DoNotOptimize(r.ReadString());
-  benchmark::DoNotOptimize(r.ReadBool());
-  benchmark::DoNotOptimize(r.ReadInt32());
-  benchmark::DoNotOptimize(r.ReadInt32());
-  benchmark::DoNotOptimize(r.ReadString());
-}
+void ReadPlayer(net::MessageReader& r) { benchmark::DoNotOptimize(net::ReadPlayer(r)); }
 
 // A race update: a member id and a float.
 void WriteSpeed(net::MessageWriter& w) { w.WriteUInt32(17).WriteSingle(0.42f); }

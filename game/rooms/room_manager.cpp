@@ -89,15 +89,15 @@ void ReportFailure(const net::Message& message, const FailureTexts& texts) {
 void HandleOpenRooms(const net::Message& message) {
   auto reader = message.GetReader();
   std::vector<Room> rooms;
-  while (reader.Position() < reader.Length()) rooms.push_back(Room::Read(reader));
+  while (reader.Position() < reader.Length()) rooms.push_back(net::ReadRoom(reader));
   State().onReceivedOpenRooms.Raise(rooms);
 }
 
 void HandleCreateSuccess(const net::Message& message) {
   Statics& s = State();
   auto reader = message.GetReader();
-  Room room = Room::Read(reader);
-  auto me = std::make_shared<Player>(Player::Read(reader));
+  Room room = net::ReadRoom(reader);
+  auto me = std::make_shared<Player>(net::ReadPlayer(reader));
   GameManager::Instance().MyPlayer = me;
   s.IsHost = me->IsHost;
   s.CurrentRoom = room;
@@ -111,9 +111,9 @@ void HandleJoinSuccess(const net::Message& message) {
   engine::SceneManager::LoadScene(SceneIndex::Race);
   Statics& s = State();
   auto reader = message.GetReader();
-  Room room = Room::Read(reader);
+  Room room = net::ReadRoom(reader);
   RoomManager::PlayerList players;
-  while (reader.Position() < reader.Length()) players.push_back(std::make_shared<Player>(Player::Read(reader)));
+  while (reader.Position() < reader.Length()) players.push_back(std::make_shared<Player>(net::ReadPlayer(reader)));
   const uint32_t myId = MyConnectionId();
   std::shared_ptr<Player> me;
   for (const auto& p : players)
@@ -218,7 +218,7 @@ void RoomManager::OnDataHandler(const net::MessageReceivedEventArgs& e) {
       case S::JoinSuccess: HandleJoinSuccess(message); break;
       case S::PlayerJoined: {
         auto reader = message.GetReader();
-        s.onPlayerJoined.Raise(std::make_shared<Player>(Player::Read(reader)));
+        s.onPlayerJoined.Raise(std::make_shared<Player>(net::ReadPlayer(reader)));
         break;
       }
       case S::LeaveSuccess: HandleLeaveSuccess(); break;

@@ -48,14 +48,14 @@ class RoomPluginTest : public ::testing::Test {
   static RoomAnswer Decode(const Bytes& payload) {
     net::MessageReader r(payload);
     RoomAnswer a;
-    a.room = game::Room::Read(r);
-    while (r.Remaining() > 0) a.players.push_back(game::Player::Read(r));
+    a.room = net::ReadRoom(r);
+    while (r.Remaining() > 0) a.players.push_back(net::ReadPlayer(r));
     return a;
   }
   static std::vector<game::Room> DecodeRooms(const Bytes& payload) {
     net::MessageReader r(payload);
     std::vector<game::Room> rooms;
-    while (r.Remaining() > 0) rooms.push_back(game::Room::Read(r));
+    while (r.Remaining() > 0) rooms.push_back(net::ReadRoom(r));
     return rooms;
   }
 
@@ -138,7 +138,7 @@ TEST_F(RoomPluginTest, SlotsJoinsAndCapacity) {
   for (int i = 0; i < 3; ++i) {
     const Bytes payload = Expect(*c[i], S::PlayerJoined);
     net::MessageReader r(payload);
-    game::Player p = game::Player::Read(r);
+    game::Player p = net::ReadPlayer(r);
     EXPECT_EQ(p.Id, IdOf(*c[3]));
     EXPECT_EQ(p.posi, 3);
     EXPECT_FALSE(p.IsHost);

@@ -18,6 +18,7 @@
 #include "net/client_events.hpp"
 #include "net/message.hpp"
 #include "net/message_writer.hpp"
+#include "net/room_record.hpp"
 #include "tests/unit/game_core/loopback_server.hpp"
 #include "tests/unit/game_core/test_world.hpp"
 
@@ -33,11 +34,11 @@ using test_support::Received;
 // Writers of the server's records, for building answers.
 inline void WriteRoom(net::MessageWriter& w, uint16_t id, const std::string& name, uint8_t mode, uint8_t max = 5,
                       uint8_t current = 1) {
-  w.WriteUInt16(id).WriteString(name).WriteByte(mode).WriteByte(max).WriteByte(current);
+  net::WriteRoom(w, {.Id = id, .Name = name, .Mode = mode, .MaxPlayers = max, .CurrentPlayers = current});
 }
 inline void WritePlayer(net::MessageWriter& w, uint32_t id, const std::string& name, bool host, int32_t posi,
                         int32_t type = 0, const std::string& dbId = "db") {
-  w.WriteUInt32(id).WriteString(name).WriteBool(host).WriteInt32(posi).WriteInt32(type).WriteString(dbId);
+  net::WritePlayer(w, {.Id = id, .Name = name, .IsHost = host, .posi = posi, .TypeNo = type, .DbRegId = dbId});
 }
 
 class RoomsTest : public ::testing::Test {
