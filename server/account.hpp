@@ -2,10 +2,11 @@
 #include <cstdint>
 #include <string>
 
+#include "net/account_kind.hpp"
+
 namespace server {
 
-// Kinds of account; the values are the client's own codes.
-enum class AccountKind : std::uint8_t { Guest = 1, Facebook = 2, Personal = 3 };
+using net::AccountKind;
 
 struct Account {
   std::int64_t id = 0;

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "net/failure_codes.hpp"
 #include "net/tags.hpp"
 #include "server/login_throttle.hpp"
 #include "server/plugin.hpp"
@@ -8,21 +9,8 @@
 
 namespace server {
 
-// Failure codes of LoginFailed, as the client reads them.
-struct LoginFailedCodes {
-  static constexpr std::uint8_t Malformed = 0;
-  static constexpr std::uint8_t UnknownNameOrPassword = 1;
-  static constexpr std::uint8_t ServerError = 2;  // also: too many failed sign-ins, workers busy
-  static constexpr std::uint8_t AlreadySignedIn = 3;
-};
-
-// Failure codes of AddUserFailed.
-struct AddUserFailedCodes {
-  static constexpr std::uint8_t Malformed = 0;
-  static constexpr std::uint8_t NameTaken = 1;
-  static constexpr std::uint8_t ServerError = 2;
-  static constexpr std::uint8_t FbIdLinked = 5;
-};
+using net::AddUserFailedCodes;
+using net::LoginFailedCodes;
 
 // The login plug-in (tags 0-255): accounts, sign-in and sign-out, and the purse.
 //

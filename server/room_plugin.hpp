@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "net/failure_codes.hpp"
 #include "net/tags.hpp"
 #include "server/plugin.hpp"
 #include "server/server_context.hpp"
@@ -16,14 +17,7 @@ class MessageWriter;
 
 namespace server {
 
-// Failure codes of CreateFailed, JoinFailed and StartGameFailed, as the client reads them.
-struct RoomFailedCodes {
-  static constexpr std::uint8_t Malformed = 0;      // unreadable payload, bad name or mode
-  static constexpr std::uint8_t NotSignedIn = 1;    // the client goes back to sign-in
-  static constexpr std::uint8_t AlreadyInRoom = 2;  // Create, Join
-  static constexpr std::uint8_t NotHost = 2;        // StartGame: not the host of that room (or not in it)
-  static constexpr std::uint8_t RoomGone = 3;       // Join: no such room, full, or its race has started
-};
+using net::RoomFailedCodes;
 
 // The room plug-in (tags 512-767): rooms of five riders, each rider on its own start slot, the
 // creator as host and a new host when the host goes, the list of rooms that can still be joined,

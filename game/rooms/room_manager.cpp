@@ -7,6 +7,7 @@
 #include "engine/core/scene_manager.hpp"
 #include "engine/core/world.hpp"
 #include "engine/platform/log.hpp"
+#include "net/failure_codes.hpp"
 #include "game/core/game_control.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/scenes/scene_list.hpp"
@@ -83,7 +84,7 @@ void ReportFailure(const net::Message& message, const FailureTexts& texts) {
   }
   const uint8_t code = message.Payload()[0];
   engine::LogWarning(code < 4 ? texts.codes[code] : "Invalid errorId!");
-  if (code == 1) engine::SceneManager::LoadScene("Login");
+  if (code == net::RoomFailedCodes::NotSignedIn) engine::SceneManager::LoadScene("Login");
 }
 
 void HandleOpenRooms(const net::Message& message) {

@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+
+namespace net {
+
+// The one-byte codes of the failure replies, named once for the server that sends them and the
+// client that reads them.
+
+// LoginFailed.
+struct LoginFailedCodes {
+  static constexpr std::uint8_t Malformed = 0;
+  static constexpr std::uint8_t UnknownNameOrPassword = 1;
+  static constexpr std::uint8_t ServerError = 2;  // also: too many failed sign-ins, workers busy
+  static constexpr std::uint8_t AlreadySignedIn = 3;
+};
+
+// AddUserFailed.
+struct AddUserFailedCodes {
+  static constexpr std::uint8_t Malformed = 0;
+  static constexpr std::uint8_t NameTaken = 1;
+  static constexpr std::uint8_t ServerError = 2;
+  static constexpr std::uint8_t FbIdLinked = 5;
+};
+
+// CreateFailed, JoinFailed and StartGameFailed.
+struct RoomFailedCodes {
+  static constexpr std::uint8_t Malformed = 0;      // unreadable payload, bad name or mode
+  static constexpr std::uint8_t NotSignedIn = 1;    // the client goes back to sign-in
+  static constexpr std::uint8_t AlreadyInRoom = 2;  // Create, Join
+  static constexpr std::uint8_t NotHost = 2;        // StartGame: not the host of that room (or not in it)
+  static constexpr std::uint8_t RoomGone = 3;       // Join: no such room, full, or its race has started
+};
+
+}  // namespace net
