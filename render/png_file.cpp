@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "base/file_io.hpp"
+#include "base/png_codec.hpp"
+
 #include <cstdio>
 #include <cstring>
 
@@ -39,23 +42,10 @@ bool WritePng(const std::string& path, const Picture& picture, std::string* erro
     if (error) *error = "the picture has no pixels";
     return false;
   }
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(picture.rgba.data()), picture.width,
-                                                      picture.height, 32, picture.width * 4, SDL_PIXELFORMAT_ABGR8888);
-  if (!s) {
-    if (error) *error = SDL_GetError();
-    return false;
-  }
-  std::string temp = path + ".part";
-  int rc = IMG_SavePNG(s, temp.c_str());
-  SDL_FreeSurface(s);
-  if (rc != 0) {
-    if (error) *error = std::string("cannot write ") + path + ": " + IMG_GetError();
-    std::remove(temp.c_str());
-    return false;
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    if (error) *error = std::string("cannot write ") + path + ": " + std::strerror(errno);
-    std::remove(temp.c_str());
+  auto png = base::PngCodec::Encode(picture.width, picture.height, picture.rgba, true, error);
+  if (!png) return false;
+  if (auto failed = base::WriteFileAtomically(path, std::string(png->begin(), png->end()))) {
+    if (error) *error = *failed;
     return false;
   }
   return true;

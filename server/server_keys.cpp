@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "base/file_io.hpp"
 #include "crypto/crypto_error.hpp"
 #include "server/log.hpp"
 #include "server/server_settings.hpp"
@@ -18,44 +19,15 @@ namespace server {
 namespace {
 
 std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("Cannot read " + path.string() + ": " + std::strerror(errno));
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void SyncFolder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
+  auto text = base::ReadWholeFile(path.string());
+  if (!text) throw std::runtime_error("Cannot read " + path.string() + ": " + std::strerror(errno));
+  return std::move(*text);
 }
 
 }  // namespace
 
 void ServerKeys::WriteFileAtomically(const std::filesystem::path& path, const std::string& content, unsigned mode) {
-  const std::filesystem::path temp = path.string() + ".tmp";
-  ::unlink(temp.c_str());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-  if (fd < 0) throw std::runtime_error("Cannot write " + temp.string() + ": " + std::strerror(errno));
-  bool ok = ::fchmod(fd, mode) == 0;
-  std::size_t written = 0;
-  while (ok && written < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) written += static_cast<std::size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  const int savedErrno = errno;
-  ::close(fd);
-  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    throw std::runtime_error("Cannot write " + path.string() + ": " + std::strerror(ok ? errno : savedErrno));
-  }
-  SyncFolder(path.parent_path());
+  if (auto error = base::WriteFileAtomically(path.string(), content, mode)) throw std::runtime_error(*error);
 }
 
 crypto::RsaPrivateKey ServerKeys::LoadOrCreate(const ServerSettings& settings, Log& log) {

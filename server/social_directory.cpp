@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "base/file_io.hpp"
 #include "server/log.hpp"
 #include "server/social_picture.hpp"
 
@@ -31,11 +32,9 @@ bool ValidId(std::string_view id) {
 }
 
 std::string ReadAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("Cannot read " + file.string());
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  auto text = base::ReadWholeFile(file.string());
+  if (!text) throw std::runtime_error("Cannot read " + file.string());
+  return std::move(*text);
 }
 
 void Fail(httplib::Response& res, int status, const std::string& message) {
@@ -97,9 +96,8 @@ SocialDirectory::SocialDirectory(const std::filesystem::path& dataDir, Log& log)
   const auto file = SeedFile(dataDir);
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) {
-    std::ofstream out(file, std::ios::binary);
-    out << DefaultSeed();
-    if (!out) throw std::runtime_error("Cannot write the social directory seed " + file.string());
+    if (auto error = base::WriteFileAtomically(file.string(), DefaultSeed()))
+      throw std::runtime_error("Cannot write the social directory seed: " + *error);
     log_.Info("wrote a default social directory to " + file.string());
   }
   Load(ReadAll(file), file);
@@ -152,12 +150,9 @@ void SocialDirectory::LoadSecret(const std::filesystem::path& file) {
   secret_.resize(32);
   if (RAND_bytes(secret_.data(), static_cast<int>(secret_.size())) != 1)
     throw std::runtime_error("no randomness for the social token secret");
-  {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(secret_.data()), static_cast<std::streamsize>(secret_.size()));
-    if (!out) throw std::runtime_error("Cannot write " + file.string());
-  }
-  ::chmod(file.c_str(), 0600);
+  // Owner-only from the moment it exists, like the private key.
+  if (auto error = base::WriteFileAtomically(file.string(), std::string(secret_.begin(), secret_.end()), 0600))
+    throw std::runtime_error("Cannot write the social token secret: " + *error);
 }
 
 std::string SocialDirectory::Mac(std::string_view userId) const {

@@ -1,6 +1,6 @@
 #include "server/social_picture.hpp"
 
-#include <png.h>
+#include "base/png_codec.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +40,7 @@ std::vector<std::uint8_t> SocialPicture::Make(std::string_view userId, int width
   const Rgb back = ColourOf(userId);
   const Rgb figure{std::min(1.0f, back.r * 0.35f + 0.65f), std::min(1.0f, back.g * 0.35f + 0.65f),
                    std::min(1.0f, back.b * 0.35f + 0.65f)};
-  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4, 255);
   const float side = static_cast<float>(std::min(width, height));
   const float cx = width / 2.0f;
   const float headY = height * 0.40f, headR = side * 0.20f;
@@ -52,26 +52,16 @@ std::vector<std::uint8_t> SocialPicture::Make(std::string_view userId, int width
       const float bx = (px - cx) / bodyRx, by = (py - bodyY) / bodyRy;
       const bool inFigure = dh <= 1 || bx * bx + by * by <= 1;
       const Rgb& c = inFigure ? figure : back;
-      std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+      std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
       p[0] = static_cast<std::uint8_t>(c.r * 255);
       p[1] = static_cast<std::uint8_t>(c.g * 255);
       p[2] = static_cast<std::uint8_t>(c.b * 255);
     }
   }
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGB;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr))
-    throw std::runtime_error(std::string("PNG encoding failed: ") + image.message);
-  std::vector<std::uint8_t> out(size);
-  if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgb.data(), 0, nullptr))
-    throw std::runtime_error(std::string("PNG encoding failed: ") + image.message);
-  out.resize(size);
-  return out;
+  std::string error;
+  auto png = base::PngCodec::Encode(width, height, rgba, false, &error);
+  if (!png) throw std::runtime_error(error);
+  return std::move(*png);
 }
 
 }  // namespace server

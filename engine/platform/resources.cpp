@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "engine/platform/atomic_file.hpp"
+#include "base/file_io.hpp"
 
 namespace engine {
 
@@ -15,10 +15,10 @@ std::optional<std::string> Resources::LoadText(const std::string& name) const {
   if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
     return std::nullopt;
   if (auto t = texts_.find(name); t != texts_.end()) return t->second;
-  if (auto o = overrides_.find(name); o != overrides_.end()) return ReadWholeFile(o->second);
+  if (auto o = overrides_.find(name); o != overrides_.end()) return base::ReadWholeFile(o->second);
   if (folder_.empty()) return std::nullopt;
   for (const char* ext : {".xml", ".txt", ".json", ""}) {
-    if (auto text = ReadWholeFile(folder_ + "/" + name + ext)) return text;
+    if (auto text = base::ReadWholeFile(folder_ + "/" + name + ext)) return text;
   }
   return std::nullopt;
 }

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/world.hpp"
-#include "engine/platform/atomic_file.hpp"
+#include "base/file_io.hpp"
 #include "engine/platform/log.hpp"
 
 namespace engine {
@@ -84,7 +84,7 @@ void SettingsStore::DeleteKey(const std::string& key) {
 
 std::optional<std::string> SettingsStore::WriteFile(const std::map<std::string, Value>& values,
                                                     const char* name, unsigned mode) const {
-  return WriteFileAtomically(folder_ + "/" + name, ToJson(values).dump(2) + "\n", mode);
+  return base::WriteFileAtomically(folder_ + "/" + name, ToJson(values).dump(2) + "\n", mode);
 }
 
 bool SettingsStore::Save() {
@@ -113,7 +113,7 @@ bool SettingsStore::Save() {
 }
 
 void SettingsStore::LoadFile(std::map<std::string, Value>& into, const char* name) {
-  auto text = ReadWholeFile(folder_ + "/" + name);
+  auto text = base::ReadWholeFile(folder_ + "/" + name);
   if (!text) return;
   auto j = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
   if (!j.is_object()) {

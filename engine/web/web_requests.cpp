@@ -14,7 +14,7 @@
 #include "engine/core/world.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/platform/main_thread_queue.hpp"
-#include "engine/web/image_codec.hpp"
+#include "engine/graphics/image_codec.hpp"
 #include "engine/web/url.hpp"
 
 namespace engine {

@@ -10,7 +10,7 @@
 #include "game/core/game_manager.hpp"
 #include "game/core/pref_keys.hpp"
 #include "game/login/login.hpp"
-#include "sdk/image/png_codec.hpp"
+#include "base/png_codec.hpp"
 #include "sdk/social/social_sdk.hpp"
 
 namespace game {
@@ -209,7 +209,7 @@ engine::Routine fbWalaKaam::ShareAtEndOfFrame() {
   co_await engine::EndOfFrame();
   engine::TexturePtr frame = engine::Application::CaptureScreenshot();
   std::string error;
-  auto png = sdk::PngCodec::Encode(frame->width(), frame->height(), frame->pixels(), false, &error);
+  auto png = base::PngCodec::Encode(frame->width(), frame->height(), frame->pixels(), false, &error);
   if (!png) {
     engine::LogWarning("the screenshot could not be shared: " + error);
     co_return;

@@ -2,7 +2,7 @@
 
 #include "engine/core/world.hpp"
 #include "engine/json/json_reader.hpp"
-#include "engine/platform/atomic_file.hpp"
+#include "base/file_io.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/platform/main_thread_queue.hpp"
 #include "engine/platform/settings_store.hpp"
@@ -44,9 +44,9 @@ std::optional<std::string> SetUpSocial(engine::World& world, const std::string& 
     config.sessionFile = folder + "/" + kSessionFile;
     if (!userOverride.empty()) {
       SocialProfile profile{userOverride};
-      if (auto error = engine::WriteFileAtomically(profileFile, engine::JsonReader::ToJson(profile), 0600))
+      if (auto error = base::WriteFileAtomically(profileFile, engine::JsonReader::ToJson(profile), 0600))
         engine::LogWarning("the profile's social user could not be kept: " + *error);
-    } else if (auto text = engine::ReadWholeFile(profileFile)) {
+    } else if (auto text = base::ReadWholeFile(profileFile)) {
       auto profile = engine::JsonReader::FromJson<SocialProfile>(*text);
       if (profile && ValidUserId(profile->user)) {
         config.userId = profile->user;

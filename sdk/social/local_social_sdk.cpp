@@ -8,10 +8,10 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "engine/platform/atomic_file.hpp"
+#include "base/file_io.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/platform/main_thread_queue.hpp"
-#include "sdk/image/png_codec.hpp"
+#include "engine/graphics/image_codec.hpp"
 
 namespace sdk::social {
 
@@ -113,7 +113,7 @@ void LocalSocialSdk::Background(std::function<R()> work, std::function<void(cons
 
 void LocalSocialSdk::LoadSession() {
   if (config_.sessionFile.empty()) return;
-  auto text = engine::ReadWholeFile(config_.sessionFile);
+  auto text = base::ReadWholeFile(config_.sessionFile);
   if (!text) return;
   auto parsed = json::parse(*text, nullptr, false);
   if (!parsed.is_object()) {
@@ -132,7 +132,7 @@ void LocalSocialSdk::SaveSession() const {
   if (config_.sessionFile.empty()) return;
   json session = json::object();
   if (IsLoggedIn()) session = {{"user_id", signedInUser_}, {"access_token", accessToken_}};
-  if (auto error = engine::WriteFileAtomically(config_.sessionFile, session.dump(), 0600))
+  if (auto error = base::WriteFileAtomically(config_.sessionFile, session.dump(), 0600))
     engine::LogWarning("the social sign-in could not be kept: " + *error);
 }
 
@@ -241,8 +241,7 @@ void LocalSocialSdk::GetPicture(const std::string& address, std::function<void(c
         result.error = ErrorOf(res);
         if (result.error.empty()) {
           std::string why;
-          result.texture = PngCodec::Decode(
-              std::span(reinterpret_cast<const uint8_t*>(res->body.data()), res->body.size()), &why);
+          result.texture = engine::ImageCodec::Decode(res->body, &why);
           if (!result.texture) result.error = why;
         }
         return result;

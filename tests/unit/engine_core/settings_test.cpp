@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/platform/atomic_file.hpp"
+#include "base/file_io.hpp"
 #include "engine/platform/settings_store.hpp"
 
 namespace fs = std::filesystem;
@@ -50,7 +50,7 @@ TEST_F(SettingsTest, PasswordLivesOnlyInTheOwnerOnlyCredentialFile) {
   struct stat st{};
   ASSERT_EQ(::stat((dir / engine::SettingsStore::kCredentialsFile).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  auto plain = engine::ReadWholeFile((dir / engine::SettingsStore::kSettingsFile).string());
+  auto plain = base::ReadWholeFile((dir / engine::SettingsStore::kSettingsFile).string());
   ASSERT_TRUE(plain);
   EXPECT_EQ(plain->find("hunter2"), std::string::npos);
 }

@@ -15,7 +15,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/object_api.hpp"
 #include "engine/core/world.hpp"
-#include "engine/web/image_codec.hpp"
+#include "engine/graphics/image_codec.hpp"
 #include "engine/web/url.hpp"
 #include "engine/web/web_request.hpp"
 

@@ -1,4 +1,4 @@
-#include "engine/web/image_codec.hpp"
+#include "engine/graphics/image_codec.hpp"
 
 #include <csetjmp>
 #include <cstdio>
@@ -6,7 +6,8 @@
 #include <memory>
 
 #include <jpeglib.h>
-#include <png.h>
+
+#include "base/png_codec.hpp"
 
 namespace engine {
 
@@ -17,27 +18,11 @@ void SetError(std::string* error, std::string text) {
 }
 
 TexturePtr DecodePng(std::string_view bytes, std::string* error) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-    SetError(error, std::string("bad PNG: ") + image.message);
-    return nullptr;
-  }
-  if (image.width == 0 || image.height == 0 || image.width > ImageCodec::kMaxSide || image.height > ImageCodec::kMaxSide) {
-    png_image_free(&image);
-    SetError(error, "PNG of " + std::to_string(image.width) + "x" + std::to_string(image.height) + " pixels is too large");
-    return nullptr;
-  }
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-    SetError(error, std::string("bad PNG: ") + image.message);
-    png_image_free(&image);
-    return nullptr;
-  }
+  auto picture = base::PngCodec::Decode(
+      {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, error);
+  if (!picture) return nullptr;
   auto tex = std::make_shared<Texture>();
-  tex->SetPixels(static_cast<int>(image.width), static_cast<int>(image.height), std::move(pixels));
+  tex->SetPixels(picture->width, picture->height, std::move(picture->rgba));
   return tex;
 }
 
@@ -119,30 +104,16 @@ TexturePtr DecodeJpeg(std::string_view bytes, std::string* error) {
 }  // namespace
 
 TexturePtr ImageCodec::Decode(std::string_view bytes, std::string* error) {
-  static constexpr unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPng, 8) == 0) return DecodePng(bytes, error);
-  if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xD8 &&
-      static_cast<unsigned char>(bytes[2]) == 0xFF)
-    return DecodeJpeg(bytes, error);
+  const std::span<const uint8_t> raw(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  if (base::PngCodec::HasSignature(raw)) return DecodePng(bytes, error);
+  if (raw.size() >= 3 && raw[0] == 0xFF && raw[1] == 0xD8 && raw[2] == 0xFF) return DecodeJpeg(bytes, error);
   SetError(error, "not a PNG or JPEG picture");
   return nullptr;
 }
 
 std::vector<uint8_t> ImageCodec::EncodePng(const Texture& t) {
-  std::vector<uint8_t> out;
-  if (t.empty()) return out;
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(t.width());
-  image.height = static_cast<png_uint_32>(t.height());
-  image.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, t.pixels().data(), 0, nullptr)) return out;
-  out.resize(size);
-  if (!png_image_write_to_memory(&image, out.data(), &size, 0, t.pixels().data(), 0, nullptr)) out.clear();
-  else out.resize(size);
-  return out;
+  if (t.empty()) return {};
+  return base::PngCodec::Encode(t.width(), t.height(), t.pixels()).value_or(std::vector<uint8_t>{});
 }
 
 }  // namespace engine

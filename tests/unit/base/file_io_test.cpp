@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "base/file_io.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileIoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("gallopra-fileio-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+// A secret (a key, a token secret, a saved password) must never be readable by others, not even
+// between creating the file and narrowing its mode, whatever the umask says.
+TEST_F(FileIoTest, TheFileHasItsModeFromTheStartAndReplacesTheOld) {
+  const auto file = (dir_ / "nested" / "secret.bin").string();
+  ASSERT_FALSE(base::WriteFileAtomically(file, "old", 0644));
+  const mode_t previous = ::umask(0);
+  const auto error = base::WriteFileAtomically(file, std::string("new\0bytes", 9), 0600);
+  ::umask(previous);
+  ASSERT_FALSE(error) << *error;
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(base::ReadWholeFile(file), std::string("new\0bytes", 9));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "nested"), fs::directory_iterator{}), 1)
+      << "no temporary file stays behind";
+}
+
+TEST_F(FileIoTest, AFailedWriteSaysWhyAndLeavesNothing) {
+  const auto blocker = dir_ / "not-a-folder";
+  ASSERT_FALSE(base::WriteFileAtomically(blocker.string(), "x"));
+  const auto error = base::WriteFileAtomically((blocker / "file").string(), "y");
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->find("not-a-folder"), std::string::npos) << *error;
+  EXPECT_FALSE(base::ReadWholeFile((dir_ / "missing").string()));
+}
+
+}  // namespace
