@@ -147,17 +147,15 @@ TEST(MessageReader, TurnsBrokenUtf16IntoReplacementCharacters) {
   EXPECT_EQ(r.ReadString(), "");
 }
 
-TEST(Tags, SubjectTablesHoldTheFinishedTagValues) {
-  static_assert(net::Tags::TagsPerPlugin == 256);
-  static_assert(net::LoginSubjects::Shift == 0 && net::FriendSubjects::Shift == 256);
-  static_assert(net::RoomSubjects::Shift == 512 && net::RacingSubjects::Shift == 768);
-  static_assert(net::LoginSubjects::LoginSuccessAlready == 10 && net::LoginSubjects::UpdateCash == 8);
-  static_assert(net::FriendSubjects::AddFriendSucessfully == 274 && net::FriendSubjects::GetOnlineFriends == 273);
-  static_assert(net::RoomSubjects::GetOpenRooms == 515 && net::RoomSubjects::KickPlayer == 528);
-  static_assert(net::RacingSubjects::SpeedFactor == 768 && net::RacingSubjects::myWaypointNo == 775);
-  static_assert(net::ChatSubjects::GetActiveGroupsFailed == 10);
-  SUCCEED();
-}
+// The finished tag values peers rely on, checked when this file compiles.
+static_assert(net::Tags::TagsPerPlugin == 256);
+static_assert(net::LoginSubjects::Shift == 0 && net::FriendSubjects::Shift == 256);
+static_assert(net::RoomSubjects::Shift == 512 && net::RacingSubjects::Shift == 768);
+static_assert(net::LoginSubjects::LoginSuccessAlready == 10 && net::LoginSubjects::UpdateCash == 8);
+static_assert(net::FriendSubjects::AddFriendSucessfully == 274 && net::FriendSubjects::GetOnlineFriends == 273);
+static_assert(net::RoomSubjects::GetOpenRooms == 515 && net::RoomSubjects::KickPlayer == 528);
+static_assert(net::RacingSubjects::SpeedFactor == 768 && net::RacingSubjects::myWaypointNo == 775);
+static_assert(net::ChatSubjects::GetActiveGroupsFailed == 10);
 
 TEST(ObjectPool, ReusesUpToItsCapacityAndFreesTheRest) {
   auto pool = net::ObjectPool<net::MessageWriter>::Create(2, [](net::MessageWriter& w) { w.Clear(); });

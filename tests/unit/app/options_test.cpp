@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/client_app.hpp"
+#include "app/options.hpp"
+
+namespace {
+
+std::optional<std::string> Parse(std::vector<std::string> args, app::Options& o) {
+  args.insert(args.begin(), "gallopra");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  return app::ParseOptions(static_cast<int>(argv.size()), argv.data(), o);
+}
+
+TEST(Options, ReadsEveryKindOfValue) {
+  app::Options o;
+  ASSERT_FALSE(Parse({"--headless", "--fast", "--frames", "120", "--profile", "bob", "--server", "[::1]:4300",
+                      "--exit-on-scene", "MainMenu_horse", "--timeout", "30", "--bot"},
+                     o));
+  EXPECT_TRUE(o.headless && o.fast && o.bot);
+  EXPECT_EQ(o.frames, 120);
+  EXPECT_EQ(o.profile, "bob");
+  EXPECT_EQ(o.server, "[::1]:4300");
+  EXPECT_EQ(o.exitOnScene, "MainMenu_horse");
+  EXPECT_EQ(o.timeout, 30);
+}
+
+TEST(Options, RefusesBadCommandLinesWithAReason) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"--frames"}, "needs a value"},
+      {{"--frames", "ten"}, "whole number"},
+      {{"--frames", "-5"}, "whole number"},
+      {{"--timeout", "1.5"}, "whole number"},
+      {{"--password", "hunter2"}, "never taken on the command line"},
+      {{"--wat"}, "unknown option --wat"},
+  };
+  for (const auto& c : cases) {
+    app::Options o;
+    const auto error = Parse(c.args, o);
+    ASSERT_TRUE(error) << c.args[0];
+    EXPECT_NE(error->find(c.says), std::string::npos) << *error;
+  }
+}
+
+// A profile name becomes a folder and a log file name: it must not reach outside them.
+TEST(Options, AProfileNameThatCouldLeaveItsFolderStopsTheClientBeforeItStarts) {
+  for (const char* name : {"../etc", "a/b", "", "..", "with space", "x\ny"}) {
+    app::Options o;
+    o.headless = true;
+    o.frames = 1;
+    o.profile = name;
+    EXPECT_EQ(app::RunClient(o), 2) << name;
+  }
+}
+
+}  // namespace
