@@ -40,9 +40,6 @@ class RacingPlugin : public Plugin {
   std::string_view Name() const override { return "racing"; }
   asio::awaitable<void> Handle(Session& session, const net::Message& message) override;
 
-  // Races being kept (network thread only; for tests).
-  std::size_t RaceCount() const { return races_.size(); }
-
  private:
   struct Race {
     std::uint64_t serial = 0;  // tells a time-out of this race from one of a later room with the same id
