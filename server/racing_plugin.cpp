@@ -30,6 +30,13 @@ class BadPayload : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A peer's text as it goes into the log: quoted, at most 32 bytes, control characters as '?'.
+std::string Shown(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text.substr(0, 32)) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+  return out + (text.size() > 32 ? "...\"" : "\"");
+}
+
 std::string Client(const Session& session) { return "client " + std::to_string(session.Id()); }
 
 // Whole-payload parsing: a payload with bytes left over is as malformed as one that ends early.
@@ -197,11 +204,11 @@ void RacingPlugin::RankPlayer(Session& session, const net::Message& message) {
     }
     const bool known = std::find(race.computerRiders.begin(), race.computerRiders.end(), rank.Name) != race.computerRiders.end();
     if (!known) {
-      context_.log.Warning(refused + "\"" + rank.Name + "\" is none of its computer riders");
+      context_.log.Warning(refused + Shown(rank.Name) + " is none of its computer riders");
       return;
     }
     if (std::find(race.rankedRiders.begin(), race.rankedRiders.end(), rank.Name) != race.rankedRiders.end()) {
-      context_.log.Warning(refused + "\"" + rank.Name + "\" already has a rank");
+      context_.log.Warning(refused + Shown(rank.Name) + " already has a rank");
       return;
     }
     rank.DbId = "Ai";
@@ -210,8 +217,8 @@ void RacingPlugin::RankPlayer(Session& session, const net::Message& message) {
   } else {
     const SignedInAccount& account = *session.Account();  // members are signed in
     if (rank.Id != std::to_string(session.Id()) || rank.DbId != std::to_string(account.id)) {
-      context_.log.Warning(refused + "a member reports only its own rank (it named id \"" + rank.Id + "\", account \"" +
-                           rank.DbId + "\")");
+      context_.log.Warning(refused + "a member reports only its own rank (it named id " + Shown(rank.Id) + ", account " +
+                           Shown(rank.DbId) + ")");
       return;
     }
     if (std::find(race.rankedMembers.begin(), race.rankedMembers.end(), session.Id()) != race.rankedMembers.end()) {
