@@ -320,7 +320,7 @@ TEST_F(RacingPluginTest, RanksNameOnlyTheirSenderAndTheHostsComputerRiders) {
   EXPECT_TRUE(server_.LogContains("a member reports only its own rank"));
 }
 
-TEST_F(RacingPluginTest, TheListIsFinalOnceEveryRiderIsInAndLeaversCountAsDone) {
+TEST_F(RacingPluginTest, TheListIsFinalOnceEveryRiderIsIn) {
   Rider a = SignedIn("ann"), b = SignedIn("bob"), c = SignedIn("cid");
   const std::uint16_t room = Room(a, {&b, &c});
   const auto names = AddRiders(a, {&a, &b, &c}, room, 2);
@@ -337,26 +337,46 @@ TEST_F(RacingPluginTest, TheListIsFinalOnceEveryRiderIsInAndLeaversCountAsDone) 
   EXPECT_EQ(now.ranks[0].Id, std::to_string(b.Id()));
   EXPECT_TRUE(Quiet(*a));
 
-  SendRank(*a, room, RiderRank(names[1], 41));
-  SendRank(*a, room, RiderRank(names[0], 42));
-  SendRank(*a, room, OwnRank(a, 43));
-  for (int i = 0; i < 3; ++i) {
-    for (const Rider* m : {&a, &b, &c}) EXPECT_FALSE(ExpectList(**m).final);
-  }
-
-  // The last member still racing leaves: every rider left is in.
+  // A member leaves before its finish: it counts as done, but the others are still racing.
   c->Send(S::Leave);
   ExpectNext(*c, S::LeaveSuccess);
   for (const Rider* m : {&a, &b}) {
     ExpectNext(**m, S::PlayerLeft);
+    EXPECT_TRUE(Quiet(**m));
+  }
+  // Every member left is in; the computer riders are not yet.
+  SendRank(*a, room, OwnRank(a, 41));
+  SendRank(*a, room, RiderRank(names[1], 42));
+  for (int i = 0; i < 2; ++i) {
+    for (const Rider* m : {&a, &b}) EXPECT_FALSE(ExpectList(**m).final);
+  }
+  SendRank(*a, room, RiderRank(names[0], 43));
+  for (const Rider* m : {&a, &b}) {
     const ResultList list = ExpectList(**m);
     EXPECT_TRUE(list.final);
     std::vector<std::string> order;
     for (const net::Rank& r : list.ranks) order.push_back(r.Name);
-    EXPECT_EQ(order, (std::vector<std::string>{"bob", names[1], names[0], "ann"})) << "in order of arrival";
+    EXPECT_EQ(order, (std::vector<std::string>{"bob", "ann", names[1], names[0]})) << "in order of arrival";
   }
   WithRoom(*b, R::ReqResult, room);
   EXPECT_TRUE(ExpectList(*b).final);
+}
+
+TEST_F(RacingPluginTest, TheLastRiderStillRacingLeavingMakesTheListFinal) {
+  Rider a = SignedIn("ann"), b = SignedIn("bob");
+  const std::uint16_t room = Room(a, {&b});
+  Start(a, {&a, &b}, room);  // no computer riders asked for
+  SendRank(*a, room, OwnRank(a, 40));
+  EXPECT_FALSE(ExpectList(*a).final);
+  ExpectList(*b);
+
+  b->Send(S::Leave);
+  ExpectNext(*b, S::LeaveSuccess);
+  ExpectNext(*a, S::PlayerLeft);
+  const ResultList list = ExpectList(*a);
+  EXPECT_TRUE(list.final);
+  ASSERT_EQ(list.ranks.size(), 1u);
+  EXPECT_EQ(list.ranks[0].Name, "ann");
 }
 
 class RacingTimeoutTest : public RacingPluginTest {
