@@ -141,9 +141,12 @@ void RoomPlugin::Join(Session& session, const net::Message& message) {
     return;
   }
   Room* room = MutableRoom(roomId);
-  if (!room || room->raceStarted || room->members.size() >= Capacity) {
+  if (!room || room->raceStarted || room->closed || room->members.size() >= Capacity) {
     context_.log.Info(Client(session) + " could not join room " + std::to_string(roomId) + ": " +
-                      (!room ? "it does not exist" : room->raceStarted ? "its race has started" : "it is full"));
+                      (!room                ? "it does not exist"
+                       : room->raceStarted ? "its race has started"
+                       : room->closed      ? "its field is complete"
+                                           : "it is full"));
     SendCode(session, RoomSubjects::JoinFailed, RoomFailedCodes::RoomGone);
     return;
   }
@@ -188,7 +191,7 @@ void RoomPlugin::GetOpenRooms(Session& session) {
   net::MessageWriter w;
   std::size_t bytes = 0;
   for (const auto& [order, room] : rooms_) {
-    if (!room.visible || room.raceStarted || room.members.size() >= Capacity) continue;
+    if (!room.visible || room.raceStarted || room.closed || room.members.size() >= Capacity) continue;
     const std::size_t size = RoomRecordSize(room);
     if (bytes + size > net::Framing::MaxPayload) break;
     WriteRoom(w, room);
@@ -289,6 +292,18 @@ void RoomPlugin::MarkRaceStarted(std::uint16_t roomId) {
   if (Room* room = MutableRoom(roomId)) room->raceStarted = true;
 }
 
+void RoomPlugin::CloseToJoins(std::uint16_t roomId) {
+  if (Room* room = MutableRoom(roomId)) room->closed = true;
+}
+
+std::vector<std::uint16_t> RoomPlugin::MemberIds(std::uint16_t roomId) const {
+  std::vector<std::uint16_t> ids;
+  if (const Room* room = FindRoom(roomId)) {
+    for (const Member& m : room->members) ids.push_back(m.id);
+  }
+  return ids;
+}
+
 std::optional<std::uint16_t> RoomPlugin::AllocateRoomId() {
   for (int tries = 0; tries < 65535; ++tries) {
     const std::uint16_t id = nextRoomId_;
@@ -315,6 +330,7 @@ void RoomPlugin::RemoveMember(std::uint16_t connectionId, const char* why) {
   if (room->members.empty()) {
     rooms_.erase(orderOf_[roomId]);
     orderOf_.erase(roomId);
+    if (memberLeft_) memberLeft_(roomId);
     return;
   }
   if (room->hostId == connectionId) {
@@ -324,6 +340,7 @@ void RoomPlugin::RemoveMember(std::uint16_t connectionId, const char* why) {
   net::MessageWriter w;
   w.WriteUInt16(connectionId).WriteUInt32(room->hostId).WriteString(name);
   SendToOthers(*room, connectionId, RoomSubjects::PlayerLeft, w);
+  if (memberLeft_) memberLeft_(roomId);
 }
 
 void RoomPlugin::SendToOthers(const Room& room, std::uint16_t except, std::uint16_t tag, const net::MessageWriter& writer) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -44,6 +45,7 @@ class RoomPlugin : public Plugin {
     bool visible = true;
     bool opened = false;       // the host asked to open it for racing
     bool raceStarted = false;  // set by the racing side: the room is no longer listed
+    bool closed = false;       // set by the racing side once computer riders fill it: no more joins
     std::uint16_t hostId = 0;
     std::vector<Member> members;  // in order of arrival; the first is the next host
   };
@@ -60,6 +62,11 @@ class RoomPlugin : public Plugin {
   const Room* RoomOf(std::uint16_t connectionId) const;
   const Room* FindRoom(std::uint16_t roomId) const;
   void MarkRaceStarted(std::uint16_t roomId);
+  void CloseToJoins(std::uint16_t roomId);
+  // The connection ids of a room's members (a copy, so that sending to them may change the room).
+  std::vector<std::uint16_t> MemberIds(std::uint16_t roomId) const;
+  // Called after a member left a room (the room may have ended with it); one listener.
+  void SetMemberLeftListener(std::function<void(std::uint16_t roomId)> listener) { memberLeft_ = std::move(listener); }
   std::size_t RoomCount() const { return rooms_.size(); }
 
  private:
@@ -90,6 +97,7 @@ class RoomPlugin : public Plugin {
   std::unordered_map<std::uint16_t, std::uint16_t> roomOfMember_;  // connection id -> room id
   std::uint64_t nextOrder_ = 1;
   std::uint16_t nextRoomId_ = 1;
+  std::function<void(std::uint16_t)> memberLeft_;
 };
 
 }  // namespace server

@@ -15,6 +15,7 @@
 
 #include "crypto/password_hash.hpp"
 #include "server/login_plugin.hpp"
+#include "server/racing_plugin.hpp"
 #include "server/room_plugin.hpp"
 #include "server/server_keys.hpp"
 #include "server/session.hpp"
@@ -43,7 +44,10 @@ void Server::AddPlugin(std::unique_ptr<Plugin> plugin) {
 // The one list of the server's plug-ins; each tag range adds its line here.
 void Server::RegisterPlugins() {
   dispatcher_.Register(std::make_unique<LoginPlugin>(context_));
-  dispatcher_.Register(std::make_unique<RoomPlugin>(context_));
+  auto rooms = std::make_unique<RoomPlugin>(context_);
+  auto racing = std::make_unique<RacingPlugin>(context_, *rooms);
+  dispatcher_.Register(std::move(rooms));
+  dispatcher_.Register(std::move(racing));
 }
 
 void Server::PrepareDataFolder() {

@@ -77,6 +77,10 @@ std::string ServerSettings::Set(const std::string& key, const std::string& value
     int ms = 0;
     if (!ParseNumber<int>(value, ms, 1, 3600000)) return bad("expected 1-3600000");
     frameTimeout = std::chrono::milliseconds(ms);
+  } else if (key == "race_timeout_ms" || key == "time_trial_race_timeout_ms") {
+    int ms = 0;
+    if (!ParseNumber<int>(value, ms, 1, 3600000)) return bad("expected 1-3600000");
+    (key == "race_timeout_ms" ? raceTimeout : timeTrialRaceTimeout) = std::chrono::milliseconds(ms);
   } else if (key == "key_bits") {
     if (!ParseNumber<int>(value, keyBits, 2048, 16384)) return bad("expected 2048-16384");
   } else if (key == "guest_starting_cash") {
@@ -135,6 +139,8 @@ void ServerSettings::WriteConfigTemplate() const {
          "# max_pending_jobs = 1024\n"
          "# max_connections = 4096\n"
          "# frame_timeout_ms = 10000\n"
+         "# race_timeout_ms = 300000            # results are final this long after a race's start\n"
+         "# time_trial_race_timeout_ms = 170000 # the same for a time trial (its clock runs 140 s)\n"
          "# key_bits = 4096         # used when the key pair is first made\n"
          "# guest_starting_cash = 50000\n"
          "# facebook_starting_cash = 100000\n"

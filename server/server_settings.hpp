@@ -22,6 +22,10 @@ struct ServerSettings {
   std::size_t maxPendingJobs = 1024;
   int maxConnections = 4096;
   std::chrono::milliseconds frameTimeout{10000};
+  // A race's results are final at the latest this long after its start: a time trial's clock
+  // runs 140 s, the other modes have no clock of their own.
+  std::chrono::milliseconds timeTrialRaceTimeout{170000};
+  std::chrono::milliseconds raceTimeout{300000};
   int keyBits = 4096;
   std::int64_t guestStartingCash = 50000;
   std::int64_t facebookStartingCash = 100000;

@@ -27,7 +27,9 @@ TEST(PasswordHash, IsSaltedAndSelfDescribing) {
   EXPECT_EQ(crypto::PasswordHash::IterationsOf(a), 1000u);
   // Verification takes the count from the stored hash, not from the current setting.
   EXPECT_TRUE(crypto::PasswordHash::Verify(ToBytes("pw"), b));
-  EXPECT_EQ(a.find("pw"), std::string::npos);
+  // A password long enough that base64 cannot spell it by chance (a two-letter one sometimes did).
+  const std::string plain = "correct-horse-battery";
+  EXPECT_EQ(crypto::PasswordHash::Hash(ToBytes(plain), kCheap).find(plain), std::string::npos);
 }
 
 TEST(PasswordHash, MatchesAKnownPbkdf2Vector) {

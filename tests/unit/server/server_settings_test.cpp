@@ -44,12 +44,15 @@ TEST_F(ServerSettingsTest, ExplainsBadCommandLines) {
 }
 
 TEST_F(ServerSettingsTest, TheConfigFileIsReadAndTheCommandLineWins) {
-  std::ofstream(dir_ / "server.conf") << "# comment\nport = 5001\nworkers = 3  # inline\nhttp_port = 8081\n";
+  std::ofstream(dir_ / "server.conf") << "# comment\nport = 5001\nworkers = 3  # inline\nhttp_port = 8081\n"
+                                      << "race_timeout_ms = 1200\ntime_trial_race_timeout_ms = 900\n";
   auto c = CommandLine::Parse({"--data", dir_.string(), "--port", "5002"});
   ASSERT_EQ(c.action, CommandLine::Action::Run) << c.error;
   EXPECT_EQ(c.settings.port, 5002);
   EXPECT_EQ(c.settings.workers, 3);
   EXPECT_EQ(c.settings.httpPort, 8081);
+  EXPECT_EQ(c.settings.raceTimeout, std::chrono::milliseconds(1200));
+  EXPECT_EQ(c.settings.timeTrialRaceTimeout, std::chrono::milliseconds(900));
 
   std::ofstream(dir_ / "server.conf") << "port = many\n";
   c = CommandLine::Parse({"--data", dir_.string()});
