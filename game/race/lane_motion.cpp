@@ -21,6 +21,8 @@ float SmoothStep(float t) {
 
 float LaneMotion::EaseWeight() { return SmoothStep(kSubStep); }
 
+float LaneMotion::EaseTime() { return kSubStep / EaseWeight(); }
+
 void LaneMotion::TakeLane(const engine::GameObject& lane, const engine::Transform& horse, float firstDrop) {
   point = 0;
   const auto& children = lane.transform().children();
@@ -38,6 +40,10 @@ void LaneMotion::TakeLane(const engine::GameObject& lane, const engine::Transfor
     point = 0;
   }
   journeyLength = engine::Vector3::Distance(current_pt, next_pt);
+  float length = 0;
+  for (size_t i = 1; i < waypoint_transform.size(); ++i)
+    length += engine::Vector3::Distance(waypoint_transform[i - 1], waypoint_transform[i]);
+  spacing_ = waypoint_transform.size() > 1 ? length / static_cast<float>(waypoint_transform.size() - 1) : 0;
 }
 
 void LaneMotion::BeginSegment(const engine::Transform& horse, float drop, float now) {
@@ -47,17 +53,17 @@ void LaneMotion::BeginSegment(const engine::Transform& horse, float drop, float 
   journeyLength = engine::Vector3::Distance(current_pt, next_pt);
 }
 
-void LaneMotion::Ease(float frameTime) {
-  easeCarry_ = std::min(easeCarry_ + frameTime, kMaxCarry);
+void LaneMotion::EaseTowards(float& value, float target, float& carry, float frameTime) {
+  carry = std::min(carry + frameTime, kMaxCarry);
   const float w = EaseWeight();
   // The tolerance keeps float rounding of a 1/60 s frame from skipping a sub-step.
-  while (easeCarry_ >= kSubStep * 0.999f) {
-    easeCarry_ -= kSubStep;
-    if (speed == TempChngeSpped) continue;
-    speed = TempChngeSpped * w + speed * (1 - w);
-    if (speed < MinEasedSpeed) speed = MinEasedSpeed;
+  while (carry >= kSubStep * 0.999f) {
+    carry -= kSubStep;
+    if (value == target) continue;
+    value = target * w + value * (1 - w);
+    if (value < MinEasedSpeed) value = MinEasedSpeed;
   }
-  if (easeCarry_ < 0) easeCarry_ = 0;
+  if (carry < 0) carry = 0;
 }
 
 void LaneMotion::Turn(engine::Transform& horse, float frameTime) {

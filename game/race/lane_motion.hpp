@@ -33,6 +33,12 @@ class LaneMotion {
 
   // The easing weight of one 1/60 s sub-step (smooth-step of the sub-step's length).
   static float EaseWeight();
+  // How long a speed difference lasts: two speeds easing towards one target close their difference
+  // as an exponential of this time constant, so a difference d still gains d x EaseTime units.
+  static float EaseTime();
+  // One easing of `value` towards `target` over `frameTime`, in 1/60 s sub-steps; `carry` keeps
+  // the part of a sub-step left over.
+  static void EaseTowards(float& value, float target, float& carry, float frameTime);
   // The lowest speed the easing leaves while the speed differs from its target.
   static constexpr float MinEasedSpeed = 7;
 
@@ -45,7 +51,9 @@ class LaneMotion {
   void BeginSegment(const engine::Transform& horse, float drop, float now);
   // Eases the speed towards the target in fixed 1/60 s sub-steps, so a speed change plays out the
   // same at any frame rate.
-  void Ease(float frameTime);
+  void Ease(float frameTime) { EaseTowards(speed, TempChngeSpped, easeCarry_, frameTime); }
+  // The mean distance between neighbouring waypoints of the lane.
+  float spacing() const { return spacing_; }
   void Turn(engine::Transform& horse, float frameTime);
   // The whole time since the segment began at the current speed: a speed change moves the horse at
   // once to the point of the segment that the new speed would have reached.
@@ -55,6 +63,7 @@ class LaneMotion {
 
  private:
   float easeCarry_ = 0;  // frame time not yet eased
+  float spacing_ = 0;
 };
 
 }  // namespace game

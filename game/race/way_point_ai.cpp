@@ -59,6 +59,7 @@ void WayPointAi::SpeedVariation(float base) {
   // The type's speed is also what a position correction returns to (a copy of a fast horse would
   // otherwise fall back to the default 10 after its first correction).
   TempCurrentSpeed = base;
+  ownSpeed_ = base;
 }
 
 void WayPointAi::UpdateSpeed(float tempspeed) {
@@ -74,10 +75,11 @@ void WayPointAi::SetTarget(float target) {
 
 // Each report replaces the correction before it: the copy runs at its own speed plus one offset,
 // never a sum of them. Within one waypoint of the report it runs at its own speed; two or more
-// waypoints behind it speeds up, two or more ahead it slows down. The correction ends when the copy
-// has run the waypoints that close the reported gap at the corrected speed, taking the owner to keep
-// the copy's own speed: |gap| x corrected / (corrected - own) waypoints past the one where it was
-// made (TempWaypoint). The next report, the lap's end or a stop ends it earlier.
+// waypoints behind it speeds up, two or more ahead it slows down. The correction ends once the
+// distance the copy has gained on its uncorrected speed since the waypoint where it was made
+// (TempWaypoint), plus what its remaining speed difference will still gain while it eases back,
+// covers the reported gap; ending it only when the gap is closed would overshoot by the slow
+// easing's whole tail. The next report, the lap's end or the stop sequence end it earlier.
 void WayPointAi::CheckMyWaypoint(int32_t wayNo) {
   if (isComp || !HasLane()) return;
   const int32_t n = WaypointCount();
@@ -88,18 +90,19 @@ void WayPointAi::CheckMyWaypoint(int32_t wayNo) {
     if (isChangeSpeedNow) EndCorrection();
     return;
   }
-  const float own = TempCurrentSpeed;
+  gap = std::clamp<int64_t>(gap, -n, n);
   offset_ = gap > 0 ? CatchUp : HoldBack;
-  // The easing never lets the speed fall below 7, so slowing down is at most down to 7.
-  const float corrected = std::max(own + offset_, MinEasedSpeed);
-  const float closing = std::fabs(corrected - own);
-  const int64_t span = std::min<int64_t>(std::llabs(gap), n);
-  correctionRun_ = closing > 0.01f ? static_cast<int32_t>(std::ceil(span * corrected / closing)) : 1;
-  correctionRun_ = std::clamp<int32_t>(correctionRun_, 1, std::max<int32_t>(n, 1));
-  passed_ = 0;
+  gap_ = static_cast<float>(gap) * spacing();
+  gained_ = 0;
   TempWaypoint = point;
   isChangeSpeedNow = true;
-  TempChngeSpped = own + offset_;
+  TempChngeSpped = TempCurrentSpeed + offset_;
+}
+
+float WayPointAi::correctionToGo() const {
+  if (!isChangeSpeedNow) return 0;
+  const float made = gained_ + (speed - ownSpeed_) * EaseTime();
+  return std::max(0.0f, gap_ > 0 ? gap_ - made : made - gap_);
 }
 
 void WayPointAi::EndCorrection() {
@@ -122,14 +125,15 @@ void WayPointAi::Update() {
   if (!HasLane() || aiwen) return;
   const float dt = engine::Time::deltaTime();
   const float now = engine::Time::time();
-  if (isChangeSpeedNow && passed_ >= correctionRun_) EndCorrection();
+  if (isChangeSpeedNow && correctionToGo() <= 0) EndCorrection();
+  EaseTowards(ownSpeed_, TempCurrentSpeed, ownCarry_, dt);
   Ease(dt);
+  if (isChangeSpeedNow) gained_ += (speed - ownSpeed_) * dt;
   Turn(transform(), dt);
   Move(transform(), now);
   switch (AdvanceIfClose(transform(), kSegmentDrop, now, loop)) {
     case Advance::Next:
     case Advance::Looped:
-      ++passed_;
       SetMap(isComp ? MapEnd : static_cast<float>(point));
       break;
     case Advance::End:

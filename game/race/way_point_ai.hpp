@@ -56,9 +56,12 @@ class WayPointAi : public engine::Component, public LaneMotion {
   void CheckMyWaypoint(int32_t wayNo);
   void UpdateSpeed(float tempspeed);
 
-  // The offset of the correction in force (0 without one), and how many more waypoints it lasts.
+  // The offset of the correction in force (0 without one).
   float correctionOffset() const { return isChangeSpeedNow ? offset_ : 0; }
-  int32_t correctionLeft() const { return isChangeSpeedNow ? correctionRun_ - passed_ : 0; }
+  // The distance the correction in force is still to make up (0 without one): the reported gap,
+  // less what the copy gained on its uncorrected speed and what its speed difference will still
+  // gain while it eases back.
+  float correctionToGo() const;
 
   void Awake() override;
   void Update() override;
@@ -76,8 +79,12 @@ class WayPointAi : public engine::Component, public LaneMotion {
   engine::Routine StopSequence();
 
   float offset_ = 0;
-  int32_t correctionRun_ = 0;  // waypoints the correction lasts
-  int32_t passed_ = 0;         // waypoints passed since it was made
+  float gap_ = 0;     // the reported gap in lane units: > 0 behind the owner, < 0 ahead
+  float gained_ = 0;  // lane units gained on the uncorrected speed since the correction began
+  // The speed the copy would run without any correction: the same easing towards TempCurrentSpeed,
+  // which is what the owner's horse does with the same relayed changes.
+  float ownSpeed_ = 10;
+  float ownCarry_ = 0;
 };
 
 }  // namespace game

@@ -72,27 +72,38 @@ TEST_F(WayPointAiTest, PositionCorrectionTowardsTheReport) {
   EXPECT_FLOAT_EQ(ai->TempCurrentSpeed, 14);
 }
 
-TEST_F(WayPointAiTest, ACorrectionEndsWithTheCopysProgressAtItsTypesSpeed) {
-  Start("OtherHorse");
-  horse->SendMessage("SpeedVariation", 12.f);
-  RunTo(1);
-  const int32_t at = ai->point;
-  // Two waypoints behind at 12: at 17 the gap closes after 2 x 17 / 5 -> 7 waypoints.
-  horse->SendMessage("CheckMyWaypoint", at + 2);
-  EXPECT_EQ(ai->TempWaypoint, at);
-  EXPECT_EQ(ai->correctionLeft(), 7);
-  world.RunUntil([&] { return ai->point >= at + 7; });
-  EXPECT_TRUE(ai->isChangeSpeedNow);
-  world.RunUntil([&] { return ai->point >= at + 8; });
-  world.RunFrame();
-  EXPECT_FALSE(ai->isChangeSpeedNow);
-  // It returns to the type's speed, not to the default 10.
-  EXPECT_FLOAT_EQ(ai->TempChngeSpped, 12);
+// The correction makes up the reported gap and no more: a corrected copy ends up that far from an
+// uncorrected twin on the same lane, and its target returns to its type's speed, not to 10.
+TEST_F(WayPointAiTest, ACorrectionMakesUpTheReportedGapAndReturnsToTheTypesSpeed) {
+  for (int32_t gap : {2, -3}) {
+    SCOPED_TRACE(gap);
+    auto* twin = Horse<WayPointAi>("OtherHorse", {10, 0, 0});
+    auto* twinAi = twin->GetComponent<WayPointAi>();
+    Start("OtherHorse", 300);
+    twin->SendMessage("swp", Lane(300, 4, {10, 0, 0}));
+    twin->SendMessage("resume");
+    for (auto* h : {horse, twin}) h->SendMessage("SpeedVariation", 12.f);
+    RunTo(world.time() + 1);
+    horse->SendMessage("CheckMyWaypoint", ai->point + gap);
+    EXPECT_EQ(ai->TempWaypoint, twinAi->point);
+    EXPECT_FLOAT_EQ(ai->TempChngeSpped, gap > 0 ? 17 : 8);
+    EXPECT_TRUE(world.RunUntil([&] { return !ai->isChangeSpeedNow; }, 60 * 6));
+    EXPECT_FLOAT_EQ(ai->TempChngeSpped, 12);
+    // The copy eases back to its own speed and keeps what it made up.
+    RunTo(world.time() + 50);
+    EXPECT_NEAR(ai->speed, 12, 0.1f);
+    const float ahead = horse->transform().position().z - twin->transform().position().z;
+    EXPECT_NEAR(ahead, gap * 4.0f, 1.5f);
+    horse->SetActive(false);
+    twin->SetActive(false);
+  }
 
   // A later report within one waypoint ends a correction at once.
-  horse->SendMessage("CheckMyWaypoint", ai->point - 5);
-  EXPECT_FLOAT_EQ(ai->TempChngeSpped, 8);
-  horse->SendMessage("CheckMyWaypoint", ai->point + 1);
+  Start("OtherHorse");
+  horse->SendMessage("SpeedVariation", 12.f);
+  horse->SendMessage("CheckMyWaypoint", ai->point + 5);
+  EXPECT_GT(ai->correctionToGo(), 0);
+  horse->SendMessage("CheckMyWaypoint", ai->point - 1);
   EXPECT_FALSE(ai->isChangeSpeedNow);
   EXPECT_FLOAT_EQ(ai->TempChngeSpped, 12);
 }
