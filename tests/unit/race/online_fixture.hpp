@@ -23,10 +23,14 @@ constexpr uint16_t kRoomId = 21;
 using Bytes = std::vector<uint8_t>;
 using test_support::Payload;
 
-class OnlineRaceTest : public RaceTest {
- protected:
+// The server comes first so that it goes last: dropped before the world, it would make the
+// connection's thread write its disconnect into the log while the test takes the log apart.
+struct LoopbackServerFirst {
   gametest::LoopbackServer server{kMyId};
+};
 
+class OnlineRaceTest : protected LoopbackServerFirst, public RaceTest {
+ protected:
   void SetUp() override {
     auto& gm = game::GameManager::Instance();
     gm.isTrainingMode = false;
