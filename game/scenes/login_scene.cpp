@@ -70,7 +70,7 @@ engine::InputField* MakeField(const char* name, GameObject* parent, Vector2 offs
 }
 
 void BuildChoicePanel(GameObject* canvas, Login* login) {
-  GameObject* panel = Placed("LoginSelection", canvas, {640, 470}, {0, 40});
+  GameObject* panel = Placed("LoginSelection", canvas, {640, 520}, {0, 50});
   Panel(panel, kPanel);
   Label(Placed("ChoiceTitle", panel, {600, 60}, {0, -180}), "How do you want to play?", 34, kInk,
         engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
@@ -82,6 +82,8 @@ void BuildChoicePanel(GameObject* canvas, Login* login) {
              [](Login& l) { l.LoginCall(3); });
   MakeButton("OfflineButton", panel, {220, 48}, {0, 180}, "Play offline", kGrey, 22, login,
              [](Login& l) { l.OfflineMode(); });
+  login->ChoiceText = Label(Placed("ChoiceMessage", panel, {600, 50}, {0, 232}), "", 20, Color::FromBytes(160, 28, 28),
+                            engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
   panel->SetActive(false);
   login->LoginSelectionObj = panel;
 }
