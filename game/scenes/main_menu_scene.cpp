@@ -63,7 +63,7 @@ GameObject* BuildMainMenuPanel(GameObject* lobby, LobbyModes* modes) {
   AddText(Placed("Title", panel, {1000, 130}, {0, -250}), "Gallopra", 96, Color::white(),
           engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
   // The player's picture with the name and purse beside it.
-  GameObject* pic = Placed("MyPic", panel, {64, 64}, {-290, -160});
+  GameObject* pic = Placed("MyPic", panel, {64, 64}, {-250, -160});
   AddPanel(pic, Color::FromBytes(12, 40, 22), false);
   auto* face = Placed("Picture", pic, {56, 56}, {0, 0})->AddComponent<engine::Image>();
   face->sprite = "horse_icon";
@@ -71,7 +71,7 @@ GameObject* BuildMainMenuPanel(GameObject* lobby, LobbyModes* modes) {
   picture->MyPic = face;
   picture->DefaultPic = "horse_icon";
   modes->picture = picture;
-  modes->playerText = AddText(Placed("PlayerText", panel, {560, 44}, {30, -160}), "", 28, Color::white(),
+  modes->playerText = AddText(Placed("PlayerText", panel, {560, 44}, {70, -160}), "", 28, Color::white(),
                               engine::TextAnchor::MiddleLeft);
 
   AddText(Placed("ModeHeader", panel, {1000, 40}, {0, -95}), "Choose a race", 30, Color::FromBytes(240, 230, 200));
