@@ -20,6 +20,7 @@
 #include "game/login/login_manager.hpp"
 #include "game/login/rsa.hpp"
 #include "game/scenes/scene_list.hpp"
+#include "sdk/social/social_sdk.hpp"
 
 namespace game {
 
@@ -304,6 +305,12 @@ void Login::LoginCall(int call) {
   awaitingChoice_ = false;
   if (ChoiceText) ChoiceText->text.clear();
   const int stored = GetInt(PrefKeys::LoginType);
+  if (afterLogout_ && call != 2 && sdk::social::SocialSdk::Current().IsLoggedIn()) {
+    // The SDK would sign its remembered user in again at the next start, over the account chosen
+    // here.
+    engine::LogInfo("the player left the social account for another kind; the social SDK signs out");
+    sdk::social::SocialSdk::Current().LogOut();
+  }
   switch (call) {
     case 1:
       if (afterLogout_ && stored == 1 && !GetString(PrefKeys::username).empty()) {

@@ -130,6 +130,7 @@ class LoginScreen : public ::testing::Test {
     Reply(S::LoginSuccess, {w.Data().begin(), w.Data().end()});
   }
   bool PumpUntil(const std::function<bool()>& done) { return gametest::PumpUntil(*world_, done); }
+  void SignInThenLogOut(const std::string& name);
   // Lets replies in flight arrive and be handled.
   void Settle() {
     gametest::PumpUntil(*world_, [] { return false; }, 0.2);
@@ -419,6 +420,28 @@ TEST_F(LoginScreen, ATrainingRideClosesTheConnectionAndGoesToTheRaceScene) {
   EXPECT_FALSE(game::GameControl::Client() && game::GameControl::Client()->Connected());
 }
 
+// A stored account that signs in by itself reaches the menu, where the player presses Logout.
+void LoginScreen::SignInThenLogOut(const std::string& name) {
+  auto first = NextRequest();
+  ASSERT_TRUE(first);
+  ASSERT_EQ(first->name, name);
+  ReplySignedIn();
+  ASSERT_TRUE(PumpUntil([&] { return world_->activeSceneName() == "MainMenu_horse"; }));
+  world_->RunFrames(2);
+
+  ASSERT_EQ(Click("LogoutButton"), Outcome::Clicked);
+  auto logout = server_.WaitForMessage();
+  ASSERT_TRUE(logout);
+  EXPECT_EQ(logout->Tag(), S::LogoutUser);
+  Reply(S::LogoutSuccess);
+  ASSERT_TRUE(PumpUntil([&] { return world_->activeSceneName() == "Login" && ChoiceShown(); }));
+  Settle();
+  EXPECT_TRUE(ChoiceShown());
+  EXPECT_FALSE(OverlayShown()) << screen().StatusText();
+  // Leaving the room goes out with the sign-out reply; no sign-in until the player chooses.
+  while (auto m = server_.WaitForMessage(std::chrono::milliseconds(100))) EXPECT_EQ(m->Tag(), net::RoomSubjects::Leave);
+}
+
 // "Logout" used to sign the same account straight back in, so a player could never switch. After
 // it the choice panel shows and nothing is sent; choosing the same kind signs the stored account in
 // again rather than making a new one.
@@ -455,27 +478,9 @@ TEST_F(LoginScreen, LogoutShowsTheChoicePanelAndTheSameKindSignsTheSameAccountIn
       sdk.loggedIn = social;  // the SDK remembers its user across runs
       sdk.graph["/me?fields=name,id"] = {{}, R"({"name":"Amira Stone","id":"100001"})", nullptr};
     });
-    auto first = NextRequest();
-    ASSERT_TRUE(first);
-    ASSERT_EQ(first->name, c.name);
-    ReplySignedIn();
-    ASSERT_TRUE(PumpUntil([&] { return world_->activeSceneName() == "MainMenu_horse"; }));
-    world_->RunFrames(2);
-
-    ASSERT_EQ(Click("LogoutButton"), Outcome::Clicked);
-    auto logout = server_.WaitForMessage();
-    ASSERT_TRUE(logout);
-    EXPECT_EQ(logout->Tag(), S::LogoutUser);
-    Reply(S::LogoutSuccess);
-    ASSERT_TRUE(PumpUntil([&] { return world_->activeSceneName() == "Login" && ChoiceShown(); }));
-    Settle();
-    EXPECT_TRUE(ChoiceShown());
-    EXPECT_FALSE(OverlayShown()) << screen().StatusText();
-    // Leaving the room goes out with the sign-out reply; no sign-in until the player chooses.
-    while (auto m = server_.WaitForMessage(std::chrono::milliseconds(100)))
-      EXPECT_EQ(m->Tag(), net::RoomSubjects::Leave);
-
+    ASSERT_NO_FATAL_FAILURE(SignInThenLogOut(c.name));
     ASSERT_EQ(Click(c.button), Outcome::Clicked);
+    EXPECT_EQ(sdk_->loggedIn, social) << "the social SDK keeps only the social account signed in";
     if (std::string(c.kind) == "personal") {
       EXPECT_EQ(screen().UsernameInput->text(), "rider");
       ASSERT_TRUE(FormShown());
@@ -488,6 +493,29 @@ TEST_F(LoginScreen, LogoutShowsTheChoicePanelAndTheSameKindSignsTheSameAccountIn
     EXPECT_EQ(again->name, c.name);
     EXPECT_EQ(again->password, c.password);
   }
+}
+
+// A social player who signs out and picks another kind leaves the social account: the SDK would
+// otherwise sign it in again at the next start, over the new account.
+TEST_F(LoginScreen, AfterLogoutAnotherKindSignsTheSocialSdkOut) {
+  StartGame(
+      [](engine::SettingsStore& s) {
+        s.SetInt(PrefKeys::firstLogin, 1);
+        s.SetInt(PrefKeys::LoginType, 2);
+        s.SetString(PrefKeys::username, "100001");
+        s.SetString(PrefKeys::password, "linked-secret");
+      },
+      true,
+      [](logintest::FakeSocialSdk& sdk) {
+        sdk.loggedIn = true;
+        sdk.graph["/me?fields=name,id"] = {{}, R"({"name":"Amira Stone","id":"100001"})", nullptr};
+      });
+  ASSERT_NO_FATAL_FAILURE(SignInThenLogOut("100001"));
+  ASSERT_EQ(Click("GuestButton"), Outcome::Clicked);
+  EXPECT_FALSE(sdk_->loggedIn);
+  auto create = NextRequest();
+  ASSERT_TRUE(create);
+  EXPECT_EQ(create->tag, S::AddUser);  // this device had no guest yet
 }
 
 // "Sign in with Facebook" used to drop back to the choice panel without a word.
