@@ -108,6 +108,8 @@ TEST_F(ServerClientTest, AnIPv6ServerAddressConnectsWithTheIPv6Family) {
   EXPECT_TRUE(GameControl::Client()->Connected());
   EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Connected to ::1 on port " + std::to_string(v6.port()) + " using IPv6."));
   EXPECT_EQ(world.activeSceneName(), "Login");
+  // This server goes before the world does: close first, so no disconnect is logged meanwhile.
+  GameControl::Client()->Close();
 }
 
 // A server that accepts but never sends the connection's id used to freeze the first frame for
