@@ -53,7 +53,7 @@ class Client::Impl {
     thread_.join();
   }
 
-  bool Connect(const std::string& address, std::uint16_t port, AddressFamily family);
+  std::future<bool> BeginConnect(const std::string& address, std::uint16_t port, AddressFamily family);
   void Disconnect();
   bool Send(const Message& message);
 
@@ -106,7 +106,7 @@ class Client::Impl::Connection : public std::enable_shared_from_this<Connection>
   // The one way a connection ends. Raises Disconnected once if the connection had been set up.
   void Close(std::error_code ec, std::string reason, bool local);
 
-  std::future<std::error_code> ConnectResult() { return connectPromise_.get_future(); }
+  std::future<bool> ConnectResult() { return connectPromise_.get_future(); }
 
  private:
   asio::awaitable<void> WriteLoop();
@@ -116,7 +116,12 @@ class Client::Impl::Connection : public std::enable_shared_from_this<Connection>
   void FinishConnect(std::error_code ec) {
     if (connectReported_) return;
     connectReported_ = true;
-    connectPromise_.set_value(ec);
+    impl_.SetLastError(ec);
+    if (ec) {
+      std::lock_guard lock(impl_.mutex_);
+      if (impl_.current_.get() == this) impl_.current_.reset();
+    }
+    connectPromise_.set_value(!ec);
   }
 
   Impl& impl_;
@@ -126,7 +131,7 @@ class Client::Impl::Connection : public std::enable_shared_from_this<Connection>
   asio::steady_timer writeSignal_;
   FrameDecoder decoder_;
   std::deque<Pooled<FrameBuffer>> outbound_;
-  std::promise<std::error_code> connectPromise_;
+  std::promise<bool> connectPromise_;
   bool connectReported_ = false;
   bool handshakeDone_ = false;
   bool timedOut_ = false;
@@ -283,8 +288,7 @@ void Client::Impl::Connection::Close(std::error_code ec, std::string reason, boo
   }
 }
 
-bool Client::Impl::Connect(const std::string& address, std::uint16_t port, AddressFamily family) {
-  assert(std::this_thread::get_id() != thread_.get_id() && "call Connect outside the client's event handlers");
+std::future<bool> Client::Impl::BeginConnect(const std::string& address, std::uint16_t port, AddressFamily family) {
   std::lock_guard connectLock(connectMutex_);
   Disconnect();
   auto connection = std::make_shared<Connection>(*this);
@@ -293,17 +297,11 @@ bool Client::Impl::Connect(const std::string& address, std::uint16_t port, Addre
     std::lock_guard lock(mutex_);
     current_ = connection;
   }
+  // The attempt reports its outcome itself: the last error, and a failed attempt is no longer
+  // current. A server that closes right after the id has raised Disconnected already; the
+  // attempt did connect all the same.
   asio::co_spawn(io_, connection->Run(address, port, family), asio::detached);
-  const std::error_code ec = result.get();
-  SetLastError(ec);
-  if (ec) {
-    std::lock_guard lock(mutex_);
-    if (current_ == connection) current_.reset();
-    return false;
-  }
-  // The id arrived. The server may have closed the connection right after it; then Disconnected
-  // has been raised already and Connected() is false again, but this attempt did connect.
-  return true;
+  return result;
 }
 
 void Client::Impl::Disconnect() {
@@ -345,7 +343,11 @@ Client::Client(const CacheSettings& cache, ClientOptions options)
 Client::~Client() { impl_.reset(); }
 
 bool Client::Connect(const std::string& address, std::uint16_t port, AddressFamily family) {
-  return impl_->Connect(address, port, family);
+  assert(std::this_thread::get_id() != impl_->thread_.get_id() && "call Connect outside the client's event handlers");
+  return impl_->BeginConnect(address, port, family).get();
+}
+std::future<bool> Client::BeginConnect(const std::string& address, std::uint16_t port, AddressFamily family) {
+  return impl_->BeginConnect(address, port, family);
 }
 void Client::Disconnect() { impl_->Disconnect(); }
 bool Client::Connected() const { return impl_->connected_; }

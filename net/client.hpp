@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,6 +41,10 @@ class Client {
   // Connects to `address` (an IP address or host name) on `port` with the given family. Closes a
   // connection that is still open first. Returns whether the server's id arrived.
   bool Connect(const std::string& address, std::uint16_t port, AddressFamily family);
+  // Starts the same attempt without waiting: the future turns true once the server's id arrived,
+  // false when the attempt failed (LastError() says why). Disconnect() or destroying the client
+  // ends an attempt under way, and the future turns false.
+  std::future<bool> BeginConnect(const std::string& address, std::uint16_t port, AddressFamily family);
   // Closes the connection; raises Disconnected (local) if it was connected. Waits for the raise.
   void Disconnect();
 

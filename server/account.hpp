@@ -24,6 +24,9 @@ struct SignedInAccount {
   std::string userName;
   AccountKind kind = AccountKind::Personal;
   std::string fbId;
+  // The name other players see (a social player's profile name); the user name when the account
+  // was made without one.
+  std::string displayName;
 };
 
 }  // namespace server

@@ -141,7 +141,8 @@ asio::awaitable<void> LoginPlugin::LoginUser(Session& session, const net::Messag
 
   if (session.Account() && session.Account()->id != account->id) context_.sessions.SignOut(session);
   const auto result = context_.sessions.SignIn(
-      session, SignedInAccount{account->id, account->userName, account->kind, account->fbId});
+      session, SignedInAccount{account->id, account->userName, account->kind, account->fbId,
+                               account->displayName.empty() ? account->userName : account->displayName});
   switch (result) {
     case SessionRegistry::SignInResult::SessionClosed: co_return;
     case SessionRegistry::SignInResult::AlreadyHere: session.Send(LoginSubjects::LoginSuccessAlready); co_return;

@@ -106,7 +106,7 @@ void RoomPlugin::Create(Session& session, const net::Message& message) {
   room.visible = visible;
   room.hostId = session.Id();
   room.members.push_back(
-      Member{session.Id(), session.Account()->userName, std::to_string(session.Account()->id), selType, 0});
+      Member{session.Id(), session.Account()->displayName, std::to_string(session.Account()->id), selType, 0});
   const std::uint64_t order = nextOrder_++;
   orderOf_[room.id] = order;
   roomOfMember_[session.Id()] = room.id;
@@ -155,7 +155,7 @@ void RoomPlugin::Join(Session& session, const net::Message& message) {
   while (std::any_of(room->members.begin(), room->members.end(), [slot](const Member& m) { return m.posi == slot; }))
     ++slot;
   room->members.push_back(
-      Member{session.Id(), session.Account()->userName, std::to_string(session.Account()->id), selType, slot});
+      Member{session.Id(), session.Account()->displayName, std::to_string(session.Account()->id), selType, slot});
   roomOfMember_[session.Id()] = room->id;
   const Member& joined = room->members.back();
 

@@ -74,11 +74,19 @@ void Server::Start() {
                  " iterations, fewer than the recommended " + std::to_string(crypto::PasswordHash::DefaultIterations) +
                  ": fit for tests only");
   }
-  key_.emplace(ServerKeys::LoadOrCreate(settings_, log_));
-  context_.key = &*key_;
-  database_.Open(settings_.DatabaseFile());
-  RegisterPlugins();
+  // The port first: a server that cannot listen has no use for a key pair, and making one takes
+  // a while.
   Listen();
+  try {
+    key_.emplace(ServerKeys::LoadOrCreate(settings_, log_));
+    context_.key = &*key_;
+    database_.Open(settings_.DatabaseFile());
+    RegisterPlugins();
+  } catch (...) {
+    std::error_code ignored;
+    acceptor_.close(ignored);
+    throw;
+  }
   started_ = true;
   work_.emplace(asio::make_work_guard(io_));
   asio::co_spawn(io_, AcceptLoop(), asio::detached);

@@ -1,5 +1,6 @@
 #include "game/core/server_client.hpp"
 
+#include <chrono>
 #include <exception>
 
 #include "engine/core/game_object.hpp"
@@ -8,6 +9,7 @@
 #include "engine/platform/log.hpp"
 #include "game/core/build_settings.hpp"
 #include "game/core/connection_watch.hpp"
+#include "net/address_family.hpp"
 #include "net/task_queue.hpp"
 
 namespace game {
@@ -32,6 +34,7 @@ ServerClient::ServerClient() {
   const auto& build = BuildSettings::Current();
   settings.address = build.serverAddress;
   settings.port = build.serverPort;
+  settings.family = net::AddressFamilyOf(settings.address, settings.family);
 }
 
 ServerClient::ServerClient(Settings s) : settings(std::move(s)) {}
@@ -56,6 +59,7 @@ void ServerClient::Start() {
 }
 
 void ServerClient::Update() {
+  PollConnect();
   if (!queue_) return;
   queue_->ExecuteAll([this](std::exception_ptr error) {
     log_->Error("a handler of the connection failed: " + ErrorText(error));
@@ -69,16 +73,32 @@ void ServerClient::OnApplicationQuit() { Close(); }
 void ServerClient::Connect(const std::string& address, uint16_t port, net::AddressFamily family) {
   engine::Log& log = engine::World::Current().log();
   try {
+    if (pending_.valid()) {
+      log.Info("a connect attempt is under way; " + address + " on port " + std::to_string(port) + " waits for it");
+      return;
+    }
     if (!client_) CreateClient();
-    client_->Connect(address, port, family);
-    std::string where = address + " on port " + std::to_string(port) + " using " + FamilyName(family) + ".";
+    pendingWhere_ = address + " on port " + std::to_string(port) + " using " + FamilyName(family) + ".";
+    pending_ = client_->BeginConnect(address, port, family);
+  } catch (const std::exception& e) {
+    pending_ = {};
+    log.Error(std::string(e.what()) + "::::error");
+  }
+}
+
+void ServerClient::PollConnect() {
+  if (!pending_.valid() || pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  engine::Log& log = engine::World::Current().log();
+  try {
+    pending_.get();
     if (Connected()) {
       engine::SceneManager::LoadScene("Login");
       if (auto* watch = GetComponent<ConnectionWatch>()) StartCoroutine(watch->StartTimer());
-      log.Info("Connected to " + where);
+      log.Info("Connected to " + pendingWhere_);
     } else {
-      log.Warning("Connection failed to " + where);
-      if (auto error = client_->LastError()) log.Warning("the connect attempt ended with: " + error.message());
+      log.Warning("Connection failed to " + pendingWhere_);
+      if (auto error = client_ ? client_->LastError() : std::error_code{})
+        log.Warning("the connect attempt ended with: " + error.message());
     }
   } catch (const std::exception& e) {
     log.Error(std::string(e.what()) + "::::error");
@@ -103,7 +123,9 @@ void ServerClient::Close() {
   // into the queue released below.
   receivedSub_.Unsubscribe();
   disconnectedSub_.Unsubscribe();
+  // Releasing the client ends an attempt under way; its outcome is of no interest any more.
   client_.reset();
+  pending_ = {};
   queue_.reset();
 }
 

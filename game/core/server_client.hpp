@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -21,9 +22,13 @@ class TaskQueue;
 namespace game {
 
 // The messaging client on the persistent connection object. It owns the one connection to the game
-// server: connects (blocking) when its scene starts, loads the sign-in scene after every successful
-// connect, and hands every received message and disconnect from the network thread to the main
-// thread, where MessageReceived and Disconnected are raised once per frame in arrival order.
+// server: connects when its scene starts, loads the sign-in scene after every successful connect,
+// and hands every received message and disconnect from the network thread to the main thread,
+// where MessageReceived and Disconnected are raised once per frame in arrival order.
+//
+// A connect attempt runs on the network thread while the frames go on (a server that accepts but
+// never answers must not freeze the screen); its outcome is taken up at the start of the first
+// frame after it is known, and only then are the follow-up steps and the log line done.
 class ServerClient : public engine::Component {
  public:
   // Read when the component wakes; the scene may change them before that.
@@ -50,8 +55,9 @@ class ServerClient : public engine::Component {
   void OnDestroy() override;
   void OnApplicationQuit() override;
 
-  // Connects and then: loads "Login" and starts the watchdog's start timer on success; logs
-  // "Connected to ..." or "Connection failed to ...". Blocks until the attempt is over.
+  // Starts a connect attempt. Once it is over: loads "Login" and starts the watchdog's start timer
+  // on success, and logs "Connected to ..." or "Connection failed to ...". A call while an attempt
+  // is under way is logged and changes nothing.
   void Connect(const std::string& address, uint16_t port, net::AddressFamily family);
   // Connect with the configured address, port and family.
   void TryConnect();
@@ -63,6 +69,8 @@ class ServerClient : public engine::Component {
   void Close();
 
   bool Connected() const;
+  // Whether a connect attempt is under way (its outcome not yet taken up).
+  bool Connecting() const { return pending_.valid(); }
   uint16_t ID() const;
 
   // Pooled writers and messages for building requests; they go back to the pool when released.
@@ -77,12 +85,16 @@ class ServerClient : public engine::Component {
 
  private:
   void CreateClient();
+  // Takes up the outcome of the attempt under way once it is known.
+  void PollConnect();
   void OnNetworkMessage(const net::MessageReceivedEventArgs& e);
   void OnNetworkDisconnect(const net::DisconnectedEventArgs& e);
 
   engine::Log* log_ = nullptr;  // the world's log; safe to write from the network thread
   std::unique_ptr<net::Client> client_;
   std::unique_ptr<net::TaskQueue> queue_;
+  std::future<bool> pending_;  // the connect attempt under way
+  std::string pendingWhere_;   // its address, port and family as the log line names them
   net::Signal<const net::MessageReceivedEventArgs&>::Subscription receivedSub_;
   net::Signal<const net::DisconnectedEventArgs&>::Subscription disconnectedSub_;
 };

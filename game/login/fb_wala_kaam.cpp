@@ -29,6 +29,7 @@ struct Statics {
   engine::Event<const std::vector<FriendProperties>&> AddFbFrndDb;
   // The start-up checks may both ask for the name; one answer serves them.
   bool nameRequested = false;
+  std::string lastFailure;
 };
 Statics& State() { return engine::World::Current().Static<Statics>(); }
 
@@ -38,7 +39,25 @@ void Raise(engine::Event<>& e) {
   if (e.HasSubscribers()) e.Raise();
 }
 
-void Failed() { Raise(State().OnFailedFBLogin); }
+// Logs what went wrong and tells the sign-in screen, with the reason the player is shown.
+void Failed(const std::string& shown, const std::string& logged) {
+  engine::LogWarning("social sign-in failed: " + logged);
+  State().lastFailure = shown;
+  Raise(State().OnFailedFBLogin);
+}
+
+// An SDK error as the player reads it: one line of bounded length.
+std::string Readable(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  constexpr size_t kMax = 120;
+  if (text.size() > kMax) {
+    size_t cut = kMax;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+    text = text.substr(0, cut) + "...";
+  }
+  return text;
+}
 
 // A member as text (ids may come as numbers); empty when it is absent.
 std::string MemberText(const JsonValue& object, std::string_view key) {
@@ -61,6 +80,7 @@ engine::Ref<fbWalaKaam>& fbWalaKaam::instanceRef() { return State().instanceRef;
 engine::Event<>& fbWalaKaam::OnSucessfulFBLogin() { return State().OnSucessfulFBLogin; }
 engine::Event<>& fbWalaKaam::OnSucessfulFBRegister() { return State().OnSucessfulFBRegister; }
 engine::Event<>& fbWalaKaam::OnFailedFBLogin() { return State().OnFailedFBLogin; }
+const std::string& fbWalaKaam::LastFailure() { return State().lastFailure; }
 engine::Event<const std::vector<FriendProperties>&>& fbWalaKaam::AddFbFrndDb() { return State().AddFbFrndDb; }
 
 const engine::MessageTable& fbWalaKaam::Messages() const {
@@ -112,15 +132,21 @@ void fbWalaKaam::login() {
     return;
   }
   sdk.LogInWithReadPermissions({"public_profile"}, [](const std::optional<sdk::social::LoginResult>& result) {
-    if (!result || !result->error.empty() || result->cancelled || result->rawResult.empty()) {
-      if (result && !result->error.empty()) engine::LogWarning("social sign-in failed: " + result->error);
-      Failed();
+    if (!result) {
+      Failed("Facebook could not be reached. Try again later.", "no answer from the social network");
       return;
     }
-    auto answer = ObjectOf(result->rawResult);
+    if (!result->error.empty()) {
+      Failed("Facebook sign-in failed: " + Readable(result->error), result->error);
+      return;
+    }
+    if (result->cancelled) {
+      Failed("Facebook sign-in was cancelled.", "cancelled");
+      return;
+    }
+    auto answer = result->rawResult.empty() ? std::nullopt : ObjectOf(result->rawResult);
     if (!answer || MemberText(*answer, "user_id").empty()) {
-      engine::LogWarning("the social sign-in answer has no user id");
-      Failed();
+      Failed("Facebook sent an answer the game cannot read.", "the sign-in answer has no user id");
       return;
     }
     GameManager::Instance().MyFbId = MemberText(*answer, "user_id");
@@ -134,18 +160,16 @@ void fbWalaKaam::GetName() {
   SocialSdk::Current().API("/me?fields=name,id", sdk::social::HttpMethod::Get, [](const sdk::social::GraphResult& r) {
     State().nameRequested = false;
     if (!r.error.empty()) {
-      engine::LogWarning("reading the social name failed: " + r.error);
-      Failed();
+      Failed("Facebook did not send your profile: " + Readable(r.error), "reading the name: " + r.error);
       return;
     }
     if (!SocialSdk::Current().IsLoggedIn()) {
-      Failed();
+      Failed("Facebook sign-in did not complete. Try again.", "the name arrived while no user is signed in");
       return;
     }
     auto answer = ObjectOf(r.rawResult);
     if (!answer || MemberText(*answer, "id").empty()) {
-      engine::LogWarning("the social name answer is not an object with an id");
-      Failed();
+      Failed("Facebook sent an answer the game cannot read.", "the name answer is not an object with an id");
       return;
     }
     GameManager& gm = GameManager::Instance();

@@ -25,6 +25,8 @@ class fbWalaKaam : public engine::Component {
   static engine::Event<>& OnSucessfulFBLogin();     // name and id read; the device has an account
   static engine::Event<>& OnSucessfulFBRegister();  // name and id read; no account yet
   static engine::Event<>& OnFailedFBLogin();
+  // Why the last sign-in failed, in words for the player; set before OnFailedFBLogin is raised.
+  static const std::string& LastFailure();
   static engine::Event<const std::vector<FriendProperties>&>& AddFbFrndDb();
 
   void Awake() override;

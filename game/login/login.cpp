@@ -20,6 +20,7 @@
 #include "game/login/login_manager.hpp"
 #include "game/login/rsa.hpp"
 #include "game/scenes/scene_list.hpp"
+#include "sdk/social/social_sdk.hpp"
 
 namespace game {
 
@@ -30,6 +31,7 @@ struct Statics {
   engine::Event<> OnOfflineModeCall;
   engine::Event<> onFBLoginCall;
   engine::Event<> onFBFrndAdd;
+  bool signedOutByPlayer = false;
   std::mt19937 random{std::random_device{}()};
 };
 Statics& State() { return engine::World::Current().Static<Statics>(); }
@@ -62,6 +64,7 @@ engine::Event<>& Login::onLoginScene() { return State().onLoginScene; }
 engine::Event<>& Login::OnOfflineModeCall() { return State().OnOfflineModeCall; }
 engine::Event<>& Login::onFBLoginCall() { return State().onFBLoginCall; }
 engine::Event<>& Login::onFBFrndAdd() { return State().onFBFrndAdd; }
+bool& Login::SignedOutByPlayer() { return State().signedOutByPlayer; }
 
 const engine::MessageTable& Login::Messages() const {
   static const engine::MessageTable table{
@@ -78,14 +81,28 @@ void Login::Awake() {
   if (gm.isTrainingMode) Show(LoadingObj, true);
   gm.isGamePlay = false;
   gm.isMenuAd = false;
+  // Taken up here, before any answer of the social bridge can reach the handlers below.
+  if (SignedOutByPlayer()) {
+    SignedOutByPlayer() = false;
+    afterLogout_ = true;
+    awaitingChoice_ = true;
+  }
   subs_[0] = LoginManager::onSuccessfulLogin().Subscribe([this] { LoadMainMenu(); });
   subs_[1] = LoginManager::onFailedLogin().Subscribe([this](uint8_t id) { FailedLogin(id); });
   subs_[2] = LoginManager::onSuccessfulAddUser().Subscribe([this] { SuccessfulRegister(); });
   subs_[3] = LoginManager::onFailedAddUser().Subscribe([this](uint8_t id) { FailedAddUser(id); });
   subs_[4] = LoginManager::onFbLinkCall().Subscribe([this] { Facebook_Login(); });
   subs_[5] = fbWalaKaam::OnFailedFBLogin().Subscribe([this] { NotLoginFacebook(); });
-  subs_[6] = fbWalaKaam::OnSucessfulFBRegister().Subscribe([this] { AddFacebook_Login(); });
-  subs_[7] = fbWalaKaam::OnSucessfulFBLogin().Subscribe([this] { Facebook_Login(); });
+  subs_[6] = fbWalaKaam::OnSucessfulFBRegister().Subscribe([this] {
+    if (!awaitingChoice_) AddFacebook_Login();
+  });
+  subs_[7] = fbWalaKaam::OnSucessfulFBLogin().Subscribe([this] {
+    if (awaitingChoice_) {
+      engine::LogInfo("the social sign-in waits for the player's choice after signing out");
+      return;
+    }
+    Facebook_Login();
+  });
 }
 
 void Login::OnDestroy() {
@@ -109,7 +126,9 @@ void Login::Start() {
   if (PasswordInput) PasswordInput->SetTextWithoutNotify(password);
   if (GetInt(PrefKeys::LoginType) == 3 && UsernameInput) UsernameInput->SetTextWithoutNotify(GetString(PrefKeys::username));
   Show(CancelButton, false);
-  if (GetInt(PrefKeys::firstLogin) != 0) {
+  if (awaitingChoice_) {
+    Show(LoginSelectionObj, true);
+  } else if (GetInt(PrefKeys::firstLogin) != 0) {
     CheckLoginTyper();
   } else {
     Show(LoginSelectionObj, true);
@@ -159,7 +178,10 @@ void Login::NotLoginError() {
   Show(LoginSelectionObj, true);
 }
 
-void Login::NotLoginFacebook() { NotLoginError(); }
+void Login::NotLoginFacebook() {
+  NotLoginError();
+  if (ChoiceText) ChoiceText->text = fbWalaKaam::LastFailure();
+}
 
 template <class F>
 void Login::Request(F&& send) {
@@ -280,12 +302,28 @@ void Login::LoginFacebookFirst() {
 
 void Login::LoginCall(int call) {
   Show(LoginSelectionObj, false);
+  awaitingChoice_ = false;
+  if (ChoiceText) ChoiceText->text.clear();
+  const int stored = GetInt(PrefKeys::LoginType);
+  if (afterLogout_ && call != 2 && sdk::social::SocialSdk::Current().IsLoggedIn()) {
+    // The SDK would sign its remembered user in again at the next start, over the account chosen
+    // here.
+    engine::LogInfo("the player left the social account for another kind; the social SDK signs out");
+    sdk::social::SocialSdk::Current().LogOut();
+  }
   switch (call) {
-    case 1: AddGuest_Login(); break;
+    case 1:
+      if (afterLogout_ && stored == 1 && !GetString(PrefKeys::username).empty()) {
+        Guest_Login();
+      } else {
+        AddGuest_Login();
+      }
+      break;
     case 2: LoginFacebookFirst(); break;
     case 3:
-      // A new personal account starts with empty fields, not with the guest password.
-      if (PasswordInput) PasswordInput->SetTextWithoutNotify("");
+      // A new personal account starts with empty fields, not with the guest password; after a
+      // sign-out the stored name and password are still in the fields.
+      if (!(afterLogout_ && stored == 3) && PasswordInput) PasswordInput->SetTextWithoutNotify("");
       if (FeedbackText) FeedbackText->text.clear();
       Show(ControlPanel, true);
       break;
@@ -344,6 +382,7 @@ void Login::FailedLogin(uint8_t errorId) {
         SetInt(PrefKeys::AddFbFrndServer, 0);
         NotLoginError();
       } else if (kind == 1) {
+        afterLogout_ = false;  // the stored guest is gone: the next choice makes a new one
         NotLoginError();
       } else {
         if (UsernameInput) UsernameInput->SetTextWithoutNotify(GetString(PrefKeys::username));

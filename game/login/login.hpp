@@ -49,6 +49,7 @@ class Login : public engine::Component {
   engine::Ref<engine::Button> AddUserButton;
   engine::Ref<engine::GameObject> CancelButton;
   engine::Ref<engine::GameObject> LoginSelectionObj;
+  engine::Ref<engine::Text> ChoiceText;  // on the choice panel: why the last social sign-in failed
   engine::Ref<engine::GameObject> LoadingObj;
 
   // Class-wide events.
@@ -56,6 +57,9 @@ class Login : public engine::Component {
   static engine::Event<>& OnOfflineModeCall();
   static engine::Event<>& onFBLoginCall();
   static engine::Event<>& onFBFrndAdd();
+  // Set by the menu's Logout button: the next sign-in scene shows the choice panel instead of
+  // signing the same account straight back in. Read and cleared when that scene starts.
+  static bool& SignedOutByPlayer();
 
   void Awake() override;
   void Start() override;
@@ -103,6 +107,12 @@ class Login : public engine::Component {
   engine::Text* StatusLabel() const;
 
   int alreadySignedInRetries_ = 0;
+  // The player signed out and came back to choose: the stored account of the chosen kind signs in
+  // again instead of a new one being made.
+  bool afterLogout_ = false;
+  // Until the player chooses after a sign-out, the social bridge's own start-up sign-in (the SDK
+  // remembers its user) must not sign the account back in.
+  bool awaitingChoice_ = false;
   engine::Subscription subs_[8];
 };
 

@@ -3,6 +3,7 @@
 #include "engine/core/scene_manager.hpp"
 #include "engine/ui/text.hpp"
 #include "game/core/game_manager.hpp"
+#include "game/login/get_fb_pic.hpp"
 #include "game/rooms/room_manager.hpp"
 #include "game/rooms/room_menu.hpp"
 #include "game/scenes/scene_list.hpp"
@@ -13,10 +14,16 @@ void LobbyModes::Awake() {
   loadingEvent_ = RoomManager::onMenuLoading().Subscribe([this](int32_t val) { LoadingUI(val); });
 }
 
+void LobbyModes::Start() {
+  if (picture) picture->GetPicture();
+}
+
 void LobbyModes::Update() {
   if (!playerText) return;
   const GameManager& gm = GameManager::Instance();
-  const std::string name = gm.MyPlayer ? gm.MyPlayer->Name : std::string("Not signed in");
+  // A social player's account is named by its numeric id; the player knows the profile name.
+  std::string name = gm.MyPlayer ? gm.MyPlayer->Name : std::string("Not signed in");
+  if (gm.isFbLogin && gm.FbName && !gm.FbName->empty()) name = *gm.FbName;
   playerText->text = name + "   Purse: " + std::to_string(gm.Mycash);
 }
 

@@ -13,6 +13,7 @@ class Text;
 
 namespace game {
 
+class GetFbPic;
 class RoomMenu;
 
 // The race-mode buttons of the lobby, until the full main menu takes them over: a mode button
@@ -27,6 +28,7 @@ class LobbyModes : public engine::Component {
   engine::Ref<engine::GameObject> loading;   // overlay while matchmaking runs
   engine::Ref<engine::GameObject> cashErr;   // "not enough cash" notice
   engine::Ref<engine::Text> playerText;      // name and purse
+  engine::Ref<GetFbPic> picture;             // the player's picture
 
   void NationHuntMode() { Play(0); }
   void TimeTrailMode() { Play(1); }
@@ -34,6 +36,7 @@ class LobbyModes : public engine::Component {
   void LoadingUI(int32_t val);
 
   void Awake() override;
+  void Start() override;
   void Update() override;
   void OnDestroy() override { loadingEvent_.Reset(); }
 

@@ -5,6 +5,7 @@
 #include "engine/platform/log.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/text.hpp"
+#include "game/login/login.hpp"
 #include "game/login/login_manager.hpp"
 #include "game/rooms/menu_manager.hpp"
 #include "game/rooms/room_manager.hpp"
@@ -37,7 +38,10 @@ void MainMenu::Rooms() {
   if (_roomMenu) _roomMenu->SetActive(true);
 }
 
-void MainMenu::Logout() { LoginManager::Logout(); }
+void MainMenu::Logout() {
+  Login::SignedOutByPlayer() = true;
+  LoginManager::Logout();
+}
 
 void MainMenu::Quit() { engine::Application::Quit(); }
 

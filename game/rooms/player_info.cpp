@@ -79,6 +79,11 @@ void PlayerInfo::JoinedRoom(const RoomManager::PlayerList& playerList) {
 
 void PlayerInfo::PlayerJoinedRoom(const std::shared_ptr<Player>& player) {
   if (!player) return;
+  if (State()._playerListings.size() >= RoomManager::kMaxMembers) {
+    engine::LogWarning("the roster already lists " + std::to_string(RoomManager::kMaxMembers) +
+                       " members, as many as a room holds; member " + std::to_string(player->Id) + " is not added");
+    return;
+  }
   if (!playerListingTemplate) {
     engine::LogError("PlayerInfo on " + name() + " has no row template; " + player->Name + " is not listed");
     return;
@@ -95,7 +100,7 @@ void PlayerInfo::PlayerJoinedRoom(const std::shared_ptr<Player>& player) {
   listing->Initialize(player);
   Statics& s = State();
   s._playerListings.emplace_back(listing);
-  LayOutRows();
+  PlaceRow(*listing, s._playerListings.size() - 1);
   GameManager& gm = GameManager::Instance();
   if (player->IsHost) gm.MasterId = player->Id;
   if (gm.InRoom) s.onPlayerJoin.Raise();
@@ -128,16 +133,18 @@ void PlayerInfo::RemovePlayers() {
   rows.clear();
 }
 
-void PlayerInfo::LayOutRows() {
+void PlayerInfo::PlaceRow(PlayerListing& row, size_t index) {
   engine::Vector2 base;
   if (playerListingTemplate)
     if (auto* rect = playerListingTemplate->GetComponent<engine::RectTransform>()) base = rect->anchoredPosition();
-  float y = 0;
-  for (auto& row : State()._playerListings) {
-    if (!row) continue;
-    if (auto* rect = row->GetComponent<engine::RectTransform>()) rect->SetAnchoredPosition({base.x, base.y + y});
-    y += kRowHeight;
-  }
+  if (auto* rect = row.GetComponent<engine::RectTransform>())
+    rect->SetAnchoredPosition({base.x, base.y + kRowHeight * static_cast<float>(index)});
+}
+
+void PlayerInfo::LayOutRows() {
+  size_t index = 0;
+  for (auto& row : State()._playerListings)
+    if (row) PlaceRow(*row, index++);
 }
 
 }  // namespace game

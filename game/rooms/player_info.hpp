@@ -45,6 +45,8 @@ class PlayerInfo : public engine::Component {
   void OnDestroy() override;
 
  private:
+  // Puts one row at its place in the list; LayOutRows puts them all.
+  void PlaceRow(PlayerListing& row, size_t index);
   void LayOutRows();
 
   engine::Subscription leave_, join_, joined_, left_;

@@ -1,6 +1,8 @@
 #include "game/core/send_request.hpp"
 #include "game/rooms/room_manager.hpp"
 
+#include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -108,13 +110,35 @@ void HandleCreateSuccess(const net::Message& message) {
 }
 
 void HandleJoinSuccess(const net::Message& message) {
-  // The load happens after this handler returns, so the current scene still hears the events below.
-  engine::SceneManager::LoadScene(SceneIndex::Race);
   Statics& s = State();
   auto reader = message.GetReader();
-  Room room = net::ReadRoom(reader);
+  std::optional<Room> read;
   RoomManager::PlayerList players;
-  while (reader.Position() < reader.Length()) players.push_back(std::make_shared<Player>(net::ReadPlayer(reader)));
+  bool tooMany = false;
+  std::exception_ptr failure;
+  try {
+    read = net::ReadRoom(reader);
+    while (reader.Position() < reader.Length()) {
+      if (players.size() == RoomManager::kMaxMembers) {
+        tooMany = true;
+        break;
+      }
+      players.push_back(std::make_shared<Player>(net::ReadPlayer(reader)));
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (tooMany) {
+    engine::LogWarning("JoinSuccess for room " + std::to_string(read->Id) + " lists more than " +
+                       std::to_string(RoomManager::kMaxMembers) + " members, more than a room holds; refused");
+    s.onMenuLoading.Raise(0);
+    return;
+  }
+  // The race scene is asked for even when the payload is cut short. The load happens after this
+  // handler returns, so the current scene still hears the events below.
+  engine::SceneManager::LoadScene(SceneIndex::Race);
+  if (failure) std::rethrow_exception(failure);
+  const Room room = *read;
   const uint32_t myId = MyConnectionId();
   std::shared_ptr<Player> me;
   for (const auto& p : players)

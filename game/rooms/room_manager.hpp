@@ -24,6 +24,9 @@ namespace game {
 // subscribed while it lives (once, however many components there are).
 class RoomManager : public engine::Component {
  public:
+  // A room holds at most this many riders; a member list from the server that is longer is refused.
+  static constexpr size_t kMaxMembers = 5;
+
   // Members are shared records: the roster, GameManager::MyPlayer and the race scene hold the same
   // Player, so a change of its host flag or probe counter is seen by all of them.
   using PlayerList = std::vector<std::shared_ptr<Player>>;

@@ -70,18 +70,20 @@ engine::InputField* MakeField(const char* name, GameObject* parent, Vector2 offs
 }
 
 void BuildChoicePanel(GameObject* canvas, Login* login) {
-  GameObject* panel = Placed("LoginSelection", canvas, {640, 470}, {0, 40});
+  GameObject* panel = Placed("LoginSelection", canvas, {640, 540}, {0, 55});
   Panel(panel, kPanel);
-  Label(Placed("ChoiceTitle", panel, {600, 60}, {0, -180}), "How do you want to play?", 34, kInk,
+  Label(Placed("ChoiceTitle", panel, {600, 60}, {0, -195}), "How do you want to play?", 34, kInk,
         engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
-  MakeButton("GuestButton", panel, {460, 76}, {0, -90}, "Play as Guest", kGreen, 30, login,
+  MakeButton("GuestButton", panel, {460, 76}, {0, -105}, "Play as Guest", kGreen, 30, login,
              [](Login& l) { l.LoginCall(1); });
-  MakeButton("FacebookButton", panel, {460, 76}, {0, 0}, "Sign in with Facebook", kBlue, 30, login,
+  MakeButton("FacebookButton", panel, {460, 76}, {0, -15}, "Sign in with Facebook", kBlue, 30, login,
              [](Login& l) { l.LoginCall(2); });
-  MakeButton("PersonalButton", panel, {460, 76}, {0, 90}, "Username and Password", kSand, 30, login,
+  MakeButton("PersonalButton", panel, {460, 76}, {0, 75}, "Username and Password", kSand, 30, login,
              [](Login& l) { l.LoginCall(3); });
-  MakeButton("OfflineButton", panel, {220, 48}, {0, 180}, "Play offline", kGrey, 22, login,
+  MakeButton("OfflineButton", panel, {220, 48}, {0, 160}, "Play offline", kGrey, 22, login,
              [](Login& l) { l.OfflineMode(); });
+  login->ChoiceText = Label(Placed("ChoiceMessage", panel, {600, 56}, {0, 228}), "", 20, Color::FromBytes(160, 28, 28),
+                            engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
   panel->SetActive(false);
   login->LoginSelectionObj = panel;
 }

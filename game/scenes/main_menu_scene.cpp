@@ -8,6 +8,7 @@
 #include "engine/ui/input_field.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
+#include "game/login/get_fb_pic.hpp"
 #include "game/rooms/lobby_modes.hpp"
 #include "game/rooms/main_menu.hpp"
 #include "game/rooms/menu_manager.hpp"
@@ -61,7 +62,17 @@ GameObject* BuildMainMenuPanel(GameObject* lobby, LobbyModes* modes) {
   auto* mainMenu = panel->AddComponent<MainMenu>();
   AddText(Placed("Title", panel, {1000, 130}, {0, -250}), "Gallopra", 96, Color::white(),
           engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
-  modes->playerText = AddText(Placed("PlayerText", panel, {1000, 44}, {0, -160}), "", 28);
+  // The player's picture with the name and purse beside it.
+  GameObject* pic = Placed("MyPic", panel, {64, 64}, {-250, -160});
+  AddPanel(pic, Color::FromBytes(12, 40, 22), false);
+  auto* face = Placed("Picture", pic, {56, 56}, {0, 0})->AddComponent<engine::Image>();
+  face->sprite = "horse_icon";
+  auto* picture = pic->AddComponent<GetFbPic>();
+  picture->MyPic = face;
+  picture->DefaultPic = "horse_icon";
+  modes->picture = picture;
+  modes->playerText = AddText(Placed("PlayerText", panel, {560, 44}, {70, -160}), "", 28, Color::white(),
+                              engine::TextAnchor::MiddleLeft);
 
   AddText(Placed("ModeHeader", panel, {1000, 40}, {0, -95}), "Choose a race", 30, Color::FromBytes(240, 230, 200));
   AddButton("HurdleButton", panel, "Hurdle race", {320, 96}, {-350, -20}, modes, [modes] { modes->NationHuntMode(); });

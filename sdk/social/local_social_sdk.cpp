@@ -150,8 +150,9 @@ void LocalSocialSdk::LogInWithReadPermissions(std::vector<std::string> permissio
                                               std::function<void(const std::optional<LoginResult>&)> done) {
   using Answer = std::optional<LoginResult>;
   if (config_.userId.empty()) {
-    // No social user on this profile: the player closes the sign-in page.
-    shared_->Post([done = std::move(done)] { done(LoginResult{{}, true, {}}); }, shared_);
+    // There is no sign-in page to show here: the profile names its social user, or has none.
+    shared_->Post(
+        [done = std::move(done)] { done(LoginResult{kNoSocialUser, false, {}}); }, shared_);
     return;
   }
   auto url = SplitUrl(config_.directoryUrl);

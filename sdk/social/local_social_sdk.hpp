@@ -13,12 +13,15 @@ namespace sdk::social {
 
 // The social SDK of this machine: it talks to the social directory that gallopra-server serves
 // over HTTP (users, friendships, generated profile pictures). The user a client is comes from
-// its profile; a client without one is never signed in, and its sign-ins are cancelled.
+// its profile; a client without one is never signed in, and its sign-ins fail with kNoSocialUser.
 //
 // The sign-in (user id and access token) is kept in `sessionFile` (owner-only), so the next run
 // starts signed in, as with a real social network.
 class LocalSocialSdk : public SocialSdk {
  public:
+  static constexpr const char* kNoSocialUser =
+      "no social account is set for this profile (start the game with --social-user ID)";
+
   struct Config {
     std::string directoryUrl;  // "http://127.0.0.1:PORT/social/"; empty: no directory
     std::string userId;        // the profile's social user; empty: none

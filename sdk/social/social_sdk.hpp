@@ -72,7 +72,7 @@ class SocialSdk {
   virtual void GetPicture(const std::string& url, std::function<void(const GraphResult&)> done) = 0;
 
   // The SDK of the world current on this thread. Without an installed one it is a local SDK with
-  // no social user: it initialises, and every sign-in is cancelled.
+  // no social user: it initialises, and every sign-in fails with an error that says so.
   static SocialSdk& Current();
   static void Install(engine::World& world, std::unique_ptr<SocialSdk> sdk);
 };

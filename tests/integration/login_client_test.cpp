@@ -80,7 +80,7 @@ class GameClient {
     subs_.push_back(LoginManager::onFailedAddUser().Subscribe(
         [this](uint8_t id) { events_.push_back("failedAddUser " + std::to_string(id)); }));
     world_.LoadSceneNow(game::SceneIndex::Splash);
-    world_.RunFrame();
+    gametest::PumpUntil(world_, [this] { return InLoginScene(); }, 15);
   }
 
   bool InLoginScene() const { return world_.activeSceneName() == "Login"; }

@@ -139,7 +139,7 @@ class GameOnThread {
                         {"Race", game::BuildRaceScene}});
     world.LoadSceneNow(0);
     // The connect happens as the splash starts and brings the sign-in scene.
-    for (int i = 0; i < 5000 && world.activeSceneName() != "Login"; ++i) world.RunFrame();
+    gametest::PumpUntil(world, [&] { return world.activeSceneName() == "Login"; }, 15);
     ready_.set_value();
     for (;;) {
       std::deque<std::function<void()>> tasks;

@@ -119,6 +119,31 @@ TEST_F(RoomPluginTest, CreatorIsHostOnTheFirstSlot) {
   EXPECT_TRUE(Expect(*a, S::StartGameSuccess).empty());
 }
 
+// Members are shown by the name given when the account was made: a social player by its profile
+// name, not by the numeric id that is its user name.
+TEST_F(RoomPluginTest, MembersCarryTheAccountsDisplayName) {
+  auto social = Connected();
+  social->AddUser("100001", "linked-secret", "100001", 100000, "Ann Social");
+  Expect(*social, LoginSubjects::AddUserSuccess);
+  social->Login("100001", "linked-secret", "100001");
+  Expect(*social, LoginSubjects::LoginSuccess);
+  auto plain = SignedIn("bo");
+
+  Create(*social, "500", 0);
+  const RoomAnswer created = Decode(Expect(*social, S::CreateSuccess));
+  ASSERT_EQ(created.players.size(), 1u);
+  EXPECT_EQ(created.players[0].Name, "Ann Social");
+
+  Join(*plain, created.room.Id);
+  const RoomAnswer joined = Decode(Expect(*plain, S::JoinSuccess));
+  ASSERT_EQ(joined.players.size(), 2u);
+  EXPECT_EQ(joined.players[0].Name, "Ann Social");
+  EXPECT_EQ(joined.players[1].Name, "bo");  // made without a display name of its own
+  const Bytes announced = Expect(*social, S::PlayerJoined);
+  net::MessageReader r(announced);
+  EXPECT_EQ(net::ReadPlayer(r).Name, "bo");
+}
+
 // Joiners take the lowest free slot, hear every member and are announced to the others; a full
 // room is neither listed nor joinable, and a slot freed by a leaver is taken again.
 TEST_F(RoomPluginTest, SlotsJoinsAndCapacity) {

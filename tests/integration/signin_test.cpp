@@ -15,6 +15,7 @@
 #include "engine/platform/resources.hpp"
 #include "engine/platform/settings_store.hpp"
 #include "engine/ui/input_field.hpp"
+#include "engine/ui/text.hpp"
 #include "engine/ui/ui_test_driver.hpp"
 #include "game/core/build_settings.hpp"
 #include "game/core/game_manager.hpp"
@@ -162,8 +163,10 @@ TEST_F(SignIn, SocialUsersSignInAndSeeEachOtherAsFriends) {
   GameRun first(server_, profile_, "100001");
   ASSERT_TRUE(first.ClickWhenShown("FacebookButton"));
   ASSERT_TRUE(first.ReachScene("MainMenu_horse"));
+  first.world().RunFrames(2);
   {
     engine::World::Scope scope(first.world());
+    EXPECT_EQ(engine::GameObject::Find("PlayerText")->GetComponent<engine::Text>()->text.rfind("Amira Stone ", 0), 0u);
     EXPECT_TRUE(game::GameManager::Instance().isFbLogin);
     EXPECT_EQ(game::GameManager::Instance().MyFbId, "100001");
     EXPECT_EQ(game::GameManager::Instance().Mycash, 100000);
@@ -188,11 +191,14 @@ TEST_F(SignIn, SocialUsersSignInAndSeeEachOtherAsFriends) {
   EXPECT_TRUE(sawFirst);
 }
 
-TEST_F(SignIn, AProfileWithoutASocialUserSeesTheSignInCancelled) {
+TEST_F(SignIn, AProfileWithoutASocialUserIsToldWhy) {
   GameRun run(server_, profile_);
   ASSERT_TRUE(run.ClickWhenShown("FacebookButton"));
   ASSERT_TRUE(gametest::PumpUntil(run.world(), [&] { return run.Shown("LoginSelection"); }, 10));
   EXPECT_FALSE(run.Shown("LoadingObj"));
+  engine::World::Scope scope(run.world());
+  auto* message = engine::GameObject::Find("ChoiceMessage")->GetComponent<engine::Text>();
+  EXPECT_NE(message->text.find("no social account is set for this profile"), std::string::npos) << message->text;
 }
 
 // The SDK against the directory itself: tokens, remembered sign-ins and pictures.

@@ -112,8 +112,7 @@ class LoginManagerRequests : public ::testing::Test {
     if (key) world.resources().SetText("PublicKey", *key);
     else world.resources().SetFolder("");
     world.LoadSceneNow(game::SceneIndex::Splash);
-    world.RunFrame();
-    ASSERT_EQ(world.activeSceneName(), "Login");
+    ASSERT_TRUE(gametest::PumpUntil(world, [this] { return world.activeSceneName() == "Login"; }));
   }
 
   static std::string Decrypt(const Bytes& cipher) {
@@ -194,7 +193,7 @@ TEST_F(LoginManagerRequests, WithoutAUsableKeyNothingIsSent) {
     if (c.key) w.resources().SetText("PublicKey", *c.key);
     else w.resources().SetFolder("");
     w.LoadSceneNow(game::SceneIndex::Splash);
-    w.RunFrame();
+    ASSERT_TRUE(gametest::PumpUntil(w, [&] { return w.activeSceneName() == "Login"; }));
 
     EXPECT_TRUE(lines.Contains(engine::LogLevel::Error, "Failed to load key: "));
     EXPECT_FALSE(game::Rsa::Key());

@@ -27,19 +27,33 @@ namespace gametest {
 
 class LoopbackServer {
  public:
-  explicit LoopbackServer(uint16_t clientId = 7) : clientId_(clientId) {
-    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  // On 127.0.0.1, or on ::1 with `ipv6` (where ok() tells whether the machine has IPv6 loopback).
+  explicit LoopbackServer(uint16_t clientId = 7, bool ipv6 = false) : clientId_(clientId) {
+    if (ipv6) {
+      listen_ = ::socket(AF_INET6, SOCK_STREAM, 0);
+      sockaddr_in6 addr{};
+      addr.sin6_family = AF_INET6;
+      addr.sin6_addr = in6addr_loopback;
+      ok_ = ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+      socklen_t len = sizeof addr;
+      ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
+      port_ = ntohs(addr.sin6_port);
+    } else {
+      listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in addr{};
+      addr.sin_family = AF_INET;
+      addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      addr.sin_port = 0;
+      ok_ = ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+      socklen_t len = sizeof addr;
+      ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
+      port_ = ntohs(addr.sin_port);
+    }
     ::listen(listen_, 4);
-    socklen_t len = sizeof addr;
-    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
     thread_ = std::thread([this] { Run(); });
   }
+
+  bool ok() const { return ok_; }
 
   ~LoopbackServer() {
     stopping_ = true;
@@ -156,6 +170,7 @@ class LoopbackServer {
   uint16_t clientId_;
   int listen_ = -1;
   uint16_t port_ = 0;
+  bool ok_ = false;
   std::atomic<bool> stopping_{false};
   std::atomic<int> accepted_{0};
   std::mutex mutex_;

@@ -1,6 +1,10 @@
 #include "game/core/server_client.hpp"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <stdexcept>
 #include <thread>
@@ -9,6 +13,7 @@
 #include "engine/core/object_api.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/platform/resources.hpp"
+#include "game/core/build_settings.hpp"
 #include "game/core/connection_watch.hpp"
 #include "game/core/game_control.hpp"
 #include "game/core/game_manager.hpp"
@@ -33,11 +38,13 @@ class ServerClientTest : public ::testing::Test {
     return std::string(start) + "127.0.0.1 on port " + std::to_string(port) + " using IPv4.";
   }
 
-  // Starts the game at the splash and runs its first frame, in which the client connects.
+  // Starts the game at the splash, whose first frame starts the connect, and runs frames until
+  // the attempt is over.
   void StartAtSplash(uint16_t port) {
     gametest::UseTestBuildSettings(world, port);
     world.LoadSceneNow(game::SceneIndex::Splash);
     world.RunFrame();
+    ASSERT_TRUE(gametest::FinishConnect(world));
   }
 
   gametest::LoopbackServer server;  // outlives the world, whose client it serves
@@ -62,7 +69,7 @@ TEST_F(ServerClientTest, ConnectLoadsLoginAndEveryReconnectLoadsItAgain) {
 
   uint64_t loads = world.sceneLoads();
   control->TryConnect();
-  world.RunFrame();
+  ASSERT_TRUE(gametest::FinishConnect(world));
   EXPECT_TRUE(control->Connected2());
   EXPECT_EQ(world.sceneLoads(), loads + 1) << "the sign-in scene is loaded again although it is shown";
   EXPECT_EQ(world.activeSceneName(), "Login");
@@ -79,11 +86,64 @@ TEST_F(ServerClientTest, AFailedConnectLoadsNothingAndTheSplashMovesOnAfterFourS
   EXPECT_EQ(world.sceneLoads(), 1u);
   EXPECT_EQ(game::GameManager::Instance().isStartLogin, 0);
 
-  world.RunFor(3.9);
+  world.RunFor(3.85 - world.time());
   EXPECT_EQ(world.activeSceneName(), "Splash");
-  world.RunFor(0.2);
+  world.RunFor(0.3);
   EXPECT_EQ(world.activeSceneIndex(), 1);
   EXPECT_FALSE(GameControl::Client()->Connected());
+}
+
+// "--server [::1]:PORT" used to connect with the IPv4 family and fail with "Host not found".
+TEST_F(ServerClientTest, AnIPv6ServerAddressConnectsWithTheIPv6Family) {
+  gametest::LoopbackServer v6(7, true);
+  if (!v6.ok()) GTEST_SKIP() << "no IPv6 loopback on this machine";
+  gametest::UseTestBuildSettings(world, v6.port());
+  {
+    engine::World::Scope scope(world);
+    ASSERT_FALSE(game::BuildSettings::Current().ApplyServerOverride("[::1]:" + std::to_string(v6.port())));
+  }
+  world.LoadSceneNow(game::SceneIndex::Splash);
+  world.RunFrame();
+  ASSERT_TRUE(gametest::FinishConnect(world));
+  EXPECT_TRUE(GameControl::Client()->Connected());
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Connected to ::1 on port " + std::to_string(v6.port()) + " using IPv6."));
+  EXPECT_EQ(world.activeSceneName(), "Login");
+  // This server goes before the world does: close first, so no disconnect is logged meanwhile.
+  GameControl::Client()->Close();
+}
+
+// A server that accepts but never sends the connection's id used to freeze the first frame for
+// the whole connect time-out. The frames go on meanwhile, and the outcome is logged once known.
+TEST_F(ServerClientTest, TheSplashKeepsRunningWhileTheConnectIsUnderWay) {
+  const int silent = ::socket(AF_INET, SOCK_STREAM, 0);  // listens, never accepts
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ::listen(silent, 4);
+  socklen_t len = sizeof addr;
+  ::getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len);
+  const uint16_t port = ntohs(addr.sin_port);
+
+  gametest::UseTestBuildSettings(world, port);
+  world.LoadSceneNow(game::SceneIndex::Splash);
+  world.RunFrames(60);
+  game::ServerClient* client = GameControl::Client();
+  ASSERT_TRUE(client);
+  EXPECT_TRUE(client->Connecting());
+  EXPECT_GT(world.frameCount(), 59u);
+  EXPECT_FALSE(log.Contains("Connection failed to "));
+  EXPECT_FALSE(log.Contains("Connected to "));
+  client->TryConnect();  // a second attempt waits for the first
+  EXPECT_TRUE(log.Contains("a connect attempt is under way"));
+
+  // Closing ends the attempt at once; nothing is reported for it.
+  client->Close();
+  EXPECT_FALSE(client->Connecting());
+  world.RunFrames(2);
+  EXPECT_FALSE(log.Contains("Connection failed to "));
+  EXPECT_EQ(world.activeSceneName(), "Splash");
+  ::close(silent);
 }
 
 // The splash is entered again on the way back from offline rides: it must not build a second
@@ -105,6 +165,7 @@ TEST_F(ServerClientTest, TheSplashBuildsTheConnectionObjectOnlyWhenThereIsNone) 
 
   world.LoadScene(game::SceneIndex::Splash);
   world.RunFrames(2);
+  ASSERT_TRUE(gametest::FinishConnect(world));
   ASSERT_TRUE(GameControl::Client());
   EXPECT_TRUE(GameControl::Client()->Connected());
   EXPECT_EQ(server.Accepted(), 2);
@@ -133,6 +194,7 @@ TEST_F(ServerClientTest, TheWatchdogsStartTimerRunsAfterASuccessfulConnectOnly) 
     auto* watch = object->AddComponent<WatchStandIn>();
     object->AddComponent<GameControl>();
     w.RunFrame();
+    ASSERT_TRUE(gametest::FinishConnect(w));
     EXPECT_EQ(watch->started, reachable ? 1 : 0);
     w.RunFor(1.1);
     EXPECT_EQ(watch->finished, reachable ? 1 : 0) << "the timer survives the load of the sign-in scene";
@@ -150,6 +212,7 @@ TEST_F(ServerClientTest, AFailingHandlerIsLoggedAndLaterMessagesStillArriveOnThe
   auto* client = object->AddComponent<game::ServerClient>(settings);
   object->AddComponent<GameControl>();
   world.RunFrame();
+  ASSERT_TRUE(gametest::FinishConnect(world));
   ASSERT_TRUE(client->Connected());
 
   std::vector<uint16_t> seen;

@@ -17,6 +17,8 @@
 #include "engine/platform/resources.hpp"
 #include "engine/core/game_object.hpp"
 #include "game/core/build_settings.hpp"
+#include "game/core/game_control.hpp"
+#include "game/core/server_client.hpp"
 #include "game/login/login_manager.hpp"
 #include "game/login/rsa.hpp"
 #include "game/scenes/splash_scene.hpp"
@@ -90,6 +92,18 @@ inline bool PumpUntil(engine::World& world, const std::function<bool()>& done, d
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
+}
+
+// Runs frames until the connection object's connect attempt is over and its outcome taken up
+// (the sign-in scene, after a successful one, is loaded at the end of that frame).
+inline bool FinishConnect(engine::World& world, double seconds = 15) {
+  return PumpUntil(
+      world,
+      [] {
+        game::ServerClient* client = game::GameControl::Client();
+        return client && !client->Connecting();
+      },
+      seconds);
 }
 
 }  // namespace gametest

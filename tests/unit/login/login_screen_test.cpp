@@ -22,6 +22,7 @@
 #include "net/login_subjects.hpp"
 #include "net/message_reader.hpp"
 #include "net/message_writer.hpp"
+#include "net/room_subjects.hpp"
 #include "tests/unit/game_core/loopback_server.hpp"
 #include "tests/unit/game_core/test_world.hpp"
 
@@ -129,6 +130,7 @@ class LoginScreen : public ::testing::Test {
     Reply(S::LoginSuccess, {w.Data().begin(), w.Data().end()});
   }
   bool PumpUntil(const std::function<bool()>& done) { return gametest::PumpUntil(*world_, done); }
+  void SignInThenLogOut(const std::string& name);
   // Lets replies in flight arrive and be handled.
   void Settle() {
     gametest::PumpUntil(*world_, [] { return false; }, 0.2);
@@ -416,6 +418,139 @@ TEST_F(LoginScreen, ATrainingRideClosesTheConnectionAndGoesToTheRaceScene) {
   EXPECT_EQ(offline, 1);
   EXPECT_TRUE(server_.WaitForDisconnect());
   EXPECT_FALSE(game::GameControl::Client() && game::GameControl::Client()->Connected());
+}
+
+// A stored account that signs in by itself reaches the menu, where the player presses Logout.
+void LoginScreen::SignInThenLogOut(const std::string& name) {
+  auto first = NextRequest();
+  ASSERT_TRUE(first);
+  ASSERT_EQ(first->name, name);
+  ReplySignedIn();
+  ASSERT_TRUE(PumpUntil([&] { return world_->activeSceneName() == "MainMenu_horse"; }));
+  world_->RunFrames(2);
+
+  ASSERT_EQ(Click("LogoutButton"), Outcome::Clicked);
+  auto logout = server_.WaitForMessage();
+  ASSERT_TRUE(logout);
+  EXPECT_EQ(logout->Tag(), S::LogoutUser);
+  Reply(S::LogoutSuccess);
+  ASSERT_TRUE(PumpUntil([&] { return world_->activeSceneName() == "Login" && ChoiceShown(); }));
+  Settle();
+  EXPECT_TRUE(ChoiceShown());
+  EXPECT_FALSE(OverlayShown()) << screen().StatusText();
+  // Leaving the room goes out with the sign-out reply; no sign-in until the player chooses.
+  while (auto m = server_.WaitForMessage(std::chrono::milliseconds(100))) EXPECT_EQ(m->Tag(), net::RoomSubjects::Leave);
+}
+
+// "Logout" used to sign the same account straight back in, so a player could never switch. After
+// it the choice panel shows and nothing is sent; choosing the same kind signs the stored account in
+// again rather than making a new one.
+TEST_F(LoginScreen, LogoutShowsTheChoicePanelAndTheSameKindSignsTheSameAccountInAgain) {
+  struct Case {
+    const char* kind;
+    std::function<void(engine::SettingsStore&)> account;
+    const char* button;
+    const char* name;
+    const char* password;
+  } cases[] = {
+      {"guest", ReturningGuest, "GuestButton", "Guest1234567", "guest-secret"},
+      {"personal",
+       [](engine::SettingsStore& s) {
+         s.SetInt(PrefKeys::firstLogin, 1);
+         s.SetInt(PrefKeys::LoginType, 3);
+         s.SetString(PrefKeys::username, "rider");
+         s.SetString(PrefKeys::password, "hunter22");
+       },
+       "PersonalButton", "rider", "hunter22"},
+      {"social",
+       [](engine::SettingsStore& s) {
+         s.SetInt(PrefKeys::firstLogin, 1);
+         s.SetInt(PrefKeys::LoginType, 2);
+         s.SetString(PrefKeys::username, "100001");
+         s.SetString(PrefKeys::password, "linked-secret");
+       },
+       "FacebookButton", "100001", "linked-secret"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const bool social = std::string(c.kind) == "social";
+    StartGame(c.account, true, [social](logintest::FakeSocialSdk& sdk) {
+      sdk.loggedIn = social;  // the SDK remembers its user across runs
+      sdk.graph["/me?fields=name,id"] = {{}, R"({"name":"Amira Stone","id":"100001"})", nullptr};
+    });
+    ASSERT_NO_FATAL_FAILURE(SignInThenLogOut(c.name));
+    ASSERT_EQ(Click(c.button), Outcome::Clicked);
+    EXPECT_EQ(sdk_->loggedIn, social) << "the social SDK keeps only the social account signed in";
+    if (std::string(c.kind) == "personal") {
+      EXPECT_EQ(screen().UsernameInput->text(), "rider");
+      ASSERT_TRUE(FormShown());
+      world_->RunFrames(1);
+      ASSERT_EQ(Click("LoginButton"), Outcome::Clicked);
+    }
+    auto again = NextRequest();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->tag, S::LoginUser);
+    EXPECT_EQ(again->name, c.name);
+    EXPECT_EQ(again->password, c.password);
+  }
+}
+
+// A social player who signs out and picks another kind leaves the social account: the SDK would
+// otherwise sign it in again at the next start, over the new account.
+TEST_F(LoginScreen, AfterLogoutAnotherKindSignsTheSocialSdkOut) {
+  StartGame(
+      [](engine::SettingsStore& s) {
+        s.SetInt(PrefKeys::firstLogin, 1);
+        s.SetInt(PrefKeys::LoginType, 2);
+        s.SetString(PrefKeys::username, "100001");
+        s.SetString(PrefKeys::password, "linked-secret");
+      },
+      true,
+      [](logintest::FakeSocialSdk& sdk) {
+        sdk.loggedIn = true;
+        sdk.graph["/me?fields=name,id"] = {{}, R"({"name":"Amira Stone","id":"100001"})", nullptr};
+      });
+  ASSERT_NO_FATAL_FAILURE(SignInThenLogOut("100001"));
+  ASSERT_EQ(Click("GuestButton"), Outcome::Clicked);
+  EXPECT_FALSE(sdk_->loggedIn);
+  auto create = NextRequest();
+  ASSERT_TRUE(create);
+  EXPECT_EQ(create->tag, S::AddUser);  // this device had no guest yet
+}
+
+// "Sign in with Facebook" used to drop back to the choice panel without a word.
+TEST_F(LoginScreen, AFailedSocialSignInSaysWhyOnTheChoicePanelAndInTheLog) {
+  using sdk::social::GraphResult;
+  using sdk::social::LoginResult;
+  struct Case {
+    const char* name;
+    std::optional<LoginResult> login;
+    std::optional<GraphResult> profile;
+    const char* shown;
+  } cases[] = {
+      {"social network unreachable", std::nullopt, std::nullopt, "Facebook could not be reached"},
+      {"no social user", LoginResult{"no social account is set for this profile", false, {}}, std::nullopt,
+       "Facebook sign-in failed: no social account is set for this profile"},
+      {"cancelled", LoginResult{{}, true, {}}, std::nullopt, "Facebook sign-in was cancelled."},
+      {"profile refused", LoginResult{{}, false, R"({"user_id":"100001"})"},
+       GraphResult{"the directory is down", {}, nullptr}, "Facebook did not send your profile: the directory is down"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartGame({}, true, [&](logintest::FakeSocialSdk& sdk) {
+      sdk.loginAnswer = c.login;
+      if (c.profile) sdk.graph["/me?fields=name,id"] = *c.profile;
+    });
+    engine::LogCapture lines(world_->log());
+    ASSERT_EQ(Click("FacebookButton"), Outcome::Clicked);
+    ASSERT_TRUE(PumpUntil([&] { return ChoiceShown(); }));
+    EXPECT_FALSE(OverlayShown());
+    EXPECT_EQ(screen().ChoiceText->text.rfind(c.shown, 0), 0u) << screen().ChoiceText->text;
+    EXPECT_TRUE(lines.Contains(engine::LogLevel::Warning, "social sign-in failed: "));
+  }
+  // The message goes once the player chooses again.
+  ASSERT_EQ(Click("GuestButton"), Outcome::Clicked);
+  EXPECT_TRUE(screen().ChoiceText->text.empty());
 }
 
 TEST_F(LoginScreen, CancelShowsTheFormWithAWhitePrompt) {

@@ -16,7 +16,9 @@
 #include "net/login_subjects.hpp"
 #include "net/message_reader.hpp"
 #include "net/room_subjects.hpp"
+#include "engine/ui/image.hpp"
 #include "rooms_fixture.hpp"
+#include "tests/unit/login/fake_social_sdk.hpp"
 
 namespace {
 
@@ -143,6 +145,37 @@ TEST_F(LobbyScreenTest, MainMenuButtonsFollowSignInAndRoom) {
   EXPECT_TRUE(ui.Click("RoomButton"));
   EXPECT_TRUE(Shown("RoomPanel"));
   EXPECT_FALSE(Shown("MainMenuPanel"));
+}
+
+// A social player's account is named by its numeric id: the menu used to greet "100001" and showed
+// no picture at all.
+TEST_F(LobbyScreenTest, TheMenuShowsASocialPlayersProfileNameAndPicture) {
+  auto sdk = std::make_unique<logintest::FakeSocialSdk>(world);
+  logintest::FakeSocialSdk* social = sdk.get();
+  auto texture = std::make_shared<engine::Texture>(128, 128);
+  texture->name = "face of 100001";
+  social->pictures[social->PictureUrl("100001", 128, 128)] = {{}, {}, texture};
+  sdk::social::SocialSdk::Install(world, std::move(sdk));
+
+  struct Case {
+    bool social;
+    const char* name;
+    const char* picture;
+  } cases[] = {{true, "Amira Stone", "face of 100001"}, {false, "100001", "horse_icon"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.social ? "social player" : "other player");
+    GameManager& gm = GameManager::Instance();
+    gm.MyPlayer = std::make_shared<game::Player>();
+    gm.MyPlayer->Name = "100001";
+    gm.MyFbId = "100001";
+    gm.FbName = "Amira Stone";
+    gm.isFbLogin = c.social;
+    Load(3);
+    world.RunFrames(2);
+    EXPECT_EQ(TextOf("PlayerText")->text.rfind(std::string(c.name) + " ", 0), 0u) << TextOf("PlayerText")->text;
+    const auto& sprite = engine::UiTestDriver::FindObject(world, "Picture")->GetComponent<engine::Image>()->sprite;
+    EXPECT_EQ(sprite.texture ? sprite.texture->name : sprite.name, c.picture);
+  }
 }
 
 TEST_F(LobbyScreenTest, RoomsWithoutSignInGoesToSignIn) {

@@ -70,6 +70,14 @@ Bytes JoinAnswer() {
   });
 }
 
+// A room holds five riders; a hostile server's list of six or more is refused whole.
+Bytes SixMembers() {
+  return Payload([](auto& w) {
+    roomstest::WriteRoom(w, 12, "1000", 1, 5, 6);
+    for (uint32_t id = 1; id <= 6; ++id) roomstest::WritePlayer(w, id == 2 ? kMyId : id, "R" + std::to_string(id), id == 1, 0);
+  });
+}
+
 // Every answer the room client handles, with the events it raises, what it logs and the scene it asks
 // for. Failure replies of the wrong length only warn, but still drop the loading overlay first.
 TEST_F(RoomManagerTest, HandlerTable) {
@@ -104,6 +112,8 @@ TEST_F(RoomManagerTest, HandlerTable) {
       {"start: empty failure", S::StartGameFailed, {}, V{"menuLoading 0"}, "Invalid StartGame Error data received.",
        "Login"},
       {"join success", S::JoinSuccess, JoinAnswer(), V{"joined Ann Me Bo", "startPing"}, nullptr, "Race"},
+      {"join success listing more than a room holds", S::JoinSuccess, SixMembers(), V{"menuLoading 0"},
+       "more than a room holds; refused", "Login"},
       {"join success cut short", S::JoinSuccess, Payload([](auto& w) { roomstest::WriteRoom(w, 12, "1000", 1); w.WriteUInt32(3); }),
        V{}, "ended early", "Race"},
       {"member joined", S::PlayerJoined, Payload([](auto& w) { roomstest::WritePlayer(w, 5, "Bo", false, 1); }),

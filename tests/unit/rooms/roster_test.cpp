@@ -73,6 +73,23 @@ TEST_F(RosterTest, JoinListsEveryMemberInOrderAndMarksTheHost) {
   EXPECT_EQ(events, (std::vector<std::string>{"joinFrnd", "joinFrnd", "joinFrnd"}));
 }
 
+// A hostile server's flood of members used to grow the roster without end (and rebuild it in
+// quadratic time); it holds as many rows as a room holds riders, each in its own place.
+TEST_F(RosterTest, TheRosterListsNoMoreMembersThanARoomHolds) {
+  RoomManager::PlayerList many;
+  for (uint32_t id = 1; id <= 8; ++id) many.push_back(Member(id, "R" + std::to_string(id)));
+  RoomManager::onSuccessfulJoinRoom().Raise(many);
+  for (uint32_t id = 100; id < 2100; ++id) RoomManager::onPlayerJoined().Raise(Member(id, "Flood"));
+  EXPECT_EQ(Labels(), (std::vector<std::string>{"R1", "R2", "R3", "R4", "R5"}));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "as many as a room holds; member 6 is not added"));
+  world.RunFrame();
+  EXPECT_EQ(RowObjects(), 5);
+  auto& rows = PlayerInfo::_playerListings();
+  for (size_t i = 1; i < rows.size(); ++i)
+    EXPECT_EQ(rows[i - 1]->GetComponent<engine::RectTransform>()->anchoredPosition().y + PlayerInfo::kRowHeight,
+              rows[i]->GetComponent<engine::RectTransform>()->anchoredPosition().y);
+}
+
 TEST_F(RosterTest, MemberJoiningTheRunningRaceRaisesPlayerJoin) {
   struct Case {
     bool inRoom;

@@ -119,12 +119,12 @@ TEST_F(DispatcherTest, RefusesTwoPluginsForOneRange) {
 TEST_F(DispatcherTest, SignInAndOutReachEveryPlugin) {
   server::SessionRegistry registry(dispatcher_);
   registry.Add(session_);
-  EXPECT_EQ(registry.SignIn(*session_, {42, "alice", server::AccountKind::Personal, ""}),
+  EXPECT_EQ(registry.SignIn(*session_, {42, "alice", server::AccountKind::Personal, "", "alice"}),
             server::SessionRegistry::SignInResult::SignedIn);
   EXPECT_EQ(registry.FindByAccount(42), session_);
   auto other = std::make_shared<server::Session>(asio::ip::tcp::socket(io_), 8, host_);
   registry.Add(other);
-  EXPECT_EQ(registry.SignIn(*other, {42, "alice", server::AccountKind::Personal, ""}),
+  EXPECT_EQ(registry.SignIn(*other, {42, "alice", server::AccountKind::Personal, "", "alice"}),
             server::SessionRegistry::SignInResult::SignedInElsewhere);
   registry.Remove(*session_);
   EXPECT_EQ(registry.FindByAccount(42), nullptr);
