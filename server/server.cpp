@@ -1,5 +1,6 @@
 #include "server/server.hpp"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <asio/co_spawn.hpp>
@@ -74,6 +75,7 @@ void Server::Start() {
   context_.key = &*key_;
   database_.Open(settings_.DatabaseFile());
   RegisterPlugins();
+  RaiseDescriptorLimit();
   Listen();
   started_ = true;
   work_.emplace(asio::make_work_guard(io_));
@@ -97,6 +99,33 @@ void Server::Start() {
   }
   log_.Info("Game server listening on " + settings_.bindAddress + " port " + std::to_string(port_) + " (" +
             std::to_string(workers_.Threads()) + " sign-in workers)");
+}
+
+// Every connection is a descriptor: the soft limit goes up to the hard one, and the connection
+// limit is sized from what that allows.
+void Server::RaiseDescriptorLimit() {
+  rlimit limit{};
+  std::uint64_t soft = 1024;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+    const auto before = limit.rlim_cur;
+    if (limit.rlim_cur != limit.rlim_max) {
+      rlimit raised = limit;
+      raised.rlim_cur = limit.rlim_max;
+      if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    soft = limit.rlim_cur;
+    auto text = [](rlim_t v) { return v == RLIM_INFINITY ? std::string("unlimited") : std::to_string(v); };
+    log_.Info("open file limit: soft " + text(before) + " raised to " + text(limit.rlim_cur) + ", hard " +
+              text(limit.rlim_max));
+  } else {
+    log_.Warning("could not read the open file limit; assuming 1024");
+  }
+  maxConnections_ = settings_.EffectiveMaxConnections(soft);
+  if (settings_.maxConnections > maxConnections_) {
+    log_.Warning("max_connections " + std::to_string(settings_.maxConnections) + " is more than the open file limit allows; using " +
+                 std::to_string(maxConnections_));
+  }
+  log_.Info("serving at most " + std::to_string(maxConnections_) + " connections");
 }
 
 void Server::Listen() {
@@ -143,9 +172,9 @@ asio::awaitable<void> Server::AcceptLoop() {
     }
     std::error_code ignored;
     const auto peer = socket.remote_endpoint(ignored);
-    if (static_cast<int>(sessions_.Count()) >= settings_.maxConnections) {
+    if (static_cast<int>(sessions_.Count()) >= maxConnections_) {
       log_.Warning("refused a connection from " + peer.address().to_string() + ": " +
-                   std::to_string(settings_.maxConnections) + " connections already");
+                   std::to_string(maxConnections_) + " connections already");
       socket.close(ignored);
       continue;
     }

@@ -61,8 +61,8 @@ void Session::Enqueue(std::uint8_t flags, std::uint16_t tag, std::span<const std
   net::Framing::Append(frame, flags, tag, payload);
   outboundBytes_ += frame.size();
   outbound_.push_back(std::move(frame));
-  if (outboundBytes_ > MaxOutboundBytes) {
-    Stop("more than " + std::to_string(MaxOutboundBytes) + " bytes queued for it: the client does not read");
+  if (outboundBytes_ > host_.MaxOutboundBytes()) {
+    Stop("more than " + std::to_string(host_.MaxOutboundBytes()) + " bytes queued for it: the client does not read");
     return;
   }
   writeSignal_.cancel_one();

@@ -28,9 +28,6 @@ class SessionHost;
 // Used on the server's network thread only.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  // Outbound bytes a client may leave unread before it is dropped.
-  static constexpr std::size_t MaxOutboundBytes = 4 * 1024 * 1024;
-
   Session(asio::ip::tcp::socket socket, std::uint16_t id, SessionHost& host);
   ~Session();
 
