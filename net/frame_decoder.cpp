@@ -82,6 +82,7 @@ FrameDecoder::Status FrameDecoder::Next(Frame& frame) {
                                                 length - Framing::HeaderSize);
   begin_ += Framing::LengthSize + length;
   if (begin_ == end_) begin_ = end_ = 0;
+  ++framesDecoded_;
   return Status::Frame;
 }
 

@@ -29,6 +29,8 @@ class FrameDecoder {
   Status Next(Frame& frame);
   // Bytes of an unfinished frame are buffered.
   bool HasPartialFrame() const { return end_ > begin_; }
+  // Frames Next() has yielded so far.
+  std::uint64_t FramesDecoded() const { return framesDecoded_; }
   bool Failed() const { return !error_.empty(); }
   const std::string& Error() const { return error_; }
   // The first buffered bytes of the frame that failed, for the log.
@@ -41,6 +43,7 @@ class FrameDecoder {
   std::vector<std::uint8_t> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
+  std::uint64_t framesDecoded_ = 0;
   std::string error_;
   std::string failureDump_;
 };

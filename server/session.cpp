@@ -98,7 +98,7 @@ void Session::Stop(const std::string& reason) {
 
 void Session::UpdateFrameDeadline() {
   const auto timeout = host_.FrameTimeout();
-  frameDeadline_.Update(decoder_.HasPartialFrame(), timeout,
+  frameDeadline_.Update(decoder_.HasPartialFrame(), decoder_.FramesDecoded(), timeout,
                         [weak = weak_from_this(), timeout] {
                           auto self = weak.lock();
                           if (!self || self->Stopped() || !self->decoder_.HasPartialFrame()) return;

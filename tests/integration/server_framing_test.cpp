@@ -112,6 +112,30 @@ TEST_F(ServerFramingTest, AFrameSplitIntoSlowPiecesWithinTheTimeIsServed) {
   EXPECT_EQ(reply, (Bytes{0, 0, 0, 3, 0, 0, 5}));  // LogoutSuccess, empty payload
 }
 
+// Each frame gets the whole time: a peer sending one and a half control frames per write, for
+// five times the limit, stays connected and is served.
+TEST_F(ServerFramingTest, FramesThatStraddleWritesAreTimedOneByOne) {
+  RawPeer peer(server_.Port());
+  constexpr int kWrites = 30;
+  Bytes stream;
+  for (int i = 0; i < kWrites * 3 / 2 + 2; ++i) net::Framing::Append(stream, net::Framing::Control, 7, Bytes{1, 2, 3, 4});
+  const std::size_t frame = stream.size() / (kWrites * 3 / 2 + 2);
+  const std::size_t piece = frame * 3 / 2;
+  std::size_t at = 0;
+  for (int i = 0; i < kWrites; ++i, at += piece) {
+    peer.Write(Bytes(stream.begin() + at, stream.begin() + at + piece));
+    std::this_thread::sleep_for(50ms);
+  }
+  // Finish the frame that is open, then ask for something.
+  const std::size_t rest = frame - at % frame;
+  peer.Write(Bytes(stream.begin() + at, stream.begin() + at + (rest == frame ? 0 : rest)));
+  Bytes logout;
+  net::Framing::Append(logout, 0, net::LoginSubjects::LogoutUser, {});
+  peer.Write(logout);
+  EXPECT_EQ(peer.ReadFrame(), (Bytes{0, 0, 0, 3, 0, 0, 5}));
+  EXPECT_FALSE(server_.LogContains("was not complete"));
+}
+
 TEST_F(ServerFramingTest, TagsWithoutAPluginAreDroppedNotFatal) {
   TestClient good;
   ASSERT_TRUE(good.Connect(server_.Port()));
