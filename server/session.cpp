@@ -134,6 +134,16 @@ asio::awaitable<void> Session::ReadLoop() {
       }
     }
     UpdateFrameDeadline();
+    if (!decoder_.HasPartialFrame()) {
+      // Nothing buffered: wait without a buffer, so an idle connection holds none.
+      decoder_.Release();
+      co_await socket_.async_wait(asio::socket_base::wait_read, asio::redirect_error(asio::use_awaitable, ec));
+      if (Stopped()) co_return;
+      if (ec) {
+        Stop("read failed: " + ec.message());
+        co_return;
+      }
+    }
     auto space = decoder_.WritableSpace();
     const std::size_t n = co_await socket_.async_read_some(asio::buffer(space.data(), space.size()),
                                                            asio::redirect_error(asio::use_awaitable, ec));

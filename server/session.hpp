@@ -50,7 +50,7 @@ class Session : public std::enable_shared_from_this<Session> {
   const std::string& PeerHost() const { return peerHost_; }
   // Outbound bytes not yet taken by the socket, and the bytes held for reading and writing.
   std::size_t QueuedBytes() const { return pending_.size() + writing_.size(); }
-  std::size_t BufferBytes() const { return pending_.capacity() + writing_.capacity() ; }
+  std::size_t BufferBytes() const { return pending_.capacity() + writing_.capacity() + decoder_.Capacity(); }
   // The signed-in account, if any. Changed only by SessionRegistry.
   const std::optional<SignedInAccount>& Account() const { return account_; }
   void SetAccount(std::optional<SignedInAccount> account) { account_ = std::move(account); }
