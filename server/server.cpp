@@ -171,12 +171,22 @@ asio::awaitable<void> Server::AcceptLoop() {
       continue;
     }
     std::error_code ignored;
-    const auto peer = socket.remote_endpoint(ignored);
-    if (static_cast<int>(sessions_.Count()) >= maxConnections_) {
-      log_.Warning("refused a connection from " + peer.address().to_string() + ": " +
-                   std::to_string(maxConnections_) + " connections already");
+    const std::string host = Session::HostOf(socket.remote_endpoint(ignored));
+    if (sessions_.UnsignedFrom(host) >= settings_.maxUnsignedPerAddress) {
+      NoteRefused(host, std::to_string(settings_.maxUnsignedPerAddress) + " connections from there have not signed in");
       socket.close(ignored);
       continue;
+    }
+    if (static_cast<int>(sessions_.Count()) >= maxConnections_) {
+      // Full: the connection that has waited longest without signing in makes room; players who
+      // signed in are never dropped for a newcomer.
+      if (auto idle = sessions_.LongestIdleUnsigned()) {
+        idle->Stop("dropped to make room: the server is full and it had not signed in");
+      } else {
+        NoteRefused(host, std::to_string(maxConnections_) + " connections already, all signed in");
+        socket.close(ignored);
+        continue;
+      }
     }
     const auto id = sessions_.AllocateId();
     if (!id) {
@@ -190,7 +200,18 @@ asio::awaitable<void> Server::AcceptLoop() {
   }
 }
 
+void Server::NoteRefused(const std::string& host, const std::string& why) {
+  // A flood of refusals writes a line a second with their count, not one line each.
+  ++refused_;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastRefusalLog_ < std::chrono::seconds(1)) return;
+  log_.Warning("refused " + std::to_string(refused_) + " connection(s), the last from " + host + ": " + why);
+  refused_ = 0;
+  lastRefusalLog_ = now;
+}
+
 asio::awaitable<void> Server::OnMessage(Session& session, const net::Message& message) {
+  sessions_.Touch(session);
   co_await dispatcher_.Dispatch(session, message);
 }
 

@@ -63,6 +63,7 @@ class Server : private SessionHost {
   void RegisterPlugins();
   void Listen();
   void RaiseDescriptorLimit();
+  void NoteRefused(const std::string& host, const std::string& why);
   asio::awaitable<void> AcceptLoop();
 
   const ServerSettings settings_;
@@ -81,6 +82,8 @@ class Server : private SessionHost {
   ServerContext context_;
   std::uint16_t port_ = 0;
   int maxConnections_ = 0;  // from the settings and the descriptor limit, at start
+  std::uint64_t refused_ = 0;  // connections refused since the last log line about it
+  std::chrono::steady_clock::time_point lastRefusalLog_{};
   bool started_ = false;
   bool stopped_ = false;
   std::mutex ioDoneMutex_;

@@ -27,13 +27,17 @@ std::string PeerOf(const asio::ip::tcp::socket& socket, bool withPort) {
   std::error_code ec;
   const auto endpoint = socket.remote_endpoint(ec);
   if (ec) return withPort ? "unknown peer" : "unknown";
-  auto address = endpoint.address();
-  if (address.is_v6() && address.to_v6().is_v4_mapped()) address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
-  if (!withPort) return address.to_string();
-  return address.to_string() + ":" + std::to_string(endpoint.port());
+  const std::string host = Session::HostOf(endpoint);
+  return withPort ? host + ":" + std::to_string(endpoint.port()) : host;
 }
 
 }  // namespace
+
+std::string Session::HostOf(const asio::ip::tcp::endpoint& endpoint) {
+  auto address = endpoint.address();
+  if (address.is_v6() && address.to_v6().is_v4_mapped()) address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+  return address.to_string();
+}
 
 Session::Session(asio::ip::tcp::socket socket, std::uint16_t id, SessionHost& host)
     : socket_(std::move(socket)),

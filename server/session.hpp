@@ -48,6 +48,8 @@ class Session : public std::enable_shared_from_this<Session> {
   const std::string& PeerAddress() const { return peer_; }
   // The peer's address without the port ("unknown" when it could not be read).
   const std::string& PeerHost() const { return peerHost_; }
+  // An endpoint's address as PeerHost() gives it: IPv4 peers of a dual-stack socket in IPv4 form.
+  static std::string HostOf(const asio::ip::tcp::endpoint& endpoint);
   // Outbound bytes not yet taken by the socket, and the bytes held for reading and writing.
   std::size_t QueuedBytes() const { return pending_.size() + writing_.size(); }
   std::size_t BufferBytes() const { return pending_.capacity() + writing_.capacity() + decoder_.Capacity(); }
