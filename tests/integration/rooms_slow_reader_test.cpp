@@ -30,10 +30,12 @@ class NeverReader {
     socket_.set_option(asio::socket_base::receive_buffer_size(4096));
     socket_.connect({asio::ip::make_address_v4("127.0.0.1"), port});
   }
-  void Send(std::uint16_t tag, const net::MessageWriter& w) {
-    std::vector<std::uint8_t> frame;
-    net::Framing::Append(frame, net::Framing::GameMessage, tag, w.Data());
-    asio::write(socket_, asio::buffer(frame));
+  void Send(std::uint16_t tag, const net::MessageWriter& w) { SendAll({{tag, w}}); }
+  // The frames in one write, so that the server reads and handles them in one go.
+  void SendAll(const std::vector<std::pair<std::uint16_t, net::MessageWriter>>& messages) {
+    std::vector<std::uint8_t> bytes;
+    for (const auto& [tag, w] : messages) net::Framing::Append(bytes, net::Framing::GameMessage, tag, w.Data());
+    asio::write(socket_, asio::buffer(bytes));
   }
   void SignUpAndIn(const std::string& name) {
     net::MessageWriter add;
@@ -123,6 +125,36 @@ TEST_F(RoomSlowReaderTest, OverflowingTheAnswerToCreateOrJoinDropsOnlyThatClient
   EXPECT_EQ(r.ReadUInt32(), host->Raw().ID()) << "the host stays host";
   EXPECT_EQ(r.ReadString(), "jo");
   EXPECT_EQ(OpenRoomCount(*host), 1u);
+}
+
+// Frames handled in one go queue up for the other members without being written in between: 27
+// relayed probes (9 bytes each) fit a bound of 256 bytes, and the PlayerLeft (21 bytes) of the
+// leaver that follows them passes it, so both other members are dropped while the leave is being
+// announced, the room with them.
+TEST_F(RoomSlowReaderTest, OverflowingTheAnnouncementOfALeaveDropsTheListenersAfterwards) {
+  StartServer(256);
+  auto b = SignedIn("bo");
+  Create(*b, "r");
+  const std::uint16_t room = CreatedRoom(*b);
+  NeverReader a(server_->Port());
+  a.SignUpAndIn("al");
+  a.Send(S::Join, JoinRequest(room));
+  ExpectNext(*b, S::PlayerJoined);
+  auto c = SignedIn("cy");
+  c->Send(S::Join, JoinRequest(room));
+  ExpectNext(*c, S::JoinSuccess);
+  ExpectNext(*b, S::PlayerJoined);
+
+  std::vector<std::pair<std::uint16_t, net::MessageWriter>> frames;
+  net::MessageWriter ping;
+  ping.WriteUInt16(room);
+  for (int i = 0; i < 27; ++i) frames.emplace_back(S::PingSend, ping);
+  frames.emplace_back(S::Leave, net::MessageWriter());
+  a.SendAll(frames);
+  EXPECT_TRUE(b->WaitDisconnected());
+  EXPECT_TRUE(c->WaitDisconnected());
+  auto other = SignedIn("dee");
+  EXPECT_EQ(OpenRoomCount(*other), 0u) << "the room outlived its last member";
 }
 
 // A member that never reads is dropped in the middle of a relay; the members after it in the
