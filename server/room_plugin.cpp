@@ -112,12 +112,13 @@ void RoomPlugin::Create(Session& session, const net::Message& message) {
   roomOfMember_[session.Id()] = room.id;
   const Room& made = rooms_.emplace(order, std::move(room)).first->second;
 
+  // Everything from the room is read before the send.
   net::MessageWriter w;
   WriteRoom(w, made);
   WritePlayer(w, made, made.members.front());
-  session.Send(RoomSubjects::CreateSuccess, w);
   context_.log.Info(Client(session) + " created room " + std::to_string(made.id) + " \"" + made.name + "\" (mode " +
                     std::to_string(made.mode) + ")");
+  session.Send(RoomSubjects::CreateSuccess, w);
 }
 
 void RoomPlugin::Join(Session& session, const net::Message& message) {
@@ -157,17 +158,18 @@ void RoomPlugin::Join(Session& session, const net::Message& message) {
   room->members.push_back(
       Member{session.Id(), session.Account()->displayName, std::to_string(session.Account()->id), selType, slot});
   roomOfMember_[session.Id()] = room->id;
-  const Member& joined = room->members.back();
 
+  // Both messages are written before anything is sent.
   net::MessageWriter all;
   WriteRoom(all, *room);
   for (const Member& m : room->members) WritePlayer(all, *room, m);
-  session.Send(RoomSubjects::JoinSuccess, all);
-
   net::MessageWriter one;
-  WritePlayer(one, *room, joined);
-  SendToOthers(*room, session.Id(), RoomSubjects::PlayerJoined, one);
+  WritePlayer(one, *room, room->members.back());
+  const auto others = OthersIn(*room, session.Id());
   context_.log.Info(Client(session) + " joined room " + std::to_string(room->id) + " on slot " + std::to_string(slot));
+
+  session.Send(RoomSubjects::JoinSuccess, all);
+  for (const auto& other : others) other->Send(RoomSubjects::PlayerJoined, one);
 }
 
 void RoomPlugin::Leave(Session& session) {
@@ -343,11 +345,19 @@ void RoomPlugin::RemoveMember(std::uint16_t connectionId, const char* why) {
   if (memberLeft_) memberLeft_(roomId);
 }
 
-void RoomPlugin::SendToOthers(const Room& room, std::uint16_t except, std::uint16_t tag, const net::MessageWriter& writer) {
+std::vector<std::shared_ptr<Session>> RoomPlugin::OthersIn(const Room& room, std::uint16_t except) const {
+  std::vector<std::shared_ptr<Session>> others;
+  others.reserve(room.members.size());
   for (const Member& m : room.members) {
     if (m.id == except) continue;
-    if (auto s = context_.sessions.Find(m.id)) s->Send(tag, writer);
+    if (auto s = context_.sessions.Find(m.id)) others.push_back(std::move(s));
   }
+  return others;
+}
+
+void RoomPlugin::SendToOthers(const Room& room, std::uint16_t except, std::uint16_t tag, const net::MessageWriter& writer) {
+  // The members are copied first: the room is not touched while sending.
+  for (const auto& other : OthersIn(room, except)) other->Send(tag, writer);
 }
 
 void RoomPlugin::WriteRoom(net::MessageWriter& w, const Room& room) {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -84,6 +85,8 @@ class RoomPlugin : public Plugin {
   // Takes the member out of its room: the others hear PlayerLeft (with the host after the
   // change), an empty room goes. Nothing when the connection is in no room.
   void RemoveMember(std::uint16_t connectionId, const char* why);
+  // The sessions of the members other than `except`, for sending to after the room is done with.
+  std::vector<std::shared_ptr<Session>> OthersIn(const Room& room, std::uint16_t except) const;
   void SendToOthers(const Room& room, std::uint16_t except, std::uint16_t tag, const net::MessageWriter& writer);
 
   static void WriteRoom(net::MessageWriter& w, const Room& room);

@@ -35,6 +35,8 @@ const std::map<std::string, std::string>& OptionKeys() {
       {"--hash-iterations", "hash_iterations"},
       {"--workers", "workers"},
       {"--max-connections", "max_connections"},
+      {"--max-unsigned-per-address", "max_unsigned_per_address"},
+      {"--max-outbound-kib", "max_outbound_kib"},
       {"--frame-timeout-ms", "frame_timeout_ms"},
       {"--log-level", "log_level"},
   };
@@ -47,6 +49,14 @@ int ServerSettings::EffectiveWorkers() const {
   if (workers > 0) return workers;
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
   return std::clamp(cores - 1, 1, 8);
+}
+
+int ServerSettings::EffectiveMaxConnections(std::uint64_t descriptors) const {
+  constexpr std::uint64_t kReserve = 256;
+  const std::uint64_t room = descriptors > kReserve + 16 ? descriptors - kReserve : 16;
+  const std::uint64_t limit = std::min<std::uint64_t>(room, 65535);
+  if (maxConnections > 0) return static_cast<int>(std::min<std::uint64_t>(limit, static_cast<std::uint64_t>(maxConnections)));
+  return static_cast<int>(limit);
 }
 
 std::string ServerSettings::Set(const std::string& key, const std::string& value) {
@@ -72,7 +82,13 @@ std::string ServerSettings::Set(const std::string& key, const std::string& value
   } else if (key == "max_pending_jobs") {
     if (!ParseNumber<std::size_t>(value, maxPendingJobs, 1, 1000000)) return bad("expected 1-1000000");
   } else if (key == "max_connections") {
-    if (!ParseNumber<int>(value, maxConnections, 1, 65535)) return bad("expected 1-65535");
+    if (!ParseNumber<int>(value, maxConnections, 0, 65535)) return bad("expected 0 (automatic) to 65535");
+  } else if (key == "max_unsigned_per_address") {
+    if (!ParseNumber<int>(value, maxUnsignedPerAddress, 1, 65535)) return bad("expected 1-65535");
+  } else if (key == "max_outbound_kib") {
+    std::size_t kib = 0;
+    if (!ParseNumber<std::size_t>(value, kib, 16, 1024 * 1024)) return bad("expected 16-1048576");
+    maxOutboundBytes = kib * 1024;
   } else if (key == "frame_timeout_ms") {
     int ms = 0;
     if (!ParseNumber<int>(value, ms, 1, 3600000)) return bad("expected 1-3600000");
@@ -137,7 +153,9 @@ void ServerSettings::WriteConfigTemplate() const {
          "# hash_iterations = 600000\n"
          "# workers = 0            # sign-in workers, 0 = automatic\n"
          "# max_pending_jobs = 1024\n"
-         "# max_connections = 4096\n"
+         "# max_connections = 0    # 0 = as many as the descriptor limit allows (at most 65535)\n"
+         "# max_unsigned_per_address = 32\n"
+         "# max_outbound_kib = 256\n"
          "# frame_timeout_ms = 10000\n"
          "# race_timeout_ms = 300000            # results are final this long after a race's start\n"
          "# time_trial_race_timeout_ms = 170000 # the same for a time trial (its clock runs 140 s)\n"
@@ -168,7 +186,13 @@ std::string CommandLine::Usage() {
          "  --bind ADDRESS          address to listen on (default :: = every interface)\n"
          "  --hash-iterations N     PBKDF2 iterations for new password hashes (default 600000)\n"
          "  --workers N             sign-in worker threads (default 0 = automatic)\n"
-         "  --max-connections N     connections served at once (default 4096)\n"
+         "  --max-connections N     connections served at once (default 0 = as many as the\n"
+         "                          descriptor limit allows, at most 65535); near the limit the\n"
+         "                          longest-idle connections that have not signed in are dropped\n"
+         "  --max-unsigned-per-address N\n"
+         "                          connections from one address that have not signed in (default 32)\n"
+         "  --max-outbound-kib N    KiB queued for a client that does not read before it is dropped\n"
+         "                          (default 256)\n"
          "  --frame-timeout-ms N    time a started frame may take to arrive (default 10000)\n"
          "  --log-level LEVEL       debug, info, warning or error (default info)\n"
          "  --help                  show this text\n"

@@ -220,6 +220,7 @@ int main(int argc, char** argv) {
   settings.hashIterations = crypto::PasswordHash::DefaultIterations;
   settings.logToStderr = false;
   settings.failedSignInsPerMinute = 1000;
+  settings.maxUnsignedPerAddress = 65535;  // every simulated player comes from loopback
   server::Server srv(settings);
   srv.AddPlugin(std::make_unique<EchoPlugin>());
   srv.Start();

@@ -48,6 +48,7 @@ class NullHost : public server::SessionHost {
   void OnStopped(server::Session&, const std::string&) override {}
   server::Log& SessionLog() override { return log; }
   std::chrono::milliseconds FrameTimeout() const override { return std::chrono::seconds(10); }
+  std::size_t MaxOutboundBytes() const override { return 256 * 1024; }
   server::Log log;
 };
 

@@ -69,3 +69,28 @@ TEST_F(ServerSettingsTest, TheWrittenTemplateParses) {
 }
 
 }  // namespace
+
+namespace {
+
+// The connection limit follows the descriptors a process may open, less a reserve, and never
+// goes above what they or connection ids allow.
+TEST(ServerSettingsLimits, TheConnectionLimitFollowsTheDescriptorLimit) {
+  struct Case {
+    int setting;
+    std::uint64_t descriptors;
+    int expected;
+  };
+  for (const Case& c : {Case{0, 1024, 768}, Case{0, 1u << 20, 65535}, Case{0, 100, 16}, Case{5000, 1024, 768},
+                        Case{500, 1024, 500}}) {
+    server::ServerSettings s;
+    s.maxConnections = c.setting;
+    EXPECT_EQ(s.EffectiveMaxConnections(c.descriptors), c.expected) << c.setting << " / " << c.descriptors;
+  }
+  server::ServerSettings s;
+  EXPECT_EQ(s.Set("max_outbound_kib", "64"), "");
+  EXPECT_EQ(s.maxOutboundBytes, 64u * 1024);
+  EXPECT_NE(s.Set("max_outbound_kib", "8"), "");
+  EXPECT_NE(s.Set("max_unsigned_per_address", "0"), "");
+}
+
+}  // namespace
