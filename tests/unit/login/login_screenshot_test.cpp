@@ -90,7 +90,7 @@ class LoginScreenshot : public ::testing::Test {
   render::WindowSystem* window_ = nullptr;
 };
 
-const engine::Color kPanel = engine::Color::FromBytes(250, 246, 236);
+const engine::Color kPanel = engine::Color::FromBytes(28, 52, 38);
 
 TEST_F(LoginScreenshot, ChoicePanelFormWithMessageAndConnectingOverlay) {
   Start({});
