@@ -44,6 +44,7 @@ constexpr Color kButtonText = Color::FromBytes(40, 28, 8);
 constexpr Color kLight = Color::FromBytes(240, 230, 200);   // secondary text on the panels
 constexpr Color kFieldHint = Color::FromBytes(96, 102, 112);  // placeholder on a white field
 constexpr Color kDim = Color::FromBytes(0, 0, 0, 170);
+constexpr Color kNoticePanel = Color::FromBytes(12, 40, 22);  // opaque: nothing of the menu shows through
 
 using layout::AddPanel;
 using layout::AddText;
@@ -194,9 +195,9 @@ void AddNoticeButtons(GameObject* box, const std::string& prefix, const engine::
 
 void BuildNotices(GameObject* lobby, LobbyModes* modes) {
   GameObject* cashErr = Stretched("CashErr", lobby);
-  AddPanel(cashErr, Color::FromBytes(0, 0, 0, 150));
+  cashErr->AddComponent<engine::Image>()->color = Color::FromBytes(0, 0, 0, 150);
   GameObject* box = Placed("Box", cashErr, {640, 260}, {0, 0});
-  AddPanel(box, kPanel);
+  AddPanel(box, kNoticePanel);
   AddText(Placed("Message", box, {580, 120}, {0, -50}), "You need a purse of at least 200 to race.", 30);
   AddButton("CashErrOk", box, "OK", {200, 68}, {0, 70}, modes, [cashErr] { cashErr->SetActive(false); });
   cashErr->AddComponent<BackKey>()->onBack.AddListener(modes, [cashErr] { cashErr->SetActive(false); });
@@ -206,12 +207,12 @@ void BuildNotices(GameObject* lobby, LobbyModes* modes) {
   // Over everything else of the lobby, so nothing takes clicks while a room is being found; it
   // gives up after a while with a way back.
   GameObject* loading = Stretched("Loading", lobby);
-  AddPanel(loading, kDim);
+  loading->AddComponent<engine::Image>()->color = kDim;
   GameObject* waitingText = Placed("LoadingText", loading, {800, 80}, {0, 0});
   AddText(waitingText, "Finding a race...", 44, Color::white(), engine::TextAnchor::MiddleCenter,
           engine::FontStyle::Bold);
   GameObject* timedOut = Placed("TimedOutBox", loading, {680, 260}, {0, 0});
-  AddPanel(timedOut, kPanel);
+  AddPanel(timedOut, kNoticePanel);
   engine::Text* message = AddText(Placed("Message", timedOut, {620, 50}, {0, -80}), "", 32, Color::white(),
                                   engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
   AddText(Placed("Detail", timedOut, {620, 40}, {0, -25}), "No race was found. Try again in a moment.", 24, kLight);
@@ -225,9 +226,9 @@ void BuildNotices(GameObject* lobby, LobbyModes* modes) {
   modes->loading = loading;
 
   GameObject* lost = Stretched("ConnectionLost", lobby);
-  AddPanel(lost, kDim);
+  lost->AddComponent<engine::Image>()->color = kDim;
   GameObject* lostBox = Placed("Box", lost, {660, 220}, {0, 0});
-  AddPanel(lostBox, kPanel);
+  AddPanel(lostBox, kNoticePanel);
   AddText(Placed("Message", lostBox, {620, 60}, {0, -50}), ConnectionNotice::kLost, 30, Color::white(),
           engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
   AddNoticeButtons(lostBox, "Lost", modes, 50, [lost] { lost->SetActive(false); });
