@@ -14,7 +14,7 @@ namespace game {
 // shows `notice`, whose buttons the scene wires to Reconnect or to closing the notice.
 class ConnectionNotice : public engine::Component {
  public:
-  static constexpr const char* kLost = "The connection to the server was lost.";
+  static constexpr const char* kLost = "Connection to the server lost.";
 
   engine::Ref<engine::GameObject> notice;
 

@@ -95,6 +95,11 @@ inline std::vector<TextSample> SampleTexts(engine::World& world, const render::P
   return out;
 }
 
+inline int& ShotsChecked() {
+  static int n = 0;
+  return n;
+}
+
 // Fails for every text below 4.5:1; at least `minimum` texts must have been sampled.
 inline testing::AssertionResult TextsReadable(engine::World& world, const render::Picture& picture, size_t minimum) {
   auto samples = SampleTexts(world, picture);
@@ -106,6 +111,12 @@ inline testing::AssertionResult TextsReadable(engine::World& world, const render
   if (samples.size() < minimum)
     return testing::AssertionFailure() << "only " << samples.size() << " texts sampled, want " << minimum;
   if (!bad.str().empty()) return testing::AssertionFailure() << "texts below 4.5:1:" << bad.str();
+  if (samples.empty()) return testing::AssertionSuccess() << "no texts";
+  // The lowest ratio on screen, kept in the test's XML report (--gtest_output=xml).
+  auto lowest = std::min_element(samples.begin(), samples.end(), [](auto& l, auto& r) { return l.ratio < r.ratio; });
+  std::ostringstream figure;
+  figure << lowest->ratio << " (" << lowest->path << ")";
+  testing::Test::RecordProperty("lowest_contrast_" + std::to_string(++ShotsChecked()), figure.str());
   return testing::AssertionSuccess() << samples.size() << " texts";
 }
 
