@@ -7,6 +7,9 @@
 #include <filesystem>
 
 #include "engine/core/object_api.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_test_driver.hpp"
 #include "game/core/game_manager.hpp"
@@ -91,6 +94,27 @@ TEST_F(LobbyScreenshot, MainMenuRoomPanelWithTwoRoomsAndTheSearchTimeOut) {
   }
   auto menu = Capture("lobby_main_menu");
   EXPECT_TRUE(test_support::TextsReadable(world, menu, 9));
+  {
+    // The long name ends in an ellipsis on one line inside its row: nothing of it shows above the
+    // row or in the gap to the next one.
+    engine::World::Scope scope(world);
+    auto* row = engine::UiTestDriver::FindObject(world, "PlayerListing 8");
+    ASSERT_NE(row, nullptr);
+    auto& ui = world.Service<engine::UiSystem>();
+    engine::Rect r = row->GetComponent<engine::Graphic>()->rect();
+    auto* canvas = engine::FindObjectOfType<game::PlayerInfo>()->GetComponent<engine::Canvas>();
+    auto brightIn = [&](float y0, float y1) {
+      engine::Vector2 a = ui.CanvasToScreen(*canvas, {r.xMin(), y0});
+      engine::Vector2 b = ui.CanvasToScreen(*canvas, {r.xMax(), y1});
+      int bright = 0;
+      for (int y = std::max(0, static_cast<int>(a.y)); y < static_cast<int>(b.y); ++y)
+        for (int x = static_cast<int>(a.x); x < static_cast<int>(b.x); ++x) bright += menu.at(x, y)[0] > 200;
+      return bright;
+    };
+    EXPECT_EQ(brightIn(r.yMin() - 12, r.yMin()), 0) << "the long name spills above its row";
+    EXPECT_EQ(brightIn(r.yMax(), r.yMax() + game::PlayerInfo::kRowHeight - r.height), 0)
+        << "the long name spills below its row";
+  }
 
   ASSERT_TRUE(ui.Click("RoomButton"));
   auto payload = roomstest::Payload([](net::MessageWriter& w) {
