@@ -46,6 +46,13 @@ const Room* RoomLayoutGroup::LowCashMatch(const std::vector<Room>& roomList, uin
 void RoomLayoutGroup::Awake() {
   openRooms_ =
       RoomManager::onReceivedOpenRooms().Subscribe([this](const std::vector<Room>& rooms) { OnReceivedOpenRooms(rooms); });
+  // A refused join (a room that filled up or closed) while the list is on screen: say so and show
+  // the rooms open now.
+  refused_ = RoomManager::onMenuLoading().Subscribe([this](int32_t val) {
+    if (val != 0 || _roomListings.empty() || !gameObject().activeInHierarchy()) return;
+    ListOpenRooms();
+    if (message) message->text = kJoinRefused;
+  });
 }
 
 void RoomLayoutGroup::Expect(Purpose p) {
@@ -57,6 +64,7 @@ void RoomLayoutGroup::Expect(Purpose p) {
 void RoomLayoutGroup::ExpectMatchmaking() { Expect(Purpose::Matchmaking); }
 
 void RoomLayoutGroup::ListOpenRooms() {
+  if (message) message->text.clear();
   Expect(Purpose::Listing);
   RoomManager::GetOpenRooms();
 }

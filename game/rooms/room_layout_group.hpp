@@ -27,9 +27,11 @@ class RoomLayoutGroup : public engine::Component {
   static constexpr int kMaxRows = 5;
   static constexpr float kRowPitch = 56;
   static constexpr const char* kNoRooms = "No open rooms yet. Find a race opens one for you.";
+  static constexpr const char* kJoinRefused = "That room could not be joined. The list is up to date again.";
 
   engine::Ref<engine::GameObject> roomListingTemplate;  // a row with a RoomListing, from the scene
   engine::Ref<engine::Text> hint;                       // shown when the list is empty
+  engine::Ref<engine::Text> message;                    // why a click on a row led nowhere
   std::vector<engine::Ref<RoomListing>> _roomListings;
 
   // The first room named exactly `roomName` in `mode`, in list order.
@@ -50,7 +52,10 @@ class RoomLayoutGroup : public engine::Component {
   void ShowRooms(const std::vector<Room>& roomList);
 
   void Awake() override;
-  void OnDestroy() override { openRooms_.Reset(); }
+  void OnDestroy() override {
+    openRooms_.Reset();
+    refused_.Reset();
+  }
 
  private:
   // What the open-room answers still to come are for, in request order (answers keep that order).
@@ -58,7 +63,7 @@ class RoomLayoutGroup : public engine::Component {
   static constexpr size_t kMaxPending = 8;
   void Expect(Purpose p);
   std::vector<Purpose> pending_;
-  engine::Subscription openRooms_;
+  engine::Subscription openRooms_, refused_;
 };
 
 }  // namespace game

@@ -127,6 +127,8 @@ void BuildRoomPanel(GameObject* lobby, MenuManager* manager, RoomMenu* menu) {
           engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
   GameObject* list = BuildRoomList(out);
   menu->_roomLayoutGroup = list->GetComponent<RoomLayoutGroup>();
+  menu->_roomLayoutGroup->message = AddText(Placed("ListMessage", out, {660, 36}, {0, 153}), "", 22, Color::yellow(),
+                                            engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
   AddButton("RefreshButton", out, "Find a race", {200, 68}, {-220, 210}, menu, [menu] { menu->Refresh(); });
   AddButton("CreateRoomButton", out, "New room", {200, 68}, {0, 210}, menu, [menu] { menu->CreateRoom(); });
   AddButton("BackButton", out, "Back", {200, 68}, {220, 210}, menu, [menu] { menu->BackToMenu(); });

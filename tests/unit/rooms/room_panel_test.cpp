@@ -95,6 +95,14 @@ TEST_F(RoomPanelTest, OpeningThePanelListsTheOpenRoomsAndAClickJoinsOne) {
   ASSERT_EQ(join.Tag(), S::Join);
   EXPECT_EQ(join.GetReader().ReadUInt16(), 9);
 
+  // The room filled up meanwhile: the refusal is explained and the list asked for anew.
+  RoomManager::OnDataHandler(Received(S::JoinFailed, {3}));
+  EXPECT_EQ(TextAt("ListMessage"), game::RoomLayoutGroup::kJoinRefused);
+  EXPECT_EQ(NextRequest().Tag(), S::GetOpenRooms);
+  OpenRooms({{3, "500", 0, 5, 2}});
+  EXPECT_TRUE(NothingSent());
+  EXPECT_FALSE(Shown((std::string(kList) + "RoomListing 9").c_str()));
+
   // Opened again with nothing open: the old rows go and the hint says so.
   ASSERT_TRUE(ui.Click("BackButton"));
   ASSERT_TRUE(ui.Click("RoomButton"));
