@@ -27,7 +27,7 @@ class RoomLayoutGroup : public engine::Component {
   static constexpr int kMaxRows = 5;
   static constexpr float kRowPitch = 56;
   static constexpr const char* kNoRooms = "No open rooms yet. Find a race opens one for you.";
-  static constexpr const char* kJoinRefused = "That room could not be joined. The list is up to date again.";
+  static constexpr const char* kJoinRefused = "That room could not be joined.";
 
   engine::Ref<engine::GameObject> roomListingTemplate;  // a row with a RoomListing, from the scene
   engine::Ref<engine::Text> hint;                       // shown when the list is empty

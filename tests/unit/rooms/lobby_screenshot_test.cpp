@@ -1,6 +1,6 @@
 // The lobby drawn by the real renderer in a window under our own Xvfb: the main menu with a roster
-// row whose name is too long for it, the room panel listing two open rooms, and the "Finding a
-// race..." overlay after its time-out; every text on them readable (4.5:1 at least). The pictures
+// row whose name is too long for it, the room panel listing two open rooms (and explaining a
+// refused join), and the "Finding a race..." overlay after its time-out; every text on them readable (4.5:1 at least). The pictures
 // stay in the build folder (screenshots/).
 #include <gtest/gtest.h>
 
@@ -126,6 +126,14 @@ TEST_F(LobbyScreenshot, MainMenuRoomPanelWithTwoRoomsAndTheSearchTimeOut) {
   EXPECT_TRUE(Shown("RoomListing 3"));
   EXPECT_TRUE(Shown("RoomListing 9"));
   EXPECT_TRUE(test_support::TextsReadable(world, panel, 10));
+
+  // A click on a room that filled up meanwhile: the reason under the list, the list anew.
+  ASSERT_TRUE(ui.Click("RoomListing 9"));
+  game::RoomManager::OnDataHandler(roomstest::Received(S::JoinFailed, {3}));
+  game::RoomManager::OnDataHandler(roomstest::Received(S::GetOpenRooms, payload));
+  auto refused = Capture("lobby_room_panel_join_refused");
+  EXPECT_TRUE(Shown("ListMessage"));
+  EXPECT_TRUE(test_support::TextsReadable(world, refused, 11));
 
   ASSERT_TRUE(ui.Click("BackButton"));
   ASSERT_TRUE(ui.Click("HurdleButton"));
