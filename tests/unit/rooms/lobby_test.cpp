@@ -193,6 +193,7 @@ TEST_F(LobbyScreenTest, RoomFormCreatesARoomWithTheTypedName) {
   GameManager::Instance().RoomMode = 1;
   Load(3);
   ASSERT_TRUE(ui.Click("RoomButton"));
+  EXPECT_EQ(NextRequest().Tag(), S::GetOpenRooms);  // the list of the panel
   EXPECT_TRUE(Shown("OutOfRoom"));
   EXPECT_FALSE(Shown("CreatingRoom"));
   ASSERT_TRUE(ui.Click("CreateRoomButton"));
@@ -221,6 +222,7 @@ TEST_F(LobbyScreenTest, RoomPanelFollowsJoinAndLeave) {
   SignIn();
   Load(3);
   ASSERT_TRUE(ui.Click("RoomButton"));
+  EXPECT_EQ(NextRequest().Tag(), S::GetOpenRooms);  // the list of the panel
   RoomManager::IsHost() = false;
   RoomManager::CurrentRoom() = Room{4, "500", 0, 5, 2};
   RoomManager::onSuccessfulJoinRoom().Raise({});
