@@ -22,6 +22,7 @@
 #include "game/screens/field_limit_hint.hpp"
 #include "game/screens/form_keys.hpp"
 #include "game/screens/waiting_overlay.hpp"
+#include "net/account_kind.hpp"
 
 namespace game {
 
@@ -93,11 +94,11 @@ void BuildChoicePanel(GameObject* canvas, Login* login) {
   Label(Placed("ChoiceTitle", panel, {600, 60}, {0, -195}), "How do you want to play?", 34, Color::white(),
         engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
   MakeButton("GuestButton", panel, {460, 76}, {0, -105}, "Play as Guest", kGreen, 30, login,
-             [](Login& l) { l.LoginCall(1); });
+             [](Login& l) { l.LoginCall(static_cast<int>(net::AccountKind::Guest)); });
   MakeButton("FacebookButton", panel, {460, 76}, {0, -15}, "Sign in with Facebook", kBlue, 30, login,
-             [](Login& l) { l.LoginCall(2); });
+             [](Login& l) { l.LoginCall(static_cast<int>(net::AccountKind::Facebook)); });
   MakeButton("PersonalButton", panel, {460, 76}, {0, 75}, "Username and Password", kSand, 30, login,
-             [](Login& l) { l.LoginCall(3); });
+             [](Login& l) { l.LoginCall(static_cast<int>(net::AccountKind::Personal)); });
   MakeButton("OfflineButton", panel, {220, 48}, {0, 160}, "Play offline", kGrey, 22, login,
              [](Login& l) { l.OfflineMode(); });
   login->ChoiceText = Label(Placed("ChoiceMessage", panel, {600, 56}, {0, 228}), "", 20, Color::FromBytes(255, 176, 160),
