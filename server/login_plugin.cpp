@@ -188,6 +188,11 @@ asio::awaitable<void> LoginPlugin::AddUser(Session& session, const net::Message&
     SendCode(session, LoginSubjects::AddUserFailed, AddUserFailedCodes::Malformed);
     co_return;
   }
+  if (const auto problem = AccountRules::CheckCharacters(account.userName); !problem.empty()) {
+    context_.log.Warning("AddUser from " + Client(session) + " refused: " + problem + " in the user name");
+    SendCode(session, LoginSubjects::AddUserFailed, AddUserFailedCodes::NameNotAllowed);
+    co_return;
+  }
   if (const auto problem = AccountRules::CheckNewAccount(account.userName, account.fbId, account.displayName);
       !problem.empty()) {
     context_.log.Warning("AddUser from " + Client(session) + " refused: " + problem);

@@ -370,6 +370,10 @@ void Login::FailedAddUser(uint8_t errorId) {
     NotLoginError();
     return;
   }
+  if (errorId == 6) {
+    LoginScreen(kNameNotAllowed, kYellow);
+    return;
+  }
   if (errorId == 1) {
     LoginScreen(kNameTaken, kYellow);
     const int kind = GameManager::Instance().RegisterType;
