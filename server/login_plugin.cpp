@@ -31,6 +31,13 @@ void SendCode(Session& session, std::uint16_t tag, std::uint8_t code) {
 
 std::string Client(const Session& session) { return "client " + std::to_string(session.Id()); }
 
+// The peer's address without its port ("address:port", the port always last).
+std::string_view SourceAddress(const Session& session) {
+  std::string_view peer = session.PeerAddress();
+  const auto colon = peer.rfind(':');
+  return colon == std::string_view::npos ? peer : peer.substr(0, colon);
+}
+
 const char* KindName(AccountKind kind) {
   switch (kind) {
     case AccountKind::Guest: return "guest";
@@ -97,8 +104,8 @@ asio::awaitable<void> LoginPlugin::LoginUser(Session& session, const net::Messag
     session.Send(LoginSubjects::LoginSuccessAlready);
     co_return;
   }
-  const auto now = LoginThrottle::Clock::now();
-  if (throttle_.Locked(name, now)) {
+  // Counted before the password is checked, so attempts in parallel cannot outrun the limit.
+  if (!throttle_.TryBegin(name, SourceAddress(session), LoginThrottle::Clock::now())) {
     context_.log.Warning("sign-in for \"" + name + "\" from " + Client(session) + " refused: too many failed attempts");
     SendCode(session, LoginSubjects::LoginFailed, LoginFailedCodes::ServerError);
     co_return;
@@ -132,12 +139,11 @@ asio::awaitable<void> LoginPlugin::LoginUser(Session& session, const net::Messag
   if (session.Stopped()) co_return;
 
   if (!account || !verified) {
-    throttle_.RecordFailure(name, LoginThrottle::Clock::now());
     context_.log.Info("sign-in for \"" + name + "\" from " + Client(session) + " refused: unknown name or wrong password");
     SendCode(session, LoginSubjects::LoginFailed, LoginFailedCodes::UnknownNameOrPassword);
     co_return;
   }
-  throttle_.Clear(name);
+  throttle_.Succeeded(name, SourceAddress(session), LoginThrottle::Clock::now());
 
   if (session.Account() && session.Account()->id != account->id) context_.sessions.SignOut(session);
   const auto result = context_.sessions.SignIn(

@@ -139,7 +139,7 @@ void ServerSettings::WriteConfigTemplate() const {
          "# guest_starting_cash = 50000\n"
          "# facebook_starting_cash = 100000\n"
          "# personal_starting_cash = 50000\n"
-         "# failed_sign_ins_per_minute = 5\n"
+         "# failed_sign_ins_per_minute = 5   # per name and address; ten times that per name in ten minutes\n"
          "# log_level = info\n";
 }
 
