@@ -1,7 +1,7 @@
 // Prints the HTTP side service's answer time for GET /health from a fresh client
 //  1. with nothing else going on (the baseline),
-//  2. while 4 slow clients (from another address) dribble a request head one byte a second and
-//     reconnect whenever they are dropped,
+//  2. while 4 slow clients (each from an address of its own) dribble a request head one byte a
+//     second and reconnect whenever they are dropped,
 //  3. while 4 keep-alive clients (from another address) sit idle after one request,
 // and the process's peak resident memory before and after four 4 MiB bodies of '[' are posted
 // to the social sign-in route at once.
@@ -122,9 +122,9 @@ int main(int argc, char** argv) {
     std::atomic<bool> stop{false};
     std::vector<std::thread> slow;
     for (int i = 0; i < 4; ++i) {
-      slow.emplace_back([&] {
+      slow.emplace_back([&, source = "127.0.0." + std::to_string(2 + i)] {
         while (!stop) {
-          const int fd = Connect("127.0.0.2", port);
+          const int fd = Connect(source.c_str(), port);
           if (fd < 0) {
             std::this_thread::sleep_for(100ms);
             continue;
