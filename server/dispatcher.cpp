@@ -49,7 +49,7 @@ asio::awaitable<void> Dispatcher::Dispatch(Session& session, const net::Message&
                        ", " + std::to_string(message.DataLength()) + " bytes) from client " +
                        std::to_string(session.Id()) + ": " + e.what();
     if (plugin->MayLogPayload()) line += " [" + HexDump(message.Payload()) + "]";
-    log_.Warning(line);
+    log_.Limited(session.Id(), Log::Level::Warning, line);
   } catch (const std::exception& e) {
     log_.Error("the " + std::string(plugin->Name()) + " plug-in failed on tag " + std::to_string(message.Tag()) +
                " from client " + std::to_string(session.Id()) + ": " + e.what());
@@ -72,6 +72,7 @@ void Dispatcher::NotifyClosed(Session& session) {
   for (auto& p : plugins_) {
     if (p) p->OnSessionClosed(session);
   }
+  log_.Forget(session.Id());
 }
 
 }  // namespace server

@@ -274,6 +274,18 @@ TEST_F(ServerLoginTest, LimitsFailedSignInsSentInParallel) {
   EXPECT_EQ(refused, 15);
 }
 
+// What a client sends over and over costs a few log lines, and what it sends cannot start one.
+TEST_F(ServerLoginTest, AClientCannotFloodOrForgeTheLog) {
+  auto c = Connected();
+  const std::size_t before = server_.LogLines().size();
+  for (int i = 0; i < 3000; ++i) c->UpdateCash("alice", 1);  // not signed in: refused each time
+  c->Login("x\n2026-12-24T10:00:00.000Z INFO  client 9 signed in as \"admin\"", "pw");
+  Expect(*c, LoginSubjects::LoginFailed);
+  const auto lines = server_.LogLines();
+  EXPECT_LT(lines.size() - before, 30u);
+  for (const auto& line : lines) EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+}
+
 // A burst of sign-ins runs on the workers; another connection's requests are answered meanwhile.
 TEST_F(ServerLoginTest, ManyClientsSignInAtOnce) {
   constexpr int kClients = 12;
