@@ -108,6 +108,11 @@ void BoundedHttpServer::HeadArrived() {
   if (current) current->HeadArrived();
 }
 
+int BoundedHttpServer::OpenConnections() {
+  std::lock_guard lock(mutex_);
+  return open_;
+}
+
 bool BoundedHttpServer::Admit(const std::string& address) {
   std::lock_guard lock(mutex_);
   auto& mine = perAddress_[address];

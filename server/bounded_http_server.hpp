@@ -30,6 +30,7 @@ class BoundedHttpServer : public httplib::Server {
   // Called from the pre-routing handler, on the connection's thread: the head is in, and the
   // rest of the request now has until the request deadline.
   static void HeadArrived();
+  int OpenConnections();
 
  private:
   bool process_and_close_socket(socket_t sock) override;

@@ -91,6 +91,8 @@ void HttpService::SetRoutePolicy(const std::string& prefix, RoutePolicy policy) 
   impl_->policies[prefix] = policy;
 }
 
+int HttpService::OpenConnections() const { return impl_->server.OpenConnections(); }
+
 bool HttpService::IsLoopback(const std::string& address) {
   return address == "::1" || address.starts_with("127.") || address.starts_with("::ffff:127.");
 }

@@ -48,6 +48,8 @@ class HttpService {
   std::uint16_t Start(const std::string& bindAddress, std::uint16_t port);
   void Stop();
   std::uint16_t Port() const { return port_; }
+  // Connections being served now.
+  int OpenConnections() const;
 
   // Whether `address` (as cpp-httplib gives the caller's address) is this machine's loopback.
   static bool IsLoopback(const std::string& address);

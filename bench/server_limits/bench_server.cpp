@@ -37,13 +37,18 @@ BenchServer::~BenchServer() {
   fs::remove_all(dir_, ec);
 }
 
-double PeakResidentMiB() {
+namespace {
+double StatusMiB(const char* field) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1024.0;
+    if (line.starts_with(field)) return std::stod(line.substr(std::string_view(field).size())) / 1024.0;
   }
   return 0;
 }
+}  // namespace
+
+double PeakResidentMiB() { return StatusMiB("VmHWM:"); }
+double ResidentMiB() { return StatusMiB("VmRSS:"); }
 
 }  // namespace bench

@@ -25,5 +25,7 @@ class BenchServer {
 
 // Peak resident memory of this process so far, in MiB (VmHWM).
 double PeakResidentMiB();
+// Resident memory of this process now, in MiB (VmRSS).
+double ResidentMiB();
 
 }  // namespace bench

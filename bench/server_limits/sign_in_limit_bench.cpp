@@ -1,6 +1,7 @@
 // Prints how many wrong passwords for one account name the server hashes when 400 connections
 // send them at the same moment (all from one address), against the failed sign-in limit; and
-// whether the owner, from another address, still signs in right after.
+// whether the owner, from another address, still signs in right after; then what the limit's
+// table holds after a million names were tried once each.
 //
 // Usage: sign_in_limit_bench [--attempts N] [--hash-iterations N]
 #include <asio.hpp>
@@ -18,6 +19,7 @@
 #include "net/framing.hpp"
 #include "net/login_subjects.hpp"
 #include "net/message_writer.hpp"
+#include "server/login_throttle.hpp"
 
 namespace {
 
@@ -134,5 +136,19 @@ int main(int argc, char** argv) {
   const auto answer = owner.SignIn(name, encrypt("right horse battery"));
   std::printf("the owner's sign-in from another address right after: %s\n",
               !answer ? "signed in" : ("refused, code " + std::to_string(*answer)).c_str());
+
+  const int names = ArgValue(argc, argv, "--names", 1000000);
+  const double rssBefore = bench::ResidentMiB();
+  {
+    server::LoginThrottle throttle(limit, std::chrono::minutes(1));
+    const auto now = server::LoginThrottle::Clock::now();
+    for (int i = 0; i < names; ++i) {
+      throttle.TryBegin("rider-with-a-long-name-" + std::to_string(i), "192.0.2." + std::to_string(i % 250), now);
+    }
+    std::printf("\n== the limit's table after %d names tried once each\n", names);
+    std::printf("counters held: %zu (bound %zu); resident memory grew by %.1f MiB (%.0f bytes a counter)\n",
+                throttle.TrackedEntries(), server::LoginThrottle::DefaultMaxEntries, bench::ResidentMiB() - rssBefore,
+                (bench::ResidentMiB() - rssBefore) * 1024 * 1024 / static_cast<double>(throttle.TrackedEntries()));
+  }
   return 0;
 }

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/http_service.hpp"
@@ -71,6 +72,14 @@ class HttpServiceTest : public ::testing::Test {
     server_.Start();
     port_ = *server_.Get().HttpPort();
   }
+  // Waits until the service serves `n` connections (they are taken on by its threads).
+  bool WaitOpen(int n) {
+    for (int i = 0; i < 500; ++i) {
+      if (server_.Get().Http().OpenConnections() == n) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
   std::string Request(const std::string& request, const std::string& source = "127.0.0.1") {
     Raw c(source, port_);
     c.Send(request);
@@ -91,11 +100,17 @@ TEST_F(HttpServiceTest, ACallerIsAnsweredWhileSlowClientsHoldTheirConnections) {
   // A third connection from an address that holds two already is turned away at once.
   Raw extra("127.0.0.2", port_);
   extra.Send(kSlowHead);
+  ASSERT_TRUE(WaitOpen(5));
   EXPECT_TRUE(Request(kHealth, "127.0.0.2").starts_with("HTTP/1.1 503")) << "per-address cap";
   // Everyone else is still served, on a connection of its own.
   const std::string answer = Request(kHealth);
   EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer;
   EXPECT_NE(answer.find("Connection: close"), std::string::npos);
+  // With every connection slot held, a newcomer is told to come back rather than left waiting.
+  Raw sixth("127.0.0.6", port_);
+  sixth.Send(kSlowHead);
+  ASSERT_TRUE(WaitOpen(server::HttpService::MaxConnections));
+  EXPECT_TRUE(Request(kHealth).starts_with("HTTP/1.1 503"));
 }
 
 TEST_F(HttpServiceTest, AHeadThatTricklesInIsCutAtItsDeadline) {
