@@ -38,8 +38,9 @@ void Dispatcher::Register(std::unique_ptr<Plugin> plugin) {
 asio::awaitable<void> Dispatcher::Dispatch(Session& session, const net::Message& message) {
   Plugin* plugin = plugins_[message.Tag() / net::Tags::TagsPerPlugin].get();
   if (!plugin) {
-    log_.Debug("client " + std::to_string(session.Id()) + " sent tag " + std::to_string(message.Tag()) +
-               ", which no plug-in handles; dropped");
+    log_.Limited(session.Id(), Log::Level::Debug,
+                 "client " + std::to_string(session.Id()) + " sent tag " + std::to_string(message.Tag()) +
+                     ", which no plug-in handles; dropped");
     co_return;
   }
   try {
