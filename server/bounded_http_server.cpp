@@ -108,35 +108,12 @@ void BoundedHttpServer::HeadArrived() {
   if (current) current->HeadArrived();
 }
 
-int BoundedHttpServer::OpenConnections() {
-  std::lock_guard lock(mutex_);
-  return open_;
-}
-
-bool BoundedHttpServer::Admit(const std::string& address) {
-  std::lock_guard lock(mutex_);
-  auto& mine = perAddress_[address];
-  if (open_ >= limits_.maxConnections || mine >= limits_.maxPerAddress) {
-    if (mine == 0) perAddress_.erase(address);
-    return false;
-  }
-  ++open_;
-  ++mine;
-  return true;
-}
-
-void BoundedHttpServer::Release(const std::string& address) {
-  std::lock_guard lock(mutex_);
-  --open_;
-  if (auto it = perAddress_.find(address); it != perAddress_.end() && --it->second <= 0) perAddress_.erase(it);
-}
-
 bool BoundedHttpServer::process_and_close_socket(socket_t sock) {
   DeadlineStream stream(sock, limits_);
   std::string address;
   int port = 0;
   stream.get_remote_ip_and_port(address, port);
-  if (!Admit(address)) {
+  if (!caps_.Admit(address)) {
     static constexpr char kBusy[] =
         "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 0\r\nRetry-After: 1\r\n\r\n";
     ::send(sock, kBusy, sizeof kBusy - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -149,7 +126,7 @@ bool BoundedHttpServer::process_and_close_socket(socket_t sock) {
   const bool ok = process_request(stream, true, closed, nullptr);
   current = nullptr;
   Close(sock);
-  Release(address);
+  caps_.Release(address);
   return ok;
 }
 

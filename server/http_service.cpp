@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "server/bounded_http_server.hpp"
+#include "server/connection_caps.hpp"
 #include "server/log.hpp"
 #include "server/peer_text.hpp"
 
@@ -93,9 +94,7 @@ void HttpService::SetRoutePolicy(const std::string& prefix, RoutePolicy policy) 
 
 int HttpService::OpenConnections() const { return impl_->server.OpenConnections(); }
 
-bool HttpService::IsLoopback(const std::string& address) {
-  return address == "::1" || address.starts_with("127.") || address.starts_with("::ffff:127.");
-}
+bool HttpService::IsLoopback(const std::string& address) { return ConnectionCaps::IsLoopback(address); }
 
 std::uint16_t HttpService::Start(const std::string& bindAddress, std::uint16_t port) {
   auto& s = impl_->server;

@@ -18,16 +18,17 @@ class Log;
 //
 // Every peer may be hostile, so each connection is held to bounds that keep the pool free for
 // others: at most MaxConnections at once (fewer than the pool's threads, so a new connection is
-// always answered, if only to be turned away) and MaxConnectionsPerAddress from one address; the
+// always answered, if only to be turned away) and MaxConnectionsPerAddress from one address
+// (the game makes at most four requests at once; this machine's own clients share the total); the
 // request head must arrive within HeadTimeout and the whole request within RequestTimeout,
 // however slowly it trickles; one request per connection, so no idle keep-alive holds a thread.
 // Each route prefix has a body limit (RoutePolicy), checked before the body is read.
 class HttpService {
  public:
   static constexpr std::size_t MaxPayloadBytes = 4 * 1024 * 1024;  // the largest any route allows
-  static constexpr int Threads = 8;
-  static constexpr int MaxConnections = 6;
-  static constexpr int MaxConnectionsPerAddress = 2;
+  static constexpr int Threads = 16;
+  static constexpr int MaxConnections = 12;
+  static constexpr int MaxConnectionsPerAddress = 4;
   static constexpr std::chrono::milliseconds HeadTimeout{2000};
   static constexpr std::chrono::milliseconds RequestTimeout{10000};
   static constexpr int TimeoutSeconds = 5;  // for each read and write

@@ -93,24 +93,23 @@ class HttpServiceTest : public ::testing::Test {
 
 TEST_F(HttpServiceTest, ACallerIsAnsweredWhileSlowClientsHoldTheirConnections) {
   std::vector<std::unique_ptr<Raw>> slow;
-  for (int i = 0; i < 4; ++i) {
-    slow.push_back(std::make_unique<Raw>("127.0.0." + std::to_string(2 + i), port_));
+  auto holdOne = [&](const std::string& source) {
+    slow.push_back(std::make_unique<Raw>(source, port_));
     slow.back()->Send(kSlowHead);
-  }
-  // A third connection from an address that holds two already is turned away at once.
-  Raw extra("127.0.0.2", port_);
-  extra.Send(kSlowHead);
-  ASSERT_TRUE(WaitOpen(5));
-  EXPECT_TRUE(Request(kHealth, "127.0.0.2").starts_with("HTTP/1.1 503")) << "per-address cap";
-  // Everyone else is still served, on a connection of its own.
+  };
+  for (int i = 0; i < 4; ++i) holdOne("127.0.0." + std::to_string(2 + i));
+  ASSERT_TRUE(WaitOpen(4));
   const std::string answer = Request(kHealth);
   EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer;
   EXPECT_NE(answer.find("Connection: close"), std::string::npos);
-  // With every connection slot held, a newcomer is told to come back rather than left waiting.
-  Raw sixth("127.0.0.6", port_);
-  sixth.Send(kSlowHead);
+  // With every slot held, a newcomer is told to come back rather than left waiting; one slot
+  // freed is enough.
+  while (static_cast<int>(slow.size()) < server::HttpService::MaxConnections) holdOne("127.0.0.1");
   ASSERT_TRUE(WaitOpen(server::HttpService::MaxConnections));
   EXPECT_TRUE(Request(kHealth).starts_with("HTTP/1.1 503"));
+  slow.pop_back();
+  ASSERT_TRUE(WaitOpen(server::HttpService::MaxConnections - 1));
+  EXPECT_TRUE(Request(kHealth).starts_with("HTTP/1.1 200"));
 }
 
 TEST_F(HttpServiceTest, AHeadThatTricklesInIsCutAtItsDeadline) {
@@ -145,11 +144,6 @@ TEST_F(HttpServiceTest, BodiesAreHeldToTheirRoutesLimitBeforeTheyAreRead) {
     const std::string answer = Request(c.request);
     EXPECT_TRUE(answer.starts_with(c.status)) << c.what << ": " << answer.substr(0, 200);
   }
-}
-
-TEST(HttpService, TellsLoopbackCallersFromOthers) {
-  for (const char* a : {"127.0.0.1", "127.3.2.1", "::1", "::ffff:127.0.0.1"}) EXPECT_TRUE(server::HttpService::IsLoopback(a)) << a;
-  for (const char* a : {"192.0.2.1", "::ffff:192.0.2.1", "2001:db8::1", "::", ""}) EXPECT_FALSE(server::HttpService::IsLoopback(a)) << a;
 }
 
 }  // namespace
