@@ -51,7 +51,9 @@ void Log::RotateLocked() {
   std::filesystem::remove(numbered(KeptFiles), ec);
   for (int n = KeptFiles - 1; n >= 1; --n) std::filesystem::rename(numbered(n), numbered(n + 1), ec);
   std::filesystem::rename(path_, numbered(1), ec);
-  file_.open(path_, std::ios::trunc);
+  // When the file cannot be moved aside it is kept and written on; the next try comes after
+  // another MaxFileBytes.
+  file_.open(path_, ec ? std::ios::app : std::ios::trunc);
   bytes_ = 0;
 }
 
