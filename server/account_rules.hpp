@@ -25,6 +25,10 @@ struct AccountRules {
   static AccountKind KindOf(std::string_view userName, std::string_view fbId);
   // Empty when the request may create an account; otherwise why not (for the log).
   static std::string CheckNewAccount(std::string_view userName, std::string_view fbId, std::string_view displayName);
+  // Empty when `text` is UTF-8 without characters that hide, reorder the text around them or
+  // control the terminal (zero-width characters, direction marks, embeddings, overrides and
+  // isolates, control codes); otherwise what was found. Letters of every script pass.
+  static std::string CheckCharacters(std::string_view text);
   static std::string CheckPassword(std::size_t bytes);
 };
 

@@ -38,8 +38,9 @@ void Dispatcher::Register(std::unique_ptr<Plugin> plugin) {
 asio::awaitable<void> Dispatcher::Dispatch(Session& session, const net::Message& message) {
   Plugin* plugin = plugins_[message.Tag() / net::Tags::TagsPerPlugin].get();
   if (!plugin) {
-    log_.Debug("client " + std::to_string(session.Id()) + " sent tag " + std::to_string(message.Tag()) +
-               ", which no plug-in handles; dropped");
+    log_.Limited(session.Id(), Log::Level::Debug,
+                 "client " + std::to_string(session.Id()) + " sent tag " + std::to_string(message.Tag()) +
+                     ", which no plug-in handles; dropped");
     co_return;
   }
   try {
@@ -49,7 +50,7 @@ asio::awaitable<void> Dispatcher::Dispatch(Session& session, const net::Message&
                        ", " + std::to_string(message.DataLength()) + " bytes) from client " +
                        std::to_string(session.Id()) + ": " + e.what();
     if (plugin->MayLogPayload()) line += " [" + HexDump(message.Payload()) + "]";
-    log_.Warning(line);
+    log_.Limited(session.Id(), Log::Level::Warning, line);
   } catch (const std::exception& e) {
     log_.Error("the " + std::string(plugin->Name()) + " plug-in failed on tag " + std::to_string(message.Tag()) +
                " from client " + std::to_string(session.Id()) + ": " + e.what());
@@ -72,6 +73,7 @@ void Dispatcher::NotifyClosed(Session& session) {
   for (auto& p : plugins_) {
     if (p) p->OnSessionClosed(session);
   }
+  log_.Forget(session.Id());
 }
 
 }  // namespace server

@@ -14,6 +14,7 @@
 #include "server/account_store.hpp"
 #include "server/database.hpp"
 #include "server/log.hpp"
+#include "server/peer_text.hpp"
 #include "server/server_settings.hpp"
 #include "server/session.hpp"
 #include "server/session_registry.hpp"
@@ -30,6 +31,13 @@ void SendCode(Session& session, std::uint16_t tag, std::uint8_t code) {
 }
 
 std::string Client(const Session& session) { return "client " + std::to_string(session.Id()); }
+
+// The peer's address without its port ("address:port", the port always last).
+std::string_view SourceAddress(const Session& session) {
+  std::string_view peer = session.PeerAddress();
+  const auto colon = peer.rfind(':');
+  return colon == std::string_view::npos ? peer : peer.substr(0, colon);
+}
 
 const char* KindName(AccountKind kind) {
   switch (kind) {
@@ -56,6 +64,10 @@ LoginPlugin::LoginPlugin(ServerContext& context)
   std::uint8_t random[32];
   RAND_bytes(random, sizeof random);
   dummyHash_ = crypto::PasswordHash::Hash(random, context.settings.hashIterations);
+}
+
+void LoginPlugin::Note(const Session& session, Log::Level level, const std::string& text) {
+  context_.log.Limited(session.Id(), level, text);
 }
 
 std::int64_t LoginPlugin::StartingCash(AccountKind kind) const {
@@ -88,7 +100,7 @@ asio::awaitable<void> LoginPlugin::LoginUser(Session& session, const net::Messag
     ciphertext = reader.ReadBytes();
     reader.ReadString();  // the Facebook id; the account is found by its name
   } catch (const net::ReadError& e) {
-    context_.log.Warning("malformed LoginUser from " + Client(session) + ": " + e.what());
+    Note(session, Log::Level::Warning, "malformed LoginUser from " + Client(session) + ": " + e.what());
     SendCode(session, LoginSubjects::LoginFailed, LoginFailedCodes::Malformed);
     co_return;
   }
@@ -97,9 +109,10 @@ asio::awaitable<void> LoginPlugin::LoginUser(Session& session, const net::Messag
     session.Send(LoginSubjects::LoginSuccessAlready);
     co_return;
   }
-  const auto now = LoginThrottle::Clock::now();
-  if (throttle_.Locked(name, now)) {
-    context_.log.Warning("sign-in for \"" + name + "\" from " + Client(session) + " refused: too many failed attempts");
+  // Counted before the password is checked, so attempts in parallel cannot outrun the limit.
+  if (!throttle_.TryBegin(name, SourceAddress(session), LoginThrottle::Clock::now())) {
+    Note(session, Log::Level::Warning,
+         "sign-in for \"" + PeerText(name) + "\" from " + Client(session) + " refused: too many failed attempts");
     SendCode(session, LoginSubjects::LoginFailed, LoginFailedCodes::ServerError);
     co_return;
   }
@@ -121,7 +134,7 @@ asio::awaitable<void> LoginPlugin::LoginUser(Session& session, const net::Messag
     });
     verified = co_await std::move(check);
   } catch (const WorkerPool::Busy&) {
-    context_.log.Warning("sign-in from " + Client(session) + " refused: workers busy");
+    Note(session, Log::Level::Warning, "sign-in from " + Client(session) + " refused: workers busy");
     SendCode(session, LoginSubjects::LoginFailed, LoginFailedCodes::ServerError);
     co_return;
   } catch (const std::exception& e) {
@@ -132,12 +145,12 @@ asio::awaitable<void> LoginPlugin::LoginUser(Session& session, const net::Messag
   if (session.Stopped()) co_return;
 
   if (!account || !verified) {
-    throttle_.RecordFailure(name, LoginThrottle::Clock::now());
-    context_.log.Info("sign-in for \"" + name + "\" from " + Client(session) + " refused: unknown name or wrong password");
+    Note(session, Log::Level::Info,
+         "sign-in for \"" + PeerText(name) + "\" from " + Client(session) + " refused: unknown name or wrong password");
     SendCode(session, LoginSubjects::LoginFailed, LoginFailedCodes::UnknownNameOrPassword);
     co_return;
   }
-  throttle_.Clear(name);
+  throttle_.Succeeded(name, SourceAddress(session), LoginThrottle::Clock::now());
 
   if (session.Account() && session.Account()->id != account->id) context_.sessions.SignOut(session);
   const auto result = context_.sessions.SignIn(
@@ -147,8 +160,9 @@ asio::awaitable<void> LoginPlugin::LoginUser(Session& session, const net::Messag
     case SessionRegistry::SignInResult::SessionClosed: co_return;
     case SessionRegistry::SignInResult::AlreadyHere: session.Send(LoginSubjects::LoginSuccessAlready); co_return;
     case SessionRegistry::SignInResult::SignedInElsewhere:
-      context_.log.Info("sign-in for \"" + account->userName + "\" from " + Client(session) +
-                        " refused: signed in on another connection");
+      Note(session, Log::Level::Info,
+           "sign-in for \"" + PeerText(account->userName) + "\" from " + Client(session) +
+               " refused: signed in on another connection");
       SendCode(session, LoginSubjects::LoginFailed, LoginFailedCodes::AlreadySignedIn);
       co_return;
     case SessionRegistry::SignInResult::SignedIn: break;
@@ -169,7 +183,7 @@ asio::awaitable<void> LoginPlugin::LoginUser(Session& session, const net::Messag
   net::MessageWriter writer;
   writer.WriteInt64(cash).WriteString(std::to_string(account->id));
   session.Send(LoginSubjects::LoginSuccess, writer);
-  context_.log.Info(Client(session) + " signed in as \"" + account->userName + "\" (account " +
+  context_.log.Info(Client(session) + " signed in as \"" + PeerText(account->userName) + "\" (account " +
                     std::to_string(account->id) + ")");
 }
 
@@ -185,13 +199,19 @@ asio::awaitable<void> LoginPlugin::AddUser(Session& session, const net::Message&
     requestedCash = reader.ReadInt64();
     account.displayName = reader.ReadString();
   } catch (const net::ReadError& e) {
-    context_.log.Warning("malformed AddUser from " + Client(session) + ": " + e.what());
+    Note(session, Log::Level::Warning, "malformed AddUser from " + Client(session) + ": " + e.what());
     SendCode(session, LoginSubjects::AddUserFailed, AddUserFailedCodes::Malformed);
+    co_return;
+  }
+  if (const auto problem = AccountRules::CheckCharacters(account.userName); !problem.empty()) {
+    Note(session, Log::Level::Warning,
+         "AddUser from " + Client(session) + " refused: " + problem + " in the user name");
+    SendCode(session, LoginSubjects::AddUserFailed, AddUserFailedCodes::NameNotAllowed);
     co_return;
   }
   if (const auto problem = AccountRules::CheckNewAccount(account.userName, account.fbId, account.displayName);
       !problem.empty()) {
-    context_.log.Warning("AddUser from " + Client(session) + " refused: " + problem);
+    Note(session, Log::Level::Warning, "AddUser from " + Client(session) + " refused: " + problem);
     SendCode(session, LoginSubjects::AddUserFailed, AddUserFailedCodes::Malformed);
     co_return;
   }
@@ -225,7 +245,8 @@ asio::awaitable<void> LoginPlugin::AddUser(Session& session, const net::Message&
       });
       auto hash = co_await std::move(hashing);
       if (hash.empty()) {
-        context_.log.Warning("AddUser from " + Client(session) + " refused: the password did not decrypt or is unusable");
+        Note(session, Log::Level::Warning,
+             "AddUser from " + Client(session) + " refused: the password did not decrypt or is unusable");
         SendCode(session, LoginSubjects::AddUserFailed, AddUserFailedCodes::Malformed);
         co_return;
       }
@@ -236,21 +257,22 @@ asio::awaitable<void> LoginPlugin::AddUser(Session& session, const net::Message&
     if (session.Stopped()) co_return;
     switch (result) {
       case AccountStore::CreateResult::NameTaken:
-        context_.log.Info("AddUser from " + Client(session) + ": name \"" + account.userName + "\" is taken");
+        Note(session, Log::Level::Info,
+             "AddUser from " + Client(session) + ": name \"" + PeerText(account.userName) + "\" is taken");
         SendCode(session, LoginSubjects::AddUserFailed, AddUserFailedCodes::NameTaken);
         break;
       case AccountStore::CreateResult::FbIdLinked:
-        context_.log.Info("AddUser from " + Client(session) + ": Facebook id already linked");
+        Note(session, Log::Level::Info, "AddUser from " + Client(session) + ": Facebook id already linked");
         SendCode(session, LoginSubjects::AddUserFailed, AddUserFailedCodes::FbIdLinked);
         break;
       case AccountStore::CreateResult::Created:
         context_.log.Info(Client(session) + " created the " + KindName(account.kind) + " account \"" +
-                          account.userName + "\" (account " + std::to_string(account.id) + ")");
+                          PeerText(account.userName) + "\" (account " + std::to_string(account.id) + ")");
         session.Send(LoginSubjects::AddUserSuccess);
         break;
     }
   } catch (const WorkerPool::Busy&) {
-    context_.log.Warning("AddUser from " + Client(session) + " refused: workers busy");
+    Note(session, Log::Level::Warning, "AddUser from " + Client(session) + " refused: workers busy");
     SendCode(session, LoginSubjects::AddUserFailed, AddUserFailedCodes::ServerError);
   } catch (const std::exception& e) {
     context_.log.Error("AddUser from " + Client(session) + " failed: " + e.what());
@@ -260,7 +282,7 @@ asio::awaitable<void> LoginPlugin::AddUser(Session& session, const net::Message&
 
 void LoginPlugin::LogoutUser(Session& session) {
   if (session.Account()) {
-    context_.log.Info(Client(session) + " signed out of \"" + session.Account()->userName + "\"");
+    context_.log.Info(Client(session) + " signed out of \"" + PeerText(session.Account()->userName) + "\"");
     context_.sessions.SignOut(session);
   }
   session.Send(LoginSubjects::LogoutSuccess);
@@ -274,22 +296,23 @@ asio::awaitable<void> LoginPlugin::UpdateCash(Session& session, const net::Messa
     name = reader.ReadString();
     cash = reader.ReadInt64();
   } catch (const net::ReadError& e) {
-    context_.log.Warning("malformed UpdateCash from " + Client(session) + ": " + e.what() + "; refused");
+    Note(session, Log::Level::Warning, "malformed UpdateCash from " + Client(session) + ": " + e.what() + "; refused");
     co_return;
   }
   const auto& account = session.Account();
   if (!account) {
-    context_.log.Warning("UpdateCash from " + Client(session) + ", which is not signed in; refused");
+    Note(session, Log::Level::Warning, "UpdateCash from " + Client(session) + ", which is not signed in; refused");
     co_return;
   }
   if (!AccountRules::SameName(name, account->userName)) {
-    context_.log.Warning("UpdateCash from " + Client(session) + " names \"" + name + "\" but it is signed in as \"" +
-                         account->userName + "\"; refused");
+    Note(session, Log::Level::Warning,
+         "UpdateCash from " + Client(session) + " names \"" + PeerText(name) + "\" but it is signed in as \"" +
+             PeerText(account->userName) + "\"; refused");
     co_return;
   }
   if (cash < 0) {
-    context_.log.Warning("UpdateCash from " + Client(session) + " with a negative purse (" + std::to_string(cash) +
-                         "); refused");
+    Note(session, Log::Level::Warning,
+         "UpdateCash from " + Client(session) + " with a negative purse (" + std::to_string(cash) + "); refused");
     co_return;
   }
   const auto id = account->id;

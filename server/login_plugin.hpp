@@ -3,6 +3,7 @@
 
 #include "net/failure_codes.hpp"
 #include "net/tags.hpp"
+#include "server/log.hpp"
 #include "server/login_throttle.hpp"
 #include "server/plugin.hpp"
 #include "server/server_context.hpp"
@@ -32,6 +33,8 @@ class LoginPlugin : public Plugin {
   void LogoutUser(Session& session);
   asio::awaitable<void> UpdateCash(Session& session, const net::Message& message);
   std::int64_t StartingCash(AccountKind kind) const;
+  // A line caused by what the client sent, within that client's budget of lines.
+  void Note(const Session& session, Log::Level level, const std::string& text);
 
   ServerContext& context_;
   LoginThrottle throttle_;

@@ -77,12 +77,12 @@ void RoomPlugin::Create(Session& session, const net::Message& message) {
     selType = reader.ReadInt32();
     mode = reader.ReadByte();
   } catch (const net::ReadError& e) {
-    context_.log.Warning("malformed Create from " + Client(session) + ": " + e.what());
+    context_.log.Limited(session.Id(), Log::Level::Warning, "malformed Create from " + Client(session) + ": " + e.what());
     SendCode(session, RoomSubjects::CreateFailed, RoomFailedCodes::Malformed);
     return;
   }
   if (!ValidName(name) || mode >= ModeCount) {
-    context_.log.Warning("Create from " + Client(session) + " refused: a room name of 1 to " +
+    context_.log.Limited(session.Id(), Log::Level::Warning, "Create from " + Client(session) + " refused: a room name of 1 to " +
                          std::to_string(MaxNameLength) + " printable characters and a mode below " +
                          std::to_string(ModeCount) + " are needed");
     SendCode(session, RoomSubjects::CreateFailed, RoomFailedCodes::Malformed);
@@ -133,7 +133,7 @@ void RoomPlugin::Join(Session& session, const net::Message& message) {
     roomId = reader.ReadUInt16();
     selType = reader.ReadInt32();
   } catch (const net::ReadError& e) {
-    context_.log.Warning("malformed Join from " + Client(session) + ": " + e.what());
+    context_.log.Limited(session.Id(), Log::Level::Warning, "malformed Join from " + Client(session) + ": " + e.what());
     SendCode(session, RoomSubjects::JoinFailed, RoomFailedCodes::Malformed);
     return;
   }
@@ -212,7 +212,7 @@ void RoomPlugin::StartGame(Session& session, const net::Message& message) {
     auto reader = message.GetReader();
     roomId = reader.ReadUInt16();
   } catch (const net::ReadError& e) {
-    context_.log.Warning("malformed StartGame from " + Client(session) + ": " + e.what());
+    context_.log.Limited(session.Id(), Log::Level::Warning, "malformed StartGame from " + Client(session) + ": " + e.what());
     SendCode(session, RoomSubjects::StartGameFailed, RoomFailedCodes::Malformed);
     return;
   }
@@ -233,7 +233,7 @@ void RoomPlugin::PingSend(Session& session, const net::Message& message) {
     auto reader = message.GetReader();
     roomId = reader.ReadUInt16();
   } catch (const net::ReadError& e) {
-    context_.log.Warning("malformed PingSend from " + Client(session) + ": " + e.what());
+    context_.log.Limited(session.Id(), Log::Level::Warning, "malformed PingSend from " + Client(session) + ": " + e.what());
     return;
   }
   const Room* room = RoomOf(session.Id());
@@ -255,7 +255,7 @@ void RoomPlugin::KickPlayer(Session& session, const net::Message& message) {
     roomId = reader.ReadUInt16();
     target = reader.ReadUInt32();
   } catch (const net::ReadError& e) {
-    context_.log.Warning("malformed KickPlayer from " + Client(session) + ": " + e.what());
+    context_.log.Limited(session.Id(), Log::Level::Warning, "malformed KickPlayer from " + Client(session) + ": " + e.what());
     return;
   }
   const Room* room = RoomOf(session.Id());

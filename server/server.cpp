@@ -101,7 +101,7 @@ void Server::Start() {
   if (settings_.httpPort) {
     try {
       social_ = std::make_unique<SocialDirectory>(settings_.dataDir, log_);
-      social_->AddRoutes(http_.Routes());
+      social_->AddRoutes(http_, settings_.socialDirectoryOpen);
       const auto port = http_.Start(settings_.bindAddress, *settings_.httpPort);
       log_.Info("HTTP services listening on " + settings_.bindAddress + " port " + std::to_string(port));
     } catch (...) {

@@ -32,6 +32,7 @@ const std::map<std::string, std::string>& OptionKeys() {
       {"--port", "port"},
       {"--http-port", "http_port"},
       {"--bind", "bind"},
+      {"--social-directory-open", "social_directory_open"},
       {"--hash-iterations", "hash_iterations"},
       {"--workers", "workers"},
       {"--max-connections", "max_connections"},
@@ -72,6 +73,10 @@ std::string ServerSettings::Set(const std::string& key, const std::string& value
       if (!ParseNumber<std::uint16_t>(value, u16, 0, 65535)) return bad("expected a port number 0-65535 or off");
       httpPort = u16;
     }
+  } else if (key == "social_directory_open") {
+    if (value == "yes" || value == "true" || value == "on") socialDirectoryOpen = true;
+    else if (value == "no" || value == "false" || value == "off") socialDirectoryOpen = false;
+    else return bad("expected yes or no");
   } else if (key == "bind") {
     if (value.empty()) return bad("expected an address");
     bindAddress = value;
@@ -150,6 +155,7 @@ void ServerSettings::WriteConfigTemplate() const {
          "# port = 4296\n"
          "# http_port = off\n"
          "# bind = ::\n"
+         "# social_directory_open = no   # yes lets other machines use the social directory\n"
          "# hash_iterations = 600000\n"
          "# workers = 0            # sign-in workers, 0 = automatic\n"
          "# max_pending_jobs = 1024\n"
@@ -163,7 +169,7 @@ void ServerSettings::WriteConfigTemplate() const {
          "# guest_starting_cash = 50000\n"
          "# facebook_starting_cash = 100000\n"
          "# personal_starting_cash = 50000\n"
-         "# failed_sign_ins_per_minute = 5\n"
+         "# failed_sign_ins_per_minute = 5   # per name and address; ten times that per name in ten minutes\n"
          "# log_level = info\n";
 }
 
@@ -184,6 +190,9 @@ std::string CommandLine::Usage() {
          "  --port N                game port (default 4296; 0 picks a free one)\n"
          "  --http-port N           port of the HTTP side services (default: off)\n"
          "  --bind ADDRESS          address to listen on (default :: = every interface)\n"
+         "  --social-directory-open yes|no\n"
+         "                          let other machines use the social directory on the HTTP port\n"
+         "                          (default no: it is for local play)\n"
          "  --hash-iterations N     PBKDF2 iterations for new password hashes (default 600000)\n"
          "  --workers N             sign-in worker threads (default 0 = automatic)\n"
          "  --max-connections N     connections served at once (default 0 = as many as the\n"

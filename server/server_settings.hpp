@@ -17,6 +17,9 @@ struct ServerSettings {
   std::string bindAddress = "::";  // all interfaces, IPv6 and IPv4
   std::uint16_t port = 4296;       // 0 picks a free port (tests)
   std::optional<std::uint16_t> httpPort;
+  // The social directory hands out tokens for any of its users: callers on this machine only,
+  // unless opened.
+  bool socialDirectoryOpen = false;
   std::uint32_t hashIterations = 600000;
   int workers = 0;  // sign-in workers; 0 = one per core less one, at least 1, at most 8
   std::size_t maxPendingJobs = 1024;

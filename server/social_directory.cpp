@@ -13,6 +13,8 @@
 #include <stdexcept>
 
 #include "base/file_io.hpp"
+#include "server/http_service.hpp"
+#include "server/json_limits.hpp"
 #include "server/log.hpp"
 #include "server/social_picture.hpp"
 
@@ -188,7 +190,10 @@ std::vector<const SocialDirectory::User*> SocialDirectory::FriendsOf(const User&
   return out;
 }
 
-void SocialDirectory::AddRoutes(httplib::Server& http) {
+void SocialDirectory::AddRoutes(HttpService& service, bool openToAll) {
+  service.SetRoutePolicy("/social/", {MaxRequestBytes, !openToAll});
+  service.SetRoutePolicy("/social/graph/me/photos", {MaxPhotoBytes, !openToAll});
+  httplib::Server& http = service.Routes();
   auto signedIn = [this](const httplib::Request& req, httplib::Response& res) -> const User* {
     const std::string auth = req.get_header_value("Authorization");
     const User* user = auth.starts_with("Bearer ") ? UserOfToken(std::string_view(auth).substr(7)) : nullptr;
@@ -197,6 +202,8 @@ void SocialDirectory::AddRoutes(httplib::Server& http) {
   };
 
   http.Post("/social/login", [this](const httplib::Request& req, httplib::Response& res) {
+    if (const auto problem = CheckJsonLimits(req.body, MaxRequestBytes, MaxJsonDepth); !problem.empty())
+      return Fail(res, 400, problem);
     auto body = json::parse(req.body, nullptr, false);
     if (!body.is_object() || !body.contains("user_id") || !body["user_id"].is_string())
       return Fail(res, 400, "expected {\"user_id\": ID, \"permissions\": [...]}");

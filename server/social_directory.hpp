@@ -16,6 +16,7 @@ class Server;
 
 namespace server {
 
+class HttpService;
 class Log;
 
 // The social network of this machine, for the client's social SDK: users with ids and names,
@@ -35,7 +36,9 @@ class Log;
 //
 // An access token names its user and carries an HMAC of the id under a secret kept in the data
 // folder, so tokens survive restarts and cannot be made up for another user. The directory stands
-// in for a real social network: who a client is comes from the client's own profile.
+// in for a real social network for local play: who a client is comes from the client's own
+// profile, and anyone who reaches /social/login gets a token for any user. So its routes answer
+// callers on this machine only, unless the operator opens them (social_directory_open).
 //
 // The users and friendships never change after loading, so the HTTP threads read them freely.
 class SocialDirectory {
@@ -53,7 +56,13 @@ class SocialDirectory {
   // beside it. Throws std::runtime_error with a message for the operator when the seed is broken.
   SocialDirectory(const std::filesystem::path& dataDir, Log& log);
 
-  void AddRoutes(httplib::Server& http);
+  static constexpr std::size_t MaxRequestBytes = 4 * 1024;  // every route but the photo upload
+  static constexpr std::size_t MaxPhotoBytes = 4 * 1024 * 1024;
+  static constexpr int MaxJsonDepth = 8;
+
+  // Adds the routes under /social/ with their body limits; `openToAll` lets callers on other
+  // machines in.
+  void AddRoutes(HttpService& http, bool openToAll);
 
   const User* Find(std::string_view id) const;
   std::vector<const User*> FriendsOf(const User& user) const;

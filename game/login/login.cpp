@@ -416,6 +416,10 @@ void Login::FailedAddUser(uint8_t errorId) {
     NotLoginError();
     return;
   }
+  if (errorId == net::AddUserFailedCodes::NameNotAllowed) {
+    LoginScreen(kNameNotAllowed, kYellow);
+    return;
+  }
   if (errorId == net::AddUserFailedCodes::NameTaken) {
     LoginScreen(kNameTaken, kYellow);
     const int kind = GameManager::Instance().RegisterType;

@@ -28,6 +28,8 @@ TEST_F(ServerSettingsTest, ParsesTheCommandLine) {
   EXPECT_EQ(c.settings.port, 5000);
   EXPECT_EQ(c.settings.httpPort, 8080);
   EXPECT_EQ(c.settings.hashIterations, 1000u);
+  EXPECT_FALSE(c.settings.socialDirectoryOpen);  // local play unless opened
+  EXPECT_TRUE(CommandLine::Parse({"--data", dir_.string(), "--social-directory-open", "yes"}).settings.socialDirectoryOpen);
   EXPECT_EQ(CommandLine::Parse({"--help"}).action, CommandLine::Action::Help);
   EXPECT_EQ(CommandLine::Parse({"--version"}).action, CommandLine::Action::Version);
 }
@@ -35,7 +37,8 @@ TEST_F(ServerSettingsTest, ParsesTheCommandLine) {
 TEST_F(ServerSettingsTest, ExplainsBadCommandLines) {
   const std::vector<std::vector<std::string>> bad = {
       {}, {"--port", "4296"}, {"--data"}, {"--data", dir_.string(), "--port", "70000"},
-      {"--data", dir_.string(), "--frobnicate"}, {"--data", dir_.string(), "--hash-iterations", "0"}};
+      {"--data", dir_.string(), "--frobnicate"}, {"--data", dir_.string(), "--hash-iterations", "0"},
+      {"--data", dir_.string(), "--social-directory-open", "maybe"}};
   for (const auto& args : bad) {
     const auto c = CommandLine::Parse(args);
     EXPECT_EQ(c.action, CommandLine::Action::Error);
