@@ -412,7 +412,9 @@ void World::OnComponentAttached(Component& c) {
 }
 
 void World::AwakeAndEnable(Component& c) {
-  if (c.destroyPending_) return;
+  // A component wakes the first time its object is active in the hierarchy, not before: one whose
+  // object was switched off later in the same scene build waits, like one added to an inactive object.
+  if (c.destroyPending_ || !c.gameObject().activeInHierarchy()) return;
   if (!c.awoken_) {
     c.awoken_ = true;
     // Awake may destroy its own object; outside a frame that happens at once.
