@@ -78,7 +78,10 @@ class Component {
 
  private:
   friend class GameObject;
-  friend class World;
+  friend class ObjectLifecycle;
+  friend class DestroyQueue;
+  friend class ObjectCloner;
+  friend class RoutineScheduler;
 
   GameObject* owner_ = nullptr;
   std::shared_ptr<Liveness> life_ = std::make_shared<Liveness>();
@@ -87,7 +90,7 @@ class Component {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
   bool destroyPending_ = false;
-  uint8_t hooks_ = 0;           // which per-frame hooks the class overrides (World::Hook)
+  uint8_t hooks_ = 0;           // which per-frame hooks the class overrides (detail::Hook)
   using CloneFn = std::unique_ptr<Component> (*)(const Component&);
   CloneFn clone_ = nullptr;
   const char* typeName_ = "";

@@ -41,7 +41,7 @@ void InputField::SetCaretPosition(int p) { caret_ = std::clamp(p, 0, utf8::Lengt
 
 bool InputField::caretVisible() const {
   if (!focused_) return false;
-  double t = gameObject().world().unscaledTime() - focusTime_;
+  double t = gameObject().world().frameTime().unscaledTime() - focusTime_;
   return std::fmod(t, 1.0) < 0.5;
 }
 

@@ -178,7 +178,7 @@ void UiSystem::Focus(InputField* field) {
   }
   if (field) {
     field->focused_ = true;
-    field->focusTime_ = CurrentWorld().unscaledTime();
+    field->focusTime_ = CurrentWorld().frameTime().unscaledTime();
     field->SetCaretPosition(1 << 30);
   }
 }

@@ -319,7 +319,7 @@ void Login::LoadMainMenu() {
     gm.isFbLogin = false;
   }
   SetInt(PrefKeys::firstLogin, 1);
-  engine::World::Current().LoadScene(SceneIndex::MainMenu);
+  engine::World::Current().scenes().Load(SceneIndex::MainMenu);
 }
 
 void Login::FailedLogin(uint8_t errorId) {
@@ -399,7 +399,7 @@ void Login::GoOffline() {
   if (ServerClient* client = GameControl::Client()) client->Close();
   Show(LoadingObj, true);
   Raise(OnOfflineModeCall());
-  engine::World::Current().LoadScene(SceneIndex::Race);
+  engine::World::Current().scenes().Load(SceneIndex::Race);
 }
 
 }  // namespace game

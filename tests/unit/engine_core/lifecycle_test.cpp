@@ -49,7 +49,7 @@ TEST_F(LifecycleTest, FixedUpdateRunsFiftyTimesASecondOfGameTime) {
   auto* r = GameObject::Create("a")->AddComponent<Recorder>(&journal);
   world.RunFrames(60);  // one simulated second
   EXPECT_EQ(r->Count("FixedUpdate"), 50);
-  world.SetTimeScale(0);
+  world.frameTime().SetTimeScale(0);
   world.RunFrames(60);
   EXPECT_EQ(r->Count("FixedUpdate"), 50) << "a stopped clock must not step physics";
 }

@@ -28,11 +28,11 @@ struct Loader : engine::Component {
 class SceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    world.SetBuildList({
+    world.scenes().SetBuildList({
         {"Splash", [this] { GameObject::Create("splash")->AddComponent<test::Recorder>(&journal, "splash"); }},
         {"Login", [this] { GameObject::Create("login")->AddComponent<test::Recorder>(&journal, "login"); }},
     });
-    world.LoadSceneNow(0);
+    world.scenes().LoadNow(0);
   }
   std::vector<std::string> journal;  // outlives the world, whose objects write into it as they go
   World world{engine::WorldOptions::Quiet()};
@@ -54,20 +54,20 @@ TEST_F(SceneTest, PersistentObjectsSurviveLoads) {
   auto* keep = GameObject::Create("GameControl");
   GameObject::Create("child", &keep->transform());
   engine::DontDestroyOnLoad(keep);
-  world.LoadScene(1);
+  world.scenes().Load(1);
   world.RunFrame();
-  world.LoadScene(0);
+  world.scenes().Load(0);
   world.RunFrame();
   EXPECT_EQ(GameObject::Find("GameControl"), keep);
   EXPECT_NE(keep->transform().Find("child"), nullptr);
 }
 
 TEST_F(SceneTest, SceneObjectsAllWakeBeforeAnyIsEnabled) {
-  world.SetBuildList({{"Two", [this] {
+  world.scenes().SetBuildList({{"Two", [this] {
                          GameObject::Create("a")->AddComponent<test::Recorder>(&journal, "a");
                          GameObject::Create("b")->AddComponent<test::Recorder>(&journal, "b");
                        }}});
-  world.LoadSceneNow(0);
+  world.scenes().LoadNow(0);
   std::erase_if(journal, [](const std::string& s) { return s.rfind("splash.", 0) == 0; });
   EXPECT_EQ(journal, (std::vector<std::string>{"a.Awake", "b.Awake", "a.OnEnable", "b.OnEnable"}));
 }
@@ -106,8 +106,8 @@ TEST_F(SceneTest, ComponentOnAnObjectInactiveAtTheEndOfTheBuildWakesWhenItIsFirs
     SCOPED_TRACE(c.order);
     std::vector<std::string> j;
     GameObject* panel = nullptr;
-    world.SetBuildList({{"Menu", [&] { panel = c.build(&j); }}});
-    world.LoadSceneNow(0);
+    world.scenes().SetBuildList({{"Menu", [&] { panel = c.build(&j); }}});
+    world.scenes().LoadNow(0);
     world.RunFrame();
     EXPECT_TRUE(j.empty()) << "nothing runs on an object that has never been active";
     panel->SetActive(true);

@@ -112,7 +112,7 @@ TEST_F(AudioTest, ListenerPauseHoldsEverySourceAndTimeScaleDoesNot) {
   EXPECT_TRUE(src->isPlaying());
   EXPECT_NEAR(src->time(), 0.5f, 0.03f);
   AudioListener::SetPause(false);
-  world.SetTimeScale(0);  // game time stops; sound goes on
+  world.frameTime().SetTimeScale(0);  // game time stops; sound goes on
   world.RunFrames(60);
   EXPECT_FALSE(src->isPlaying());
 }

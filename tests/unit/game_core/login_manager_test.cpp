@@ -111,9 +111,9 @@ class LoginManagerRequests : public ::testing::Test {
     gametest::UseTestBuildSettings(world, server.port());
     if (key) world.resources().SetText("PublicKey", *key);
     else world.resources().SetFolder("");
-    world.LoadSceneNow(game::SceneIndex::Splash);
+    world.scenes().LoadNow(game::SceneIndex::Splash);
     world.RunFrame();
-    ASSERT_EQ(world.activeSceneName(), "Login");
+    ASSERT_EQ(world.scenes().activeName(), "Login");
   }
 
   static std::string Decrypt(const Bytes& cipher) {
@@ -193,7 +193,7 @@ TEST_F(LoginManagerRequests, WithoutAUsableKeyNothingIsSent) {
     gametest::UseTestBuildSettings(w, own.port());
     if (c.key) w.resources().SetText("PublicKey", *c.key);
     else w.resources().SetFolder("");
-    w.LoadSceneNow(game::SceneIndex::Splash);
+    w.scenes().LoadNow(game::SceneIndex::Splash);
     w.RunFrame();
 
     EXPECT_TRUE(lines.Contains(engine::LogLevel::Error, "Failed to load key: "));

@@ -36,7 +36,7 @@ class ServerClientTest : public ::testing::Test {
   // Starts the game at the splash and runs its first frame, in which the client connects.
   void StartAtSplash(uint16_t port) {
     gametest::UseTestBuildSettings(world, port);
-    world.LoadSceneNow(game::SceneIndex::Splash);
+    world.scenes().LoadNow(game::SceneIndex::Splash);
     world.RunFrame();
   }
 
@@ -47,7 +47,7 @@ class ServerClientTest : public ::testing::Test {
 
 TEST_F(ServerClientTest, ConnectLoadsLoginAndEveryReconnectLoadsItAgain) {
   StartAtSplash(server.port());
-  EXPECT_EQ(world.activeSceneName(), "Login");
+  EXPECT_EQ(world.scenes().activeName(), "Login");
   EXPECT_TRUE(log.Contains(engine::LogLevel::Info, Line("Connected to ", server.port())));
   ASSERT_TRUE(GameControl::Client());
   EXPECT_TRUE(GameControl::Client()->Connected());
@@ -58,14 +58,14 @@ TEST_F(ServerClientTest, ConnectLoadsLoginAndEveryReconnectLoadsItAgain) {
   auto* control = engine::FindObjectOfType<GameControl>();
   ASSERT_TRUE(control);
   EXPECT_FALSE(control->Connected2());
-  EXPECT_EQ(world.activeSceneName(), "Login");
+  EXPECT_EQ(world.scenes().activeName(), "Login");
 
-  uint64_t loads = world.sceneLoads();
+  uint64_t loads = world.scenes().loads();
   control->TryConnect();
   world.RunFrame();
   EXPECT_TRUE(control->Connected2());
-  EXPECT_EQ(world.sceneLoads(), loads + 1) << "the sign-in scene is loaded again although it is shown";
-  EXPECT_EQ(world.activeSceneName(), "Login");
+  EXPECT_EQ(world.scenes().loads(), loads + 1) << "the sign-in scene is loaded again although it is shown";
+  EXPECT_EQ(world.scenes().activeName(), "Login");
   EXPECT_EQ(server.Accepted(), 2);
 }
 
@@ -75,14 +75,14 @@ TEST_F(ServerClientTest, AFailedConnectLoadsNothingAndTheSplashMovesOnAfterFourS
   StartAtSplash(closed);
   EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, Line("Connection failed to ", closed)));
   EXPECT_FALSE(log.Contains("Connected to "));
-  EXPECT_EQ(world.activeSceneName(), "Splash");
-  EXPECT_EQ(world.sceneLoads(), 1u);
+  EXPECT_EQ(world.scenes().activeName(), "Splash");
+  EXPECT_EQ(world.scenes().loads(), 1u);
   EXPECT_EQ(game::GameManager::Instance().isStartLogin, 0);
 
   world.RunFor(3.9);
-  EXPECT_EQ(world.activeSceneName(), "Splash");
+  EXPECT_EQ(world.scenes().activeName(), "Splash");
   world.RunFor(0.2);
-  EXPECT_EQ(world.activeSceneIndex(), 1);
+  EXPECT_EQ(world.scenes().activeIndex(), 1);
   EXPECT_FALSE(GameControl::Client()->Connected());
 }
 
@@ -91,7 +91,7 @@ TEST_F(ServerClientTest, AFailedConnectLoadsNothingAndTheSplashMovesOnAfterFourS
 TEST_F(ServerClientTest, TheSplashBuildsTheConnectionObjectOnlyWhenThereIsNone) {
   StartAtSplash(server.port());
   game::ServerClient* first = GameControl::Client();
-  world.LoadScene(game::SceneIndex::Splash);
+  world.scenes().Load(game::SceneIndex::Splash);
   world.RunFrame();
   EXPECT_EQ(engine::FindObjectsOfType<GameControl>().size(), 1u);
   EXPECT_EQ(GameControl::Client(), first);
@@ -103,7 +103,7 @@ TEST_F(ServerClientTest, TheSplashBuildsTheConnectionObjectOnlyWhenThereIsNone) 
   EXPECT_FALSE(firstRef);
   EXPECT_TRUE(server.WaitForDisconnect()) << "destroying the object closes its connection";
 
-  world.LoadScene(game::SceneIndex::Splash);
+  world.scenes().Load(game::SceneIndex::Splash);
   world.RunFrames(2);
   ASSERT_TRUE(GameControl::Client());
   EXPECT_TRUE(GameControl::Client()->Connected());
@@ -127,7 +127,7 @@ TEST_F(ServerClientTest, TheWatchdogsStartTimerRunsAfterASuccessfulConnectOnly) 
     engine::World w(gametest::QuietOptions());
     game::RegisterScenes(w);
     gametest::UseTestBuildSettings(w, reachable ? server.port() : gametest::LoopbackServer::ClosedPort());
-    w.LoadSceneNow(game::SceneIndex::Level);
+    w.scenes().LoadNow(game::SceneIndex::Level);
     auto* object = engine::GameObject::Create("GameControl");
     object->AddComponent<game::ServerClient>();
     auto* watch = object->AddComponent<WatchStandIn>();
@@ -141,7 +141,7 @@ TEST_F(ServerClientTest, TheWatchdogsStartTimerRunsAfterASuccessfulConnectOnly) 
 
 TEST_F(ServerClientTest, AFailingHandlerIsLoggedAndLaterMessagesStillArriveOnTheMainThread) {
   gametest::UseTestBuildSettings(world, server.port());
-  world.LoadSceneNow(game::SceneIndex::Level);
+  world.scenes().LoadNow(game::SceneIndex::Level);
   game::ServerClient::Settings settings;
   settings.address = "127.0.0.1";
   settings.port = server.port();
