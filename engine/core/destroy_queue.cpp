@@ -68,7 +68,7 @@ void DestroyQueue::Flush() {
     const double now = world_.frameTime().time();
     for (auto& d : delayed_) {
       if (d.due <= now + 1e-9 && d.object) {
-        if (!d.object->destroyed() && !d.object->destroyPending_) Enqueue(*d.object);
+        if (d.life->alive && !d.object->destroyPending_) Enqueue(*d.object);
         d.object = nullptr;
       }
     }

@@ -34,7 +34,7 @@ class DestroyQueue {
  private:
   struct Delayed {
     GameObject* object;
-    std::shared_ptr<const Liveness> life;
+    std::shared_ptr<const Liveness> life;  // the object may be gone, and freed, by the time it is due
     double due;
   };
   void DestroyComponentNow(Component& c);
