@@ -32,7 +32,7 @@ std::string LogFileFor(const Options& o) {
 }
 
 #if HAVE_GALLOPRA_RENDER
-// The window for a run without --headless: its subsystem comes first, so that the window's events
+// The window for a run without --headless: its system comes first, so that the window's events
 // become this frame's input before anything reads them. Without a display the game runs headless.
 static render::WindowSystem* OpenWindow(engine::World& world, const Options& o) {
   if (o.headless) return nullptr;

@@ -46,13 +46,13 @@ World::~World() {
   {
     Scope scope(*this);
     if (!hasQuit_) Quit();
-    // Objects go before the subsystems they may use while being destroyed.
+    // Objects go before the systems they may use while being destroyed.
     for (auto& o : objects()) destroys_.Mark(*o);
     routines_.DestroyAll();
     for (auto& o : objects())
       if (!o->destroyed()) destroys_.DestroyNow(*o);
     lifecycle_.Clear();
-    subsystems_.clear();
+    systems_.clear();
     settings_->Save();
   }
   if (current == this) current = previous_;
@@ -86,23 +86,23 @@ void World::RunFrame() {
   inFrame_ = true;
 
   mainQueue_->RunAll(*log_);
-  // Subsystems are walked by index: a hook may make another one on first use (World::Service).
-  for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->EarlyUpdate();
+  // Systems are walked by index: a hook may make another one on first use (World::GetSystem).
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->EarlyUpdate();
   lifecycle_.RunStarts();
   time_.RunFixedSteps([this](float dt) {
     lifecycle_.RunFixedUpdates();
-    for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->FixedStep(dt);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(dt);
   });
 
   lifecycle_.RunStarts();
   lifecycle_.RunUpdates();
-  for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->Update();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Update();
 
   routines_.Resume(false, RoutineNow());
   invokes_.Run(time_.time());
 
   lifecycle_.RunLateUpdates();
-  for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->LateUpdate();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->LateUpdate();
 
   routines_.Resume(true, RoutineNow());
 
@@ -111,7 +111,7 @@ void World::RunFrame() {
   inFrame_ = false;
   CompactIfNeeded();
 
-  for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->Draw();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Draw();
   if (quitRequested_) Quit();
 }
 
@@ -139,7 +139,7 @@ void World::RunFor(double seconds) {
 RoutineScheduler::Now World::RoutineNow() const { return {time_.time(), clock_->Now(), time_.frameCount()}; }
 
 void World::NotifyComponentDestroyed(Component& c) {
-  for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->OnComponentDestroyed(c);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnComponentDestroyed(c);
 }
 
 void World::Compact() {

@@ -15,7 +15,7 @@
 #include "engine/core/object_lifecycle.hpp"
 #include "engine/core/routine_scheduler.hpp"
 #include "engine/core/scene_loader.hpp"
-#include "engine/core/subsystem.hpp"
+#include "engine/core/system.hpp"
 
 namespace engine {
 
@@ -49,7 +49,7 @@ struct WorldOptions {
   }
 };
 
-// One client world: objects, scenes, time, settings, log and subsystems. Everything the game treats
+// One client world: objects, scenes, time, settings, log and systems. Everything the game treats
 // as class-wide belongs to a world, and a world runs on one thread; it is "current" on that thread
 // while a World::Scope for it lives (the constructor makes it current until the world is destroyed).
 //
@@ -95,23 +95,23 @@ class World {
   void SetClock(std::unique_ptr<Clock> clock);
 
   template <class T>
-  T* GetSubsystem() const {
-    for (auto& s : subsystems_)
+  T* FindSystem() const {
+    for (auto& s : systems_)
       if (auto* t = dynamic_cast<T*>(s.get())) return t;
     return nullptr;
   }
   template <class T, class... A>
-  T& AddSubsystem(A&&... args) {
+  T& AddSystem(A&&... args) {
     auto s = std::make_unique<T>(std::forward<A>(args)...);
     T& ref = *s;
-    subsystems_.push_back(std::move(s));
+    systems_.push_back(std::move(s));
     return ref;
   }
-  // The subsystem of type T, made on first use.
+  // The system of type T, made on first use.
   template <class T>
-  T& Service() {
-    if (auto* s = GetSubsystem<T>()) return *s;
-    return AddSubsystem<T>();
+  T& GetSystem() {
+    if (auto* s = FindSystem<T>()) return *s;
+    return AddSystem<T>();
   }
 
   // Class-wide state of the game, one T per world, made on first use.
@@ -161,7 +161,7 @@ class World {
   ObjectCloner cloner_;
   SceneLoader scenes_;
 
-  std::vector<std::unique_ptr<Subsystem>> subsystems_;
+  std::vector<std::unique_ptr<System>> systems_;
   std::vector<std::shared_ptr<void>> statics_;
 
   bool inFrame_ = false;

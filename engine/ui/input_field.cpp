@@ -47,11 +47,11 @@ bool InputField::caretVisible() const {
 
 void InputField::ActivateInputField() {
   if (!IsInteractable()) return;
-  gameObject().world().Service<UiSystem>().Focus(this);
+  gameObject().world().GetSystem<UiSystem>().Focus(this);
 }
 
 void InputField::DeactivateInputField() {
-  auto& ui = gameObject().world().Service<UiSystem>();
+  auto& ui = gameObject().world().GetSystem<UiSystem>();
   if (ui.focusedField() == this) ui.Focus(nullptr);
 }
 

@@ -94,7 +94,7 @@ TEST_F(TweenTest, PausedTimeAnotherMoveAndADestroyedTarget) {
   engine::Destroy(button);
   world.RunFor(1);
   EXPECT_FALSE(completed);
-  EXPECT_EQ(world.Service<TweenSystem>().running(), 0u);
+  EXPECT_EQ(world.GetSystem<TweenSystem>().running(), 0u);
 }
 
 }  // namespace
