@@ -13,8 +13,6 @@
 
 namespace engine {
 
-class World;
-
 // The input state of one world. Whatever produces input — the SDL window, a test, a bot — feeds
 // events with the Feed* calls (or the Click/Tap/PressKey helpers, which feed the same events); they
 // are queued and become the state that Input:: reports at the start of the next frame, in the

@@ -12,7 +12,6 @@ namespace engine {
 
 class Canvas;
 class Graphic;
-class GameObject;
 class InputField;
 class Selectable;
 

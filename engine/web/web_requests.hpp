@@ -11,7 +11,6 @@
 namespace engine {
 
 class Component;
-class World;
 
 struct WebRequestOptions {
   float timeout = 15;                     // seconds for the whole request
