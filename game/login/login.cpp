@@ -89,7 +89,7 @@ void Login::Awake() {
 }
 
 void Login::OnDestroy() {
-  for (auto& s : subs_) s.Reset();
+  for (auto& s : subs_) s.Unsubscribe();
 }
 
 void Login::Start() {

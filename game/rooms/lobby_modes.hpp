@@ -35,7 +35,7 @@ class LobbyModes : public engine::Component {
 
   void Awake() override;
   void Update() override;
-  void OnDestroy() override { loadingEvent_.Reset(); }
+  void OnDestroy() override { loadingEvent_.Unsubscribe(); }
 
  private:
   void Play(uint8_t mode);

@@ -35,7 +35,7 @@ class RoomLayoutGroup : public engine::Component {
   void DeleteOldRooms();
 
   void Awake() override;
-  void OnDestroy() override { openRooms_.Reset(); }
+  void OnDestroy() override { openRooms_.Unsubscribe(); }
 
  private:
   engine::Subscription openRooms_;

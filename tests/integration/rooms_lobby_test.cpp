@@ -152,7 +152,7 @@ class GameOnThread {
       world.RunFrame();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    signUps_.Reset();
+    signUps_.Unsubscribe();
   }
 
   std::string name_;

@@ -221,7 +221,7 @@ TEST_F(UiTest, ListenersOfDestroyedComponentsAreSkipped) {
 
   // One call per tap after replacing the listeners from inside a click.
   b->onClick.AddListener([b, this] {
-    b->onClick.RemoveAllListeners();
+    b->onClick.UnsubscribeAll();
     b->onClick.AddListener([this] { clicks += 100; });
   });
   driver.Click("Invite");
