@@ -16,9 +16,11 @@ class Collider;
 class CloneMap;
 
 // Base of every behaviour attached to a GameObject. The world calls the hooks in a fixed order:
-// Awake when the object is first active (once), OnEnable/OnDisable as it becomes (in)active, Start
-// before the first Update (once), Update/LateUpdate every frame and FixedUpdate every fixed step
-// while active and enabled, OnDestroy when destroyed.
+// Awake the first time its object is active in the hierarchy (once; a component whose object is
+// inactive waits, however it came to be so), OnEnable/OnDisable each time it becomes active and
+// enabled or stops being so, Start before the first Update (once), Update/LateUpdate every frame
+// and FixedUpdate every fixed step while active and enabled, OnDestroy when destroyed (only if it
+// woke).
 class Component {
  public:
   Component() = default;
