@@ -243,7 +243,7 @@ void UiPass::Build(engine::World& world, TextRenderer& text, SpriteAtlas& sprite
   textures_ = &textures;
   vertices_.clear();
   commands_.clear();
-  auto& ui = world.Service<engine::UiSystem>();
+  auto& ui = world.GetSystem<engine::UiSystem>();
   ui.CollectDrawList(items_);
   for (const engine::UiDrawItem& item : items_) {
     float k = ui.scaleFactor(*item.canvas);

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/core/ref.hpp"
-#include "engine/core/subsystem.hpp"
+#include "engine/core/system.hpp"
 #include "engine/math/color.hpp"
 #include "engine/math/vector2.hpp"
 #include "engine/ui/rect.hpp"
@@ -12,7 +12,6 @@ namespace engine {
 
 class Canvas;
 class Graphic;
-class GameObject;
 class InputField;
 class Selectable;
 
@@ -28,7 +27,7 @@ struct UiDrawItem {
 // order, hit testing and the pointer and keyboard handling of buttons, sliders and input fields.
 // The pointer events of each frame are taken from InputSystem at the start of the frame; tests use
 // the same PointerDown/PointerUp path through UiTestDriver.
-class UiSystem : public Subsystem {
+class UiSystem : public System {
  public:
   // Screen size in pixels (kept in step with InputSystem's).
   Vector2 screenSize() const;

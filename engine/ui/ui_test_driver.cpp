@@ -36,7 +36,7 @@ std::optional<Vector2> UiTestDriver::ScreenCenterOf(std::string_view path) {
   if (auto* g = o->GetComponent<Graphic>()) r = g->rect();
   else if (auto* rt = o->GetComponent<RectTransform>()) r = rt->rect();
   else return std::nullopt;
-  return world_.Service<UiSystem>().CanvasToScreen(*canvas, r.center());
+  return world_.GetSystem<UiSystem>().CanvasToScreen(*canvas, r.center());
 }
 
 UiTestDriver::Outcome UiTestDriver::ClickOutcome(std::string_view path) {
@@ -53,7 +53,7 @@ UiTestDriver::Outcome UiTestDriver::ClickOutcome(std::string_view path) {
   if (!control) return Outcome::NoControl;
   auto center = ScreenCenterOf(path);
   if (!center) return Outcome::NoControl;
-  auto& ui = world_.Service<UiSystem>();
+  auto& ui = world_.GetSystem<UiSystem>();
   if (ui.ControlAtScreen(*center) != control) return Outcome::Covered;
   bool interactable = control->IsInteractable();
   ui.PointerDown(*center);
@@ -64,7 +64,7 @@ UiTestDriver::Outcome UiTestDriver::ClickOutcome(std::string_view path) {
 bool UiTestDriver::Type(std::string_view path, std::string_view text) {
   if (!Click(path)) return false;
   World::Scope scope(world_);
-  InputField* f = world_.Service<UiSystem>().focusedField();
+  InputField* f = world_.GetSystem<UiSystem>().focusedField();
   if (!f) return false;
   f->InsertText(text);
   f->DeactivateInputField();
@@ -73,7 +73,7 @@ bool UiTestDriver::Type(std::string_view path, std::string_view text) {
 
 void UiTestDriver::ClickAtScreen(Vector2 screen) {
   World::Scope scope(world_);
-  auto& ui = world_.Service<UiSystem>();
+  auto& ui = world_.GetSystem<UiSystem>();
   ui.PointerDown(screen);
   ui.PointerUp(screen);
 }

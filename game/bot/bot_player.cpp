@@ -27,9 +27,9 @@ BotPlayer* BotPlayer::Attach(engine::World& world) {
 
 void BotPlayer::Update() {
   engine::World& world = engine::World::Current();
-  if (world.unscaledTime() < nextThink_) return;
-  nextThink_ = world.unscaledTime() + kThinkSeconds;
-  auto step = steps_.find(world.activeSceneName());
+  if (world.frameTime().unscaledTime() < nextThink_) return;
+  nextThink_ = world.frameTime().unscaledTime() + kThinkSeconds;
+  auto step = steps_.find(world.scenes().activeName());
   if (step != steps_.end()) step->second(*this);
 }
 

@@ -113,7 +113,7 @@ void Login::Awake() {
 }
 
 void Login::OnDestroy() {
-  for (auto& s : subs_) s.Reset();
+  for (auto& s : subs_) s.Unsubscribe();
 }
 
 void Login::Start() {
@@ -364,7 +364,7 @@ void Login::LoadMainMenu() {
     gm.isFbLogin = false;
   }
   SetInt(PrefKeys::firstLogin, 1);
-  engine::World::Current().LoadScene(SceneIndex::MainMenu);
+  engine::World::Current().scenes().Load(SceneIndex::MainMenu);
 }
 
 void Login::FailedLogin(uint8_t errorId) {
@@ -449,7 +449,7 @@ void Login::GoOffline() {
   if (ServerClient* client = GameControl::Client()) client->Close();
   Show(LoadingObj, true);
   Raise(OnOfflineModeCall());
-  engine::World::Current().LoadScene(SceneIndex::Race);
+  engine::World::Current().scenes().Load(SceneIndex::Race);
 }
 
 }  // namespace game

@@ -38,7 +38,7 @@ class LobbyModes : public engine::Component {
   void Awake() override;
   void Start() override;
   void Update() override;
-  void OnDestroy() override { loadingEvent_.Reset(); }
+  void OnDestroy() override { loadingEvent_.Unsubscribe(); }
 
  private:
   void Play(uint8_t mode);

@@ -121,7 +121,8 @@ void RoomLayoutGroup::ShowRooms(const std::vector<Room>& roomList) {
   if (!roomListingTemplate) return;
   const size_t shown = std::min(roomList.size(), static_cast<size_t>(kMaxRows));
   for (size_t i = 0; i < shown; ++i) {
-    engine::GameObject* row = engine::Instantiate(*roomListingTemplate, &transform());
+    // Rows go beside the template, in the list it belongs to.
+    engine::GameObject* row = engine::Instantiate(*roomListingTemplate, roomListingTemplate->transform().parent());
     row->SetName("RoomListing " + std::to_string(roomList[i].Id));
     if (auto* rect = row->GetComponent<engine::RectTransform>()) {
       // Rows stack downwards from the top of the list.

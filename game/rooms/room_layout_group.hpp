@@ -53,8 +53,8 @@ class RoomLayoutGroup : public engine::Component {
 
   void Awake() override;
   void OnDestroy() override {
-    openRooms_.Reset();
-    refused_.Reset();
+    openRooms_.Unsubscribe();
+    refused_.Unsubscribe();
   }
 
  private:

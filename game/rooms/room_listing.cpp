@@ -54,7 +54,7 @@ void RoomListing::Update() {
 }
 
 void RoomListing::OnDestroy() {
-  if (_button) _button->onClick.RemoveAllListeners();
+  if (_button) _button->onClick.UnsubscribeAll();
 }
 
 }  // namespace game

@@ -27,8 +27,8 @@ void RoomMenu::Awake() {
 }
 
 void RoomMenu::OnDestroy() {
-  leave_.Reset();
-  join_.Reset();
+  leave_.Unsubscribe();
+  join_.Unsubscribe();
 }
 
 void RoomMenu::OnEnable() {

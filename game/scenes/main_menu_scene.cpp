@@ -103,10 +103,9 @@ GameObject* BuildMainMenuPanel(GameObject* lobby, LobbyModes* modes) {
   return panel;
 }
 
-GameObject* BuildRoomList(GameObject* outOfRoom) {
+GameObject* BuildRoomList(GameObject* outOfRoom, RoomLayoutGroup* group) {
   GameObject* list = Placed("RoomList", outOfRoom, {640, 300}, {0, -20});
   AddPanel(list, Color::FromBytes(0, 0, 0, 90), false);
-  auto* group = list->AddComponent<RoomLayoutGroup>();
   group->hint = AddText(Placed("Hint", list, {560, 120}, {0, 0}),
                         "Find a race puts you in a room of your entry fee,\nor opens one for you.", 26,
                         Color::FromBytes(200, 210, 190));
@@ -136,10 +135,14 @@ void BuildRoomPanel(GameObject* lobby, MenuManager* manager, RoomMenu* menu) {
   GameObject* out = Stretched("OutOfRoom", panel);
   AddText(Placed("Header", out, {640, 60}, {0, -235}), "Open rooms", 40, Color::white(),
           engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
-  GameObject* list = BuildRoomList(out);
-  menu->_roomLayoutGroup = list->GetComponent<RoomLayoutGroup>();
-  menu->_roomLayoutGroup->message = AddText(Placed("ListMessage", out, {660, 36}, {0, 153}), "", 22, Color::yellow(),
-                                            engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
+  // The matchmaker listens for open rooms whenever the lobby shows, also while this panel is
+  // hidden (the race buttons start matchmaking), so it sits on the lobby object: a component wakes
+  // only once its object is active.
+  auto* group = lobby->AddComponent<RoomLayoutGroup>();
+  BuildRoomList(out, group);
+  menu->_roomLayoutGroup = group;
+  group->message = AddText(Placed("ListMessage", out, {660, 36}, {0, 153}), "", 22, Color::yellow(),
+                           engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
   AddButton("RefreshButton", out, "Find a race", {200, 68}, {-220, 210}, menu, [menu] { menu->Refresh(); });
   AddButton("CreateRoomButton", out, "New room", {200, 68}, {0, 210}, menu, [menu] { menu->CreateRoom(); });
   AddButton("BackButton", out, "Back", {200, 68}, {220, 210}, menu, [menu] { menu->BackToMenu(); });

@@ -19,7 +19,7 @@ void ConnectionNotice::Start() {
 
 void ConnectionNotice::Reconnect() {
   if (auto* control = engine::FindObjectOfType<GameControl>(true)) engine::Destroy(&control->gameObject());
-  engine::World::Current().LoadScene(SceneIndex::Splash);
+  engine::World::Current().scenes().Load(SceneIndex::Splash);
 }
 
 }  // namespace game

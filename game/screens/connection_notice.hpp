@@ -22,7 +22,7 @@ class ConnectionNotice : public engine::Component {
   static void Reconnect();
 
   void Start() override;
-  void OnDestroy() override { disconnected_.Reset(); }
+  void OnDestroy() override { disconnected_.Unsubscribe(); }
 
  private:
   engine::Subscription disconnected_;

@@ -12,7 +12,7 @@ void FormKeys::Update() {
   using engine::Input;
   using engine::KeyCode;
   if (Input::GetKeyDown(KeyCode::Tab) && !fields.empty()) {
-    auto& ui = engine::World::Current().Service<engine::UiSystem>();
+    auto& ui = engine::World::Current().GetSystem<engine::UiSystem>();
     const int n = static_cast<int>(fields.size());
     int current = -1;
     for (int i = 0; i < n; ++i)

@@ -16,12 +16,12 @@ void RaceLeave::Leave() {
   GameManager& gm = GameManager::Instance();
   if (gm.isTrainingMode) {
     gm.isTrainingMode = false;
-    engine::World::Current().LoadScene(SceneIndex::Splash);
+    engine::World::Current().scenes().Load(SceneIndex::Splash);
     return;
   }
   ServerClient* client = GameControl::Client();
   if (!client || !client->Connected() || !RoomManager::CurrentRoom()) {
-    engine::World::Current().LoadScene(SceneIndex::MainMenu);
+    engine::World::Current().scenes().Load(SceneIndex::MainMenu);
     return;
   }
   leaving_ = true;
@@ -35,7 +35,7 @@ void RaceLeave::Update() {
   if (waited_ < kAnswerTimeout) return;
   leaving_ = false;
   engine::LogWarning("no answer to the leave request; back to the menu");
-  engine::World::Current().LoadScene(SceneIndex::MainMenu);
+  engine::World::Current().scenes().Load(SceneIndex::MainMenu);
 }
 
 }  // namespace game

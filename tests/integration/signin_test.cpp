@@ -89,11 +89,11 @@ class GameRun {
     world_->resources().SetText("PublicKey", gametest::TestKey().PublicKeyXml());
     game::RegisterScenes(*world_);
     EXPECT_FALSE(game::SetUpSocial(*world_, socialUser));
-    world_->LoadSceneNow(game::SceneIndex::Splash);
+    world_->scenes().LoadNow(game::SceneIndex::Splash);
   }
   engine::World& world() { return *world_; }
   bool ReachScene(const std::string& name, double seconds = 20) {
-    return gametest::PumpUntil(*world_, [&] { return world_->activeSceneName() == name; }, seconds);
+    return gametest::PumpUntil(*world_, [&] { return world_->scenes().activeName() == name; }, seconds);
   }
   bool Shown(const char* name) {
     engine::World::Scope scope(*world_);

@@ -55,7 +55,7 @@ inline std::string PathOf(const engine::GameObject& o) {
 // The contrast of every visible, uncovered, non-empty text in `picture` (a frame of `world`).
 inline std::vector<TextSample> SampleTexts(engine::World& world, const render::Picture& picture) {
   engine::World::Scope scope(world);
-  auto& ui = world.Service<engine::UiSystem>();
+  auto& ui = world.GetSystem<engine::UiSystem>();
   std::vector<engine::UiDrawItem> items;
   ui.CollectDrawList(items);
   std::vector<TextSample> out;

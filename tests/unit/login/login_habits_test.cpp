@@ -46,15 +46,15 @@ class LoginHabits : public ::testing::Test {
       world_->settings().SetInt(game::PrefKeys::LoginType, 1);
       world_->settings().SetString(game::PrefKeys::username, "Guest1234567");
     }
-    world_->LoadSceneNow(game::SceneIndex::Splash);
-    ASSERT_TRUE(gametest::PumpUntil(*world_, [&] { return world_->activeSceneName() == "Login"; }));
+    world_->scenes().LoadNow(game::SceneIndex::Splash);
+    ASSERT_TRUE(gametest::PumpUntil(*world_, [&] { return world_->scenes().activeName() == "Login"; }));
     world_->RunFrames(2);
   }
   Login& screen() { return *engine::FindObjectOfType<Login>(); }
   bool Shown(const char* path) { return engine::UiTestDriver::FindObject(*world_, path) != nullptr; }
   bool Click(const char* name) { return engine::UiTestDriver(*world_).Click(name); }
-  engine::InputSystem& input() { return world_->Service<engine::InputSystem>(); }
-  engine::InputField* focused() { return world_->Service<engine::UiSystem>().focusedField(); }
+  engine::InputSystem& input() { return world_->GetSystem<engine::InputSystem>(); }
+  engine::InputField* focused() { return world_->GetSystem<engine::UiSystem>().focusedField(); }
   void Press(KeyCode key, bool shift = false) {
     if (shift) input().FeedKey(KeyCode::LeftShift, true);
     input().PressKey(key);
@@ -142,7 +142,7 @@ TEST_F(LoginHabits, ADroppedConnectionShowsANoticeAndReconnectConnectsAnew) {
   ASSERT_TRUE(gametest::PumpUntil(*world_, [&] { return Shown("ConnectionLost"); }));
   ASSERT_TRUE(Click("LostReconnectButton"));
   ASSERT_TRUE(gametest::PumpUntil(*world_, [&] {
-    return world_->activeSceneName() == "Login" && game::GameControl::Client() &&
+    return world_->scenes().activeName() == "Login" && game::GameControl::Client() &&
            game::GameControl::Client()->Connected();
   }));
   EXPECT_EQ(server_.Accepted(), 2);

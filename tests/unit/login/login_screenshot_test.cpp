@@ -58,8 +58,8 @@ class LoginScreenshot : public ::testing::Test {
     game::RegisterScenes(*world_);
     sdk::social::SocialSdk::Install(*world_, std::make_unique<logintest::FakeSocialSdk>(*world_));
     if (prepare) prepare(world_->settings());
-    world_->LoadSceneNow(game::SceneIndex::Splash);
-    ASSERT_TRUE(gametest::PumpUntil(*world_, [&] { return world_->activeSceneName() == "Login"; }));
+    world_->scenes().LoadNow(game::SceneIndex::Splash);
+    ASSERT_TRUE(gametest::PumpUntil(*world_, [&] { return world_->scenes().activeName() == "Login"; }));
   }
 
   // Draws a few frames, keeps the last as NAME.png and returns it.

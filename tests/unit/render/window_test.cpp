@@ -119,7 +119,7 @@ TEST_F(WindowTest, LetterboxedWindowDrawsWhereThePointerHits) {
   engine::UiTestDriver ui(*world_);
   auto centre = ui.ScreenCenterOf("circle");
   ASSERT_TRUE(centre);
-  engine::Graphic* hit = world_->Service<engine::UiSystem>().RaycastAtScreen(*centre);
+  engine::Graphic* hit = world_->GetSystem<engine::UiSystem>().RaycastAtScreen(*centre);
   ASSERT_NE(hit, nullptr);
   EXPECT_EQ(hit->gameObject().name(), "circle");
   Rgb drawn = PixelAt(p, static_cast<int>(centre->x) - view.x, static_cast<int>(centre->y) - view.y);
@@ -161,7 +161,7 @@ TEST_F(WindowTest, WindowEventsBecomeThisFramesInput) {
   move.motion.x = 700, move.motion.y = 300;
   Push(move);
   world_->RunFrame();
-  auto& input = world_->Service<engine::InputSystem>();
+  auto& input = world_->GetSystem<engine::InputSystem>();
   EXPECT_EQ(field->text(), "Hé");
   EXPECT_TRUE(input.GetKeyDown(engine::KeyCode::Escape)) << "Escape is the back key";
   move.motion.x = 760;

@@ -100,7 +100,7 @@ TEST_F(LobbyScreenshot, MainMenuRoomPanelWithTwoRoomsAndTheSearchTimeOut) {
     engine::World::Scope scope(world);
     auto* row = engine::UiTestDriver::FindObject(world, "PlayerListing 8");
     ASSERT_NE(row, nullptr);
-    auto& ui = world.Service<engine::UiSystem>();
+    auto& ui = world.GetSystem<engine::UiSystem>();
     engine::Rect r = row->GetComponent<engine::Graphic>()->rect();
     auto* canvas = engine::FindObjectOfType<game::PlayerInfo>()->GetComponent<engine::Canvas>();
     auto brightIn = [&](float y0, float y1) {

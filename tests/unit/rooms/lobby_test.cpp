@@ -277,7 +277,7 @@ TEST_F(LobbyScreenTest, SignOutReplyLeavesTheRoomAndGoesToSignIn) {
 
   RoomManager::CurrentRoom() = Room{4, "500", 0, 5, 2};
   server.Send(net::LoginSubjects::LogoutSuccess);
-  ASSERT_TRUE(gametest::PumpUntil(world, [&] { return world.activeSceneName() == "Login"; }));
+  ASSERT_TRUE(gametest::PumpUntil(world, [&] { return world.scenes().activeName() == "Login"; }));
   EXPECT_FALSE(RoomManager::CurrentRoom());
   EXPECT_EQ(NextRequest().Tag(), S::Leave);
 }

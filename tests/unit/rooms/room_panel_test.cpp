@@ -67,7 +67,7 @@ class RoomPanelTest : public roomstest::RoomsTest {
   }
   bool Shown(const char* path) { return engine::UiTestDriver::FindObject(world, path) != nullptr; }
   void Escape() {
-    world.Service<engine::InputSystem>().PressKey(engine::KeyCode::Escape);
+    world.GetSystem<engine::InputSystem>().PressKey(engine::KeyCode::Escape);
     world.RunFrame();
   }
 };
@@ -146,7 +146,7 @@ TEST_F(RoomPanelTest, CreateWithoutANameSaysWhyAndTypingClearsTheMessage) {
   ASSERT_TRUE(ui.Type("RoomNameInput", "Derby"));
   EXPECT_EQ(TextAt("CreateMessage"), "");
   // Return submits the form.
-  world.Service<engine::InputSystem>().PressKey(engine::KeyCode::Return);
+  world.GetSystem<engine::InputSystem>().PressKey(engine::KeyCode::Return);
   world.RunFrame();
   EXPECT_EQ(NextRequest().Tag(), S::Create);
 }
@@ -209,9 +209,9 @@ TEST_F(RoomPanelTest, LeavingTheRaceSceneReturnsToTheMenu) {
   Escape();
   EXPECT_EQ(NextRequest().Tag(), S::Leave);
   world.RunFor(game::RaceLeave::kAnswerTimeout - 1);
-  EXPECT_EQ(world.activeSceneName(), "Race");
+  EXPECT_EQ(world.scenes().activeName(), "Race");
   world.RunFor(2);
-  EXPECT_EQ(world.activeSceneName(), "MainMenu_horse");
+  EXPECT_EQ(world.scenes().activeName(), "MainMenu_horse");
 
   // Outside any room, and after an offline ride (through the splash, which connects anew).
   RoomManager::CurrentRoom().reset();

@@ -4,11 +4,11 @@ namespace engine {
 
 class Component;
 
-// A service stepped by the frame loop (physics, tweens, animation, input, audio, drawing). Each hook
+// A system of the world, stepped by the frame loop (physics, tweens, animation, input, audio, drawing). Each hook
 // runs once per frame at its place in the frame order; see World::RunFrame.
-class Subsystem {
+class System {
  public:
-  virtual ~Subsystem() = default;
+  virtual ~System() = default;
   virtual void EarlyUpdate() {}          // start of the frame, before fixed steps (input)
   virtual void FixedStep(float /*dt*/) {}  // after FixedUpdate, once per fixed step (physics)
   virtual void Update() {}               // after the components' Update (tweens)
