@@ -1,6 +1,6 @@
-#include "net/task_queue.hpp"
+#include "base/task_queue.hpp"
 
-namespace net {
+namespace base {
 
 TaskQueue::TaskQueue(std::int32_t maxCachedTasks)
     : maxCached_(maxCachedTasks > 0 ? static_cast<std::size_t>(maxCachedTasks) : 0) {
@@ -8,7 +8,7 @@ TaskQueue::TaskQueue(std::int32_t maxCachedTasks)
   running_.reserve(maxCached_);
 }
 
-void TaskQueue::Enqueue(Task task) {
+void TaskQueue::Post(Task task) {
   std::lock_guard lock(mutex_);
   pending_.push_back(std::move(task));
 }
@@ -18,7 +18,7 @@ std::size_t TaskQueue::Pending() const {
   return pending_.size();
 }
 
-std::size_t TaskQueue::ExecuteAll(const ErrorHandler& onError) {
+std::size_t TaskQueue::RunAll(const ErrorHandler& onError) {
   {
     std::lock_guard lock(mutex_);
     running_.swap(pending_);
@@ -47,4 +47,4 @@ std::size_t TaskQueue::ExecuteAll(const ErrorHandler& onError) {
   return run;
 }
 
-}  // namespace net
+}  // namespace base

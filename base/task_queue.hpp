@@ -6,10 +6,11 @@
 #include <mutex>
 #include <vector>
 
-namespace net {
+namespace base {
 
 // A queue of tasks that any thread adds to and one thread (the game's main thread) runs, in the
-// order they were queued. Task records are reused up to `maxCachedTasks`.
+// order they were queued: the world's queue for network and HTTP workers, and the connection's own
+// queue of received messages. Task records are reused up to `maxCachedTasks`.
 class TaskQueue {
  public:
   using Task = std::function<void()>;
@@ -17,11 +18,11 @@ class TaskQueue {
 
   explicit TaskQueue(std::int32_t maxCachedTasks = 16);
 
-  void Enqueue(Task task);
+  void Post(Task task);
   // Runs every task queued before the call. A task that throws is reported to `onError` and the
   // rest still run; without `onError` the first exception is rethrown after all tasks ran.
   // Returns the number of tasks run.
-  std::size_t ExecuteAll(const ErrorHandler& onError = {});
+  std::size_t RunAll(const ErrorHandler& onError = {});
   std::size_t Pending() const;
 
  private:
@@ -31,4 +32,4 @@ class TaskQueue {
   std::size_t maxCached_;
 };
 
-}  // namespace net
+}  // namespace base
