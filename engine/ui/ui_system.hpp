@@ -26,7 +26,7 @@ struct UiDrawItem {
 // The UI of a world: the root canvases, the mapping between screen pixels and canvas units, the draw
 // order, hit testing and the pointer and keyboard handling of buttons, sliders and input fields.
 // The pointer events of each frame are taken from InputSystem at the start of the frame; tests use
-// the same PointerDown/PointerUp path through UiTestDriver.
+// the same PointerDown/PointerUp path through UiDriver.
 class UiSystem : public System {
  public:
   // Screen size in pixels (kept in step with InputSystem's).

@@ -5,7 +5,7 @@
 #include "engine/core/world.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/ui/text.hpp"
-#include "engine/ui/ui_test_driver.hpp"
+#include "engine/ui/ui_driver.hpp"
 
 namespace game {
 
@@ -34,9 +34,9 @@ void BotPlayer::Update() {
 }
 
 bool BotPlayer::Click(const std::string& name, const char* why) {
-  engine::UiTestDriver driver(engine::World::Current());
+  engine::UiDriver driver(engine::World::Current());
   auto outcome = driver.ClickOutcome(name);
-  if (outcome == engine::UiTestDriver::Outcome::Clicked) {
+  if (outcome == engine::UiDriver::Outcome::Clicked) {
     engine::LogInfo("bot: clicked " + name + " (" + why + ")");
     return true;
   }

@@ -16,7 +16,7 @@
 #include "engine/platform/resources.hpp"
 #include "engine/platform/settings_store.hpp"
 #include "engine/ui/text.hpp"
-#include "engine/ui/ui_test_driver.hpp"
+#include "engine/ui/ui_driver.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/login/login_manager.hpp"
 #include "game/login/rsa.hpp"
@@ -96,7 +96,7 @@ class GameOnThread {
 
   // Presses a race-mode button and waits until this client is in a room and in the race scene.
   bool PlayMode(const char* button) {
-    if (!In([button] { return engine::UiTestDriver(engine::World::Current()).Click(button); })) return false;
+    if (!In([button] { return engine::UiDriver(engine::World::Current()).Click(button); })) return false;
     return WaitFor([] {
       return RoomManager::CurrentRoom().has_value() && engine::World::Current().scenes().activeName() == "Race";
     });

@@ -16,7 +16,7 @@
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_builder.hpp"
 #include "engine/ui/ui_system.hpp"
-#include "engine/ui/ui_test_driver.hpp"
+#include "engine/ui/ui_driver.hpp"
 
 using namespace engine;
 using Place = UiBuilder::Place;
@@ -27,7 +27,7 @@ namespace {
 struct UiScene {
   World world{WorldOptions::Quiet()};
   Canvas* canvas = UiBuilder::CreateCanvas("Canvas");
-  UiTestDriver driver{world};
+  UiDriver driver{world};
   int clicks = 0;
 
   Button* MakeButton(const std::string& name, Place place = {}) {
@@ -40,7 +40,7 @@ struct UiScene {
 struct UiTest : ::testing::Test, UiScene {};
 
 TEST_F(UiTest, ClicksRespectInteractableActiveAndWhatLiesOnTop) {
-  using O = UiTestDriver::Outcome;
+  using O = UiDriver::Outcome;
   struct Case {
     const char* what;
     void (*setup)(UiScene&, Button&);
@@ -182,7 +182,7 @@ TEST_F(UiTest, InputFieldLimitsMasksAndEdits) {
   EXPECT_FALSE(pass->isFocused());
   EXPECT_EQ(ended, "h\xc3\xa9lo");
   pass->interactable = false;
-  EXPECT_EQ(driver.ClickOutcome("PasswordInput"), UiTestDriver::Outcome::NotInteractable);
+  EXPECT_EQ(driver.ClickOutcome("PasswordInput"), UiDriver::Outcome::NotInteractable);
   input.TypeText("x");
   world.RunFrames(1);
   EXPECT_EQ(pass->text(), "h\xc3\xa9lo");

@@ -11,7 +11,7 @@
 #include "engine/ui/input_field.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_system.hpp"
-#include "engine/ui/ui_test_driver.hpp"
+#include "engine/ui/ui_driver.hpp"
 #include "fake_social_sdk.hpp"
 #include "game/core/game_control.hpp"
 #include "game/core/pref_keys.hpp"
@@ -51,8 +51,8 @@ class LoginHabits : public ::testing::Test {
     world_->RunFrames(2);
   }
   Login& screen() { return *engine::FindObjectOfType<Login>(); }
-  bool Shown(const char* path) { return engine::UiTestDriver::FindObject(*world_, path) != nullptr; }
-  bool Click(const char* name) { return engine::UiTestDriver(*world_).Click(name); }
+  bool Shown(const char* path) { return engine::UiDriver::FindObject(*world_, path) != nullptr; }
+  bool Click(const char* name) { return engine::UiDriver(*world_).Click(name); }
   engine::InputSystem& input() { return world_->GetSystem<engine::InputSystem>(); }
   engine::InputField* focused() { return world_->GetSystem<engine::UiSystem>().focusedField(); }
   void Press(KeyCode key, bool shift = false) {
@@ -66,7 +66,7 @@ class LoginHabits : public ::testing::Test {
     world_->RunFrame();
   }
   std::string TimedOutMessage() {
-    auto* o = engine::UiTestDriver::FindObject(*world_, "LoginCanvas/LoadingObj/TimedOutBox/Message");
+    auto* o = engine::UiDriver::FindObject(*world_, "LoginCanvas/LoadingObj/TimedOutBox/Message");
     return o ? o->GetComponent<engine::Text>()->text : "<not shown>";
   }
 

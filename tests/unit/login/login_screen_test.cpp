@@ -11,7 +11,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/input_field.hpp"
 #include "engine/ui/text.hpp"
-#include "engine/ui/ui_test_driver.hpp"
+#include "engine/ui/ui_driver.hpp"
 #include "fake_social_sdk.hpp"
 #include "game/core/game_control.hpp"
 #include "game/core/game_manager.hpp"
@@ -31,7 +31,7 @@ namespace {
 using game::Login;
 using game::PrefKeys;
 using S = net::LoginSubjects;
-using Outcome = engine::UiTestDriver::Outcome;
+using Outcome = engine::UiDriver::Outcome;
 
 // A request as the server reads it, with the password decrypted.
 struct Request {
@@ -98,7 +98,7 @@ class LoginScreen : public ::testing::Test {
   bool OverlayShown() { return Shown(screen().LoadingObj); }
   std::string Feedback() { return screen().FeedbackText->text; }
   engine::SettingsStore& settings() { return world_->settings(); }
-  Outcome Click(const char* name) { return engine::UiTestDriver(*world_).ClickOutcome(name); }
+  Outcome Click(const char* name) { return engine::UiDriver(*world_).ClickOutcome(name); }
 
   std::optional<Request> NextRequest(std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
     // Frames run while waiting: a request may go out from a routine.

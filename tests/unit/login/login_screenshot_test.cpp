@@ -10,7 +10,7 @@
 #include "engine/core/object_api.hpp"
 #include "engine/platform/resources.hpp"
 #include "engine/ui/input_field.hpp"
-#include "engine/ui/ui_test_driver.hpp"
+#include "engine/ui/ui_driver.hpp"
 #include "engine/platform/settings_store.hpp"
 #include "fake_social_sdk.hpp"
 #include "game/core/pref_keys.hpp"
@@ -102,7 +102,7 @@ TEST_F(LoginScreenshot, ChoicePanelFormWithMessageAndConnectingOverlay) {
   EXPECT_TRUE(test_support::TextsReadable(*world_, choice, 6));
 
   // The form with its yellow message (a name that may not be used).
-  engine::UiTestDriver ui(*world_);
+  engine::UiDriver ui(*world_);
   ASSERT_TRUE(ui.Click("PersonalButton"));
   {
     engine::World::Scope scope(*world_);
@@ -139,7 +139,7 @@ TEST_F(LoginScreenshot, ChoicePanelFormWithMessageAndConnectingOverlay) {
   }
   world_->RunFor(1);
   auto timedOut = Capture("login_overlay_timed_out");
-  EXPECT_TRUE(engine::UiTestDriver::FindObject(*world_, "TimedOutBox")) << "no time-out box";
+  EXPECT_TRUE(engine::UiDriver::FindObject(*world_, "TimedOutBox")) << "no time-out box";
   EXPECT_TRUE(test_support::TextsReadable(*world_, timedOut, 4));
 }
 

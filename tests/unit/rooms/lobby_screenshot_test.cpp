@@ -11,7 +11,7 @@
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "engine/ui/text.hpp"
-#include "engine/ui/ui_test_driver.hpp"
+#include "engine/ui/ui_driver.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/login/login_manager.hpp"
 #include "game/rooms/player_info.hpp"
@@ -71,13 +71,13 @@ class LobbyScreenshot : public roomstest::RoomsTest {
     EXPECT_TRUE(render::ReadPicture(path, picture, &why)) << why;
     return picture;
   }
-  bool Shown(const char* path) { return engine::UiTestDriver::FindObject(world, path) != nullptr; }
+  bool Shown(const char* path) { return engine::UiDriver::FindObject(world, path) != nullptr; }
 
   static inline render_test::XvfbServer* xvfb_ = nullptr;
   static inline std::string why_;
   fs::path out_;
   render::WindowSystem* window_ = nullptr;
-  engine::UiTestDriver ui{world};
+  engine::UiDriver ui{world};
 };
 
 TEST_F(LobbyScreenshot, MainMenuRoomPanelWithTwoRoomsAndTheSearchTimeOut) {
@@ -98,7 +98,7 @@ TEST_F(LobbyScreenshot, MainMenuRoomPanelWithTwoRoomsAndTheSearchTimeOut) {
     // The long name ends in an ellipsis on one line inside its row: nothing of it shows above the
     // row or in the gap to the next one.
     engine::World::Scope scope(world);
-    auto* row = engine::UiTestDriver::FindObject(world, "PlayerListing 8");
+    auto* row = engine::UiDriver::FindObject(world, "PlayerListing 8");
     ASSERT_NE(row, nullptr);
     auto& ui = world.GetSystem<engine::UiSystem>();
     engine::Rect r = row->GetComponent<engine::Graphic>()->rect();

@@ -6,7 +6,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/ui/text.hpp"
-#include "engine/ui/ui_test_driver.hpp"
+#include "engine/ui/ui_driver.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/login/login_manager.hpp"
 #include "game/rooms/room_layout_group.hpp"
@@ -45,7 +45,7 @@ TEST(RoomFee, ANameThatIsNotAFeeShowsTheLowestTier) {
 
 class RoomPanelTest : public roomstest::RoomsTest {
  protected:
-  engine::UiTestDriver ui{world};
+  engine::UiDriver ui{world};
 
   void SetUp() override {
     menuScene = game::BuildMainMenuScene;
@@ -61,11 +61,11 @@ class RoomPanelTest : public roomstest::RoomsTest {
     world.RunFrame();
   }
   std::string TextAt(const std::string& path) {
-    auto* o = engine::UiTestDriver::FindObject(world, path);
+    auto* o = engine::UiDriver::FindObject(world, path);
     auto* t = o ? o->GetComponent<engine::Text>() : nullptr;
     return t ? t->text : "<none>";
   }
-  bool Shown(const char* path) { return engine::UiTestDriver::FindObject(world, path) != nullptr; }
+  bool Shown(const char* path) { return engine::UiDriver::FindObject(world, path) != nullptr; }
   void Escape() {
     world.GetSystem<engine::InputSystem>().PressKey(engine::KeyCode::Escape);
     world.RunFrame();
@@ -179,7 +179,7 @@ TEST_F(RoomPanelTest, FindingARaceGivesUpWithAMessageAndAWayBack) {
   EXPECT_EQ(TextAt("MenuCanvas/Lobby/Loading/TimedOutBox/Message"), game::WaitingOverlay::kNoAnswer);
   ASSERT_TRUE(ui.Click("TimedOutBackButton"));
   EXPECT_FALSE(Shown("Loading"));
-  EXPECT_EQ(ui.ClickOutcome("HurdleButton"), engine::UiTestDriver::Outcome::Clicked);  // the menu works again
+  EXPECT_EQ(ui.ClickOutcome("HurdleButton"), engine::UiDriver::Outcome::Clicked);  // the menu works again
   EXPECT_TRUE(Shown("LoadingText")) << "a new search waits anew";
   EXPECT_FALSE(Shown("TimedOutBox"));
 }

@@ -11,12 +11,13 @@ namespace engine {
 class GameObject;
 class World;
 
-// Clicks and types into the UI of a world the way a player would: the centre of the element is
+// Clicks and types into the UI of a world the way a player would (the bot plays through it, tests
+// drive screens with it): the centre of the element is
 // hit-tested like a real pointer press, so a button covered by another element, inactive or not
 // interactable does not react.
-class UiTestDriver {
+class UiDriver {
  public:
-  explicit UiTestDriver(World& world) : world_(world) {}
+  explicit UiDriver(World& world) : world_(world) {}
 
   enum class Outcome {
     Clicked,          // the press and release reached the element's control

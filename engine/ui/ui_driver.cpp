@@ -1,4 +1,4 @@
-#include "engine/ui/ui_test_driver.hpp"
+#include "engine/ui/ui_driver.hpp"
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
@@ -13,7 +13,7 @@
 
 namespace engine {
 
-GameObject* UiTestDriver::FindObject(World& world, std::string_view path) {
+GameObject* UiDriver::FindObject(World& world, std::string_view path) {
   auto slash = path.find('/');
   std::string_view first = path.substr(0, slash);
   for (auto& o : world.objects()) {
@@ -26,7 +26,7 @@ GameObject* UiTestDriver::FindObject(World& world, std::string_view path) {
   return nullptr;
 }
 
-std::optional<Vector2> UiTestDriver::ScreenCenterOf(std::string_view path) {
+std::optional<Vector2> UiDriver::ScreenCenterOf(std::string_view path) {
   World::Scope scope(world_);
   GameObject* o = FindObject(world_, path);
   if (!o) return std::nullopt;
@@ -39,7 +39,7 @@ std::optional<Vector2> UiTestDriver::ScreenCenterOf(std::string_view path) {
   return world_.GetSystem<UiSystem>().CanvasToScreen(*canvas, r.center());
 }
 
-UiTestDriver::Outcome UiTestDriver::ClickOutcome(std::string_view path) {
+UiDriver::Outcome UiDriver::ClickOutcome(std::string_view path) {
   World::Scope scope(world_);
   GameObject* o = FindObject(world_, path);
   if (!o) return Outcome::NotFound;
@@ -61,7 +61,7 @@ UiTestDriver::Outcome UiTestDriver::ClickOutcome(std::string_view path) {
   return interactable ? Outcome::Clicked : Outcome::NotInteractable;
 }
 
-bool UiTestDriver::Type(std::string_view path, std::string_view text) {
+bool UiDriver::Type(std::string_view path, std::string_view text) {
   if (!Click(path)) return false;
   World::Scope scope(world_);
   InputField* f = world_.GetSystem<UiSystem>().focusedField();
@@ -71,7 +71,7 @@ bool UiTestDriver::Type(std::string_view path, std::string_view text) {
   return true;
 }
 
-void UiTestDriver::ClickAtScreen(Vector2 screen) {
+void UiDriver::ClickAtScreen(Vector2 screen) {
   World::Scope scope(world_);
   auto& ui = world_.GetSystem<UiSystem>();
   ui.PointerDown(screen);
