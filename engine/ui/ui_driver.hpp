@@ -12,9 +12,8 @@ class GameObject;
 class World;
 
 // Clicks and types into the UI of a world the way a player would (the bot plays through it, tests
-// drive screens with it): the centre of the element is
-// hit-tested like a real pointer press, so a button covered by another element, inactive or not
-// interactable does not react.
+// drive screens with it): the centre of the element is hit-tested like a real pointer press, so a
+// button covered by another element, inactive or not interactable does not react.
 class UiDriver {
  public:
   explicit UiDriver(World& world) : world_(world) {}
