@@ -15,9 +15,9 @@
 #include <stdexcept>
 
 #include "crypto/password_hash.hpp"
-#include "server/login_plugin.hpp"
-#include "server/racing_plugin.hpp"
-#include "server/room_plugin.hpp"
+#include "server/plugins/login_plugin.hpp"
+#include "server/plugins/racing_plugin.hpp"
+#include "server/plugins/room_plugin.hpp"
 #include "server/server_keys.hpp"
 #include "server/session.hpp"
 

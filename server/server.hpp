@@ -10,15 +10,15 @@
 #include <thread>
 
 #include "crypto/rsa_private_key.hpp"
-#include "server/database.hpp"
-#include "server/dispatcher.hpp"
-#include "server/http_service.hpp"
+#include "server/store/database.hpp"
+#include "server/plugins/dispatcher.hpp"
+#include "server/web/http_service.hpp"
 #include "server/log.hpp"
 #include "server/server_context.hpp"
 #include "server/server_settings.hpp"
 #include "server/session_host.hpp"
 #include "server/session_registry.hpp"
-#include "server/social_directory.hpp"
+#include "server/web/social_directory.hpp"
 #include "server/worker_pool.hpp"
 
 namespace server {

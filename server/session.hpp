@@ -12,7 +12,7 @@
 #include "net/frame_deadline.hpp"
 #include "net/frame_decoder.hpp"
 #include "net/message.hpp"
-#include "server/account.hpp"
+#include "server/store/account.hpp"
 
 namespace net {
 class MessageWriter;

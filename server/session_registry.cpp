@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "server/dispatcher.hpp"
+#include "server/plugins/dispatcher.hpp"
 #include "server/session.hpp"
 
 namespace server {

@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "server/account.hpp"
+#include "server/store/account.hpp"
 
 namespace server {
 

@@ -30,7 +30,7 @@
 #include "net/client.hpp"
 #include "net/framing.hpp"
 #include "net/login_subjects.hpp"
-#include "server/plugin.hpp"
+#include "server/plugins/plugin.hpp"
 #include "server/server.hpp"
 #include "server/server_keys.hpp"
 #include "server/session.hpp"

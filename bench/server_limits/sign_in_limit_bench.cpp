@@ -19,7 +19,7 @@
 #include "net/framing.hpp"
 #include "net/login_subjects.hpp"
 #include "net/message_writer.hpp"
-#include "server/login_throttle.hpp"
+#include "server/plugins/login_throttle.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "server/http_service.hpp"
+#include "server/web/http_service.hpp"
 #include "server_test_support.hpp"
 
 namespace {

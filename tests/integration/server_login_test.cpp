@@ -6,8 +6,8 @@
 
 #include "net/login_subjects.hpp"
 #include "net/message_reader.hpp"
-#include "server/account_store.hpp"
-#include "server/database.hpp"
+#include "server/store/account_store.hpp"
+#include "server/store/database.hpp"
 #include "server_test_support.hpp"
 
 namespace {

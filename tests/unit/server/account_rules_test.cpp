@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "server/account_rules.hpp"
+#include "server/plugins/account_rules.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "net/message_writer.hpp"
 #include "net/read_error.hpp"
 #include "net/subjects.hpp"
-#include "server/dispatcher.hpp"
+#include "server/plugins/dispatcher.hpp"
 #include "server/log.hpp"
 #include "server/session.hpp"
 #include "server/session_host.hpp"

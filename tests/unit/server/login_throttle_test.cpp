@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "server/login_throttle.hpp"
+#include "server/plugins/login_throttle.hpp"
 
 namespace {
 

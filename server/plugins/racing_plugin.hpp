@@ -9,7 +9,7 @@
 
 #include "net/rank_record.hpp"
 #include "net/tags.hpp"
-#include "server/plugin.hpp"
+#include "server/plugins/plugin.hpp"
 #include "server/server_context.hpp"
 
 namespace net {

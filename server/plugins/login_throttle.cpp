@@ -1,4 +1,4 @@
-#include "server/login_throttle.hpp"
+#include "server/plugins/login_throttle.hpp"
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "server/account_rules.hpp"
+#include "server/plugins/account_rules.hpp"
 
 namespace server {
 

@@ -1,4 +1,4 @@
-#include "server/database.hpp"
+#include "server/store/database.hpp"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "server/sqlite_statement.hpp"
+#include "server/store/sqlite_statement.hpp"
 
 namespace server {
 namespace {

@@ -1,11 +1,11 @@
-#include "server/account_store.hpp"
+#include "server/store/account_store.hpp"
 
 #include <sqlite3.h>
 
 #include <chrono>
 #include <stdexcept>
 
-#include "server/sqlite_statement.hpp"
+#include "server/store/sqlite_statement.hpp"
 
 namespace server {
 namespace {

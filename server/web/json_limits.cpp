@@ -1,4 +1,4 @@
-#include "server/json_limits.hpp"
+#include "server/web/json_limits.hpp"
 
 namespace server {
 

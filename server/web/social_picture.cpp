@@ -1,4 +1,4 @@
-#include "server/social_picture.hpp"
+#include "server/web/social_picture.hpp"
 
 #include "base/png_codec.hpp"
 

@@ -1,4 +1,4 @@
-#include "server/racing_plugin.hpp"
+#include "server/plugins/racing_plugin.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "net/racing_subjects.hpp"
 #include "net/read_error.hpp"
 #include "server/log.hpp"
-#include "server/room_plugin.hpp"
+#include "server/plugins/room_plugin.hpp"
 #include "server/server_settings.hpp"
 #include "server/session.hpp"
 #include "server/session_registry.hpp"

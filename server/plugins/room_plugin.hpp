@@ -10,7 +10,7 @@
 
 #include "net/failure_codes.hpp"
 #include "net/tags.hpp"
-#include "server/plugin.hpp"
+#include "server/plugins/plugin.hpp"
 #include "server/server_context.hpp"
 
 namespace net {

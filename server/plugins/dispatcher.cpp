@@ -1,4 +1,4 @@
-#include "server/dispatcher.hpp"
+#include "server/plugins/dispatcher.hpp"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "server/room_plugin.hpp"
+#include "server/plugins/room_plugin.hpp"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "net/message.hpp"
-#include "server/account.hpp"
+#include "server/store/account.hpp"
 
 namespace server {
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "server/account.hpp"
+#include "server/store/account.hpp"
 
 namespace server {
 

@@ -1,4 +1,4 @@
-#include "server/social_directory.hpp"
+#include "server/web/social_directory.hpp"
 
 #include <httplib.h>
 #include <openssl/crypto.h>
@@ -13,10 +13,10 @@
 #include <stdexcept>
 
 #include "base/file_io.hpp"
-#include "server/http_service.hpp"
-#include "server/json_limits.hpp"
+#include "server/web/http_service.hpp"
+#include "server/web/json_limits.hpp"
 #include "server/log.hpp"
-#include "server/social_picture.hpp"
+#include "server/web/social_picture.hpp"
 
 namespace server {
 

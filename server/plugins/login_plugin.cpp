@@ -1,4 +1,4 @@
-#include "server/login_plugin.hpp"
+#include "server/plugins/login_plugin.hpp"
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
@@ -10,9 +10,9 @@
 #include "net/login_subjects.hpp"
 #include "net/message_writer.hpp"
 #include "net/read_error.hpp"
-#include "server/account_rules.hpp"
-#include "server/account_store.hpp"
-#include "server/database.hpp"
+#include "server/plugins/account_rules.hpp"
+#include "server/store/account_store.hpp"
+#include "server/store/database.hpp"
 #include "server/log.hpp"
 #include "server/peer_text.hpp"
 #include "server/server_settings.hpp"

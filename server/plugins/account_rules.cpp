@@ -1,4 +1,4 @@
-#include "server/account_rules.hpp"
+#include "server/plugins/account_rules.hpp"
 
 #include <cstdio>
 #include <optional>

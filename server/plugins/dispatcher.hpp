@@ -3,7 +3,7 @@
 #include <asio/awaitable.hpp>
 #include <memory>
 
-#include "server/plugin.hpp"
+#include "server/plugins/plugin.hpp"
 
 namespace server {
 

@@ -4,8 +4,8 @@
 #include "net/failure_codes.hpp"
 #include "net/tags.hpp"
 #include "server/log.hpp"
-#include "server/login_throttle.hpp"
-#include "server/plugin.hpp"
+#include "server/plugins/login_throttle.hpp"
+#include "server/plugins/plugin.hpp"
 #include "server/server_context.hpp"
 
 namespace server {

@@ -1,4 +1,4 @@
-#include "server/sqlite_statement.hpp"
+#include "server/store/sqlite_statement.hpp"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "server/bounded_http_server.hpp"
+#include "server/web/bounded_http_server.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

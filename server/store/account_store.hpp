@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "server/account.hpp"
+#include "server/store/account.hpp"
 
 struct sqlite3;
 

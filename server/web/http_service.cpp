@@ -1,4 +1,4 @@
-#include "server/http_service.hpp"
+#include "server/web/http_service.hpp"
 
 #include <httplib.h>
 
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "server/bounded_http_server.hpp"
+#include "server/web/bounded_http_server.hpp"
 #include "server/connection_caps.hpp"
 #include "server/log.hpp"
 #include "server/peer_text.hpp"
