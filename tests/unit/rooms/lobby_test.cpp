@@ -8,7 +8,7 @@
 #include "game/core/game_manager.hpp"
 #include "game/core/preferences.hpp"
 #include "game/login/login_manager.hpp"
-#include "game/rooms/main_menu.hpp"
+#include "game/menus/main_menu.hpp"
 #include "game/rooms/room_layout_group.hpp"
 #include "game/rooms/room_manager.hpp"
 #include "game/rooms/select_room.hpp"

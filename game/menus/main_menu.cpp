@@ -1,4 +1,4 @@
-#include "game/rooms/main_menu.hpp"
+#include "game/menus/main_menu.hpp"
 
 #include "engine/core/application.hpp"
 #include "engine/core/scene_manager.hpp"

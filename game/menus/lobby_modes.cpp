@@ -1,4 +1,4 @@
-#include "game/rooms/lobby_modes.hpp"
+#include "game/menus/lobby_modes.hpp"
 
 #include "engine/core/scene_manager.hpp"
 #include "engine/ui/text.hpp"
