@@ -14,9 +14,23 @@
 namespace engine {
 
 namespace {
-Vector3 AbsScale(const Transform& t) {
-  Vector3 s = t.lossyScale();
-  return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+// The world position, rotation and scale of a transform in one walk up its parents, computed with
+// the same operations as Transform's own accessors (so the results are the same to the bit), which
+// walk the parents once for each of the three.
+struct Pose {
+  Vector3 position;
+  Quaternion rotation;
+  Vector3 scale;
+
+  Vector3 TransformPoint(Vector3 local) const { return position + rotation * Vector3::Scale(scale, local); }
+  Vector3 AbsScale() const { return {std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)}; }
+};
+
+Pose WorldPose(const Transform& t) {
+  const Transform* parent = t.parent();
+  if (!parent) return {t.localPosition(), t.localRotation(), t.localScale()};
+  Pose p = WorldPose(*parent);
+  return {p.TransformPoint(t.localPosition()), p.rotation * t.localRotation(), Vector3::Scale(p.scale, t.localScale())};
 }
 }  // namespace
 
@@ -26,6 +40,34 @@ Rigidbody* Collider::attachedRigidbody() const {
   return nullptr;
 }
 
+bool Collider::ShapeSizes(float*) const { return false; }
+
+Collider::ShapeInputs Collider::Inputs() const {
+  ShapeInputs in;
+  const Transform& t = transform();
+  if (t.parent() || !ShapeSizes(in.sizes)) return in;
+  in.known = true;
+  in.position = t.localPosition();
+  in.rotation = t.localRotation();
+  in.scale = t.localScale();
+  in.center = center;
+  return in;
+}
+
+bool Collider::SameInputs(const ShapeInputs& filed) const {
+  if (!filed.known) return false;
+  const Transform& t = transform();
+  if (t.parent()) return false;
+  float sizes[3];
+  ShapeSizes(sizes);
+  // Exact comparisons: a NaN never matches, so such a shape is always measured again.
+  auto same = [](Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+  Quaternion q = t.localRotation();
+  return same(t.localPosition(), filed.position) && same(t.localScale(), filed.scale) && same(center, filed.center) &&
+         q.x == filed.rotation.x && q.y == filed.rotation.y && q.z == filed.rotation.z && q.w == filed.rotation.w &&
+         sizes[0] == filed.sizes[0] && sizes[1] == filed.sizes[1] && sizes[2] == filed.sizes[2];
+}
+
 void Collider::OnEnable() { gameObject().world().Service<PhysicsSystem>().Add(*this); }
 
 void Collider::OnDisable() {
@@ -33,19 +75,19 @@ void Collider::OnDisable() {
 }
 
 CollisionShape BoxCollider::WorldShape() const {
-  const Transform& t = transform();
+  Pose t = WorldPose(transform());
   CollisionShape s;
   s.type = CollisionShape::Type::Box;
   s.center = t.TransformPoint(center);
-  s.rotation = t.rotation();
-  s.halfExtents = Vector3::Scale(Vector3::Scale(size, AbsScale(t)), {0.5f, 0.5f, 0.5f});
+  s.rotation = t.rotation;
+  s.halfExtents = Vector3::Scale(Vector3::Scale(size, t.AbsScale()), {0.5f, 0.5f, 0.5f});
   s.halfExtents = {std::fabs(s.halfExtents.x), std::fabs(s.halfExtents.y), std::fabs(s.halfExtents.z)};
   return s;
 }
 
 CollisionShape SphereCollider::WorldShape() const {
-  const Transform& t = transform();
-  Vector3 sc = AbsScale(t);
+  Pose t = WorldPose(transform());
+  Vector3 sc = t.AbsScale();
   CollisionShape s;
   s.type = CollisionShape::Type::Sphere;
   s.center = t.TransformPoint(center);
@@ -54,8 +96,8 @@ CollisionShape SphereCollider::WorldShape() const {
 }
 
 CollisionShape CapsuleCollider::WorldShape() const {
-  const Transform& t = transform();
-  Vector3 sc = AbsScale(t);
+  Pose t = WorldPose(transform());
+  Vector3 sc = t.AbsScale();
   int d = std::clamp(direction, 0, 2);
   float axisScale = d == 0 ? sc.x : d == 1 ? sc.y : sc.z;
   float radiusScale = d == 0 ? std::max(sc.y, sc.z) : d == 1 ? std::max(sc.x, sc.z) : std::max(sc.x, sc.y);
@@ -65,7 +107,7 @@ CollisionShape CapsuleCollider::WorldShape() const {
   float half = std::max(0.f, std::fabs(height) * axisScale / 2 - s.radius);
   Vector3 axis = d == 0 ? Vector3::right() : d == 1 ? Vector3::up() : Vector3::forward();
   Vector3 c = t.TransformPoint(center);
-  Vector3 dir = t.rotation() * axis;
+  Vector3 dir = t.rotation * axis;
   s.a = c - dir * half;
   s.b = c + dir * half;
   s.center = c;

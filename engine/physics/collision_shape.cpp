@@ -75,6 +75,15 @@ bool BoxBox(const CollisionShape& A, const CollisionShape& B) {
     }
     return std::fabs(Vector3::Dot(d, axis)) > ra + rb + 1e-5f * std::sqrt(len2);
   };
+  // Boxes turned alike (unturned ones, most often) share their face axes, and the cross products
+  // of those are the same axes again or nothing: three tests decide.
+  const Quaternion& qa = A.rotation;
+  const Quaternion& qb = B.rotation;
+  if (qa.x == qb.x && qa.y == qb.y && qa.z == qb.z && qa.w == qb.w) {
+    for (int i = 0; i < 3; ++i)
+      if (separated(ax[i])) return false;
+    return true;
+  }
   for (int i = 0; i < 3; ++i)
     if (separated(ax[i]) || separated(bx[i])) return false;
   for (int i = 0; i < 3; ++i)
@@ -86,14 +95,18 @@ bool BoxBox(const CollisionShape& A, const CollisionShape& B) {
 bool BoxCapsule(const CollisionShape& box, const CollisionShape& cap) {
   // The distance from a point moving along the segment to a convex box is convex in the
   // parameter, so a ternary search finds its minimum.
-  float lo = 0, hi = 1;
+  // Any point of the segment within the radius decides at once.
+  const float r2 = cap.radius * cap.radius;
   auto f = [&](float t) { return PointBoxDist2(box, cap.a + (cap.b - cap.a) * t); };
+  if (f(0) <= r2 || f(1) <= r2) return true;
+  float lo = 0, hi = 1;
   for (int i = 0; i < 40; ++i) {
     float m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
-    if (f(m1) <= f(m2)) hi = m2; else lo = m1;
+    float f1 = f(m1), f2 = f(m2);
+    if (f1 <= r2 || f2 <= r2) return true;
+    if (f1 <= f2) hi = m2; else lo = m1;
   }
-  float best = std::min({f((lo + hi) / 2), f(0), f(1)});
-  return best <= cap.radius * cap.radius;
+  return f((lo + hi) / 2) <= r2;
 }
 
 }  // namespace
@@ -111,6 +124,8 @@ Bounds CollisionShape::bounds() const {
       return {mn - r, mx + r};
     }
     case T::Box: {
+      // Unturned, the rotated extents below come out as the half extents themselves.
+      if (rotation.x == 0 && rotation.y == 0 && rotation.z == 0 && rotation.w == 1) return {center - halfExtents, center + halfExtents};
       Vector3 ex = Abs(rotation * Vector3{halfExtents.x, 0, 0}) + Abs(rotation * Vector3{0, halfExtents.y, 0}) +
                    Abs(rotation * Vector3{0, 0, halfExtents.z});
       return {center - ex, center + ex};

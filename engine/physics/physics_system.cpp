@@ -85,9 +85,7 @@ void PhysicsSystem::Remove(Collider& c) {
   int id = c.slot_;
   if (id < 0 || id >= static_cast<int>(slots_.size()) || slots_[id].collider != &c) return;
   Unfile(id);
-  std::erase_if(contacts_, [id](const auto& kv) {
-    return static_cast<int>(kv.first >> 32) == id || static_cast<int>(kv.first & 0xFFFFFFFFu) == id;
-  });
+  contacts_.ForgetSlot(id);
   Slot& s = slots_[id];
   s.live = false;
   s.collider = nullptr;
@@ -162,6 +160,7 @@ void PhysicsSystem::File(int id) {
     return;
   }
   s.bounds = s.collider->bounds();
+  s.filedFrom = s.collider->Inputs();
   int c0[3] = {CellOf(s.bounds.min.x, cellSize_), CellOf(s.bounds.min.y, cellSize_), CellOf(s.bounds.min.z, cellSize_)};
   int c1[3] = {CellOf(s.bounds.max.x, cellSize_), CellOf(s.bounds.max.y, cellSize_), CellOf(s.bounds.max.z, cellSize_)};
   double cells = double(c1[0] - c0[0] + 1) * (c1[1] - c0[1] + 1) * (c1[2] - c0[2] + 1);
@@ -175,7 +174,7 @@ void PhysicsSystem::File(int id) {
   std::copy(c1, c1 + 3, s.cell1);
   for (int x = c0[0]; x <= c1[0]; ++x)
     for (int y = c0[1]; y <= c1[1]; ++y)
-      for (int z = c0[2]; z <= c1[2]; ++z) grid_[CellKey(x, y, z)].push_back(id);
+      for (int z = c0[2]; z <= c1[2]; ++z) grid_.Add(CellKey(x, y, z), id);
 }
 
 void PhysicsSystem::Unfile(int id) {
@@ -194,16 +193,7 @@ void PhysicsSystem::Unfile(int id) {
   }
   for (int x = s.cell0[0]; x <= s.cell1[0]; ++x)
     for (int y = s.cell0[1]; y <= s.cell1[1]; ++y)
-      for (int z = s.cell0[2]; z <= s.cell1[2]; ++z) {
-        auto it = grid_.find(CellKey(x, y, z));
-        if (it == grid_.end()) continue;
-        auto& v = it->second;
-        if (auto p = std::find(v.begin(), v.end(), id); p != v.end()) {
-          *p = v.back();
-          v.pop_back();
-        }
-        if (v.empty()) grid_.erase(it);
-      }
+      for (int z = s.cell0[2]; z <= s.cell1[2]; ++z) grid_.Remove(CellKey(x, y, z), id);
 }
 
 void PhysicsSystem::FilePending() {
@@ -225,6 +215,7 @@ void PhysicsSystem::Revalidate() {
     revalidateCursor_ = (revalidateCursor_ + 1) % slots_.size();
     Slot& s = slots_[revalidateCursor_];
     if (!s.live || s.moving || !s.inGrid) continue;
+    if (s.collider->SameInputs(s.filedFrom)) continue;  // cheaper than measuring the shape again
     if (Moved(s.collider->bounds(), s.bounds)) {
       Unfile(static_cast<int>(revalidateCursor_));
       File(static_cast<int>(revalidateCursor_));
@@ -292,34 +283,50 @@ void PhysicsSystem::FixedStep(float dt) {
   Dispatch();
 }
 
-void PhysicsSystem::TestPair(int mi, int oi, const CollisionShape& end, Vector3 delta, int samples) {
-  Collider* a = slots_[mi].collider;
+namespace {
+// Slack around the bounds when they stand in for an overlap test: more than the box test's own
+// tolerance and the rounding of coordinates within about ±10,000 units.
+constexpr float kNearMargin = 0.01f;
+
+// Whether `box` moved by `shift` comes within kNearMargin of `other`: when it does not, the shapes
+// inside them cannot overlap, and the exact test is skipped.
+bool Near(const Bounds& box, Vector3 shift, const Bounds& other) {
+  return box.min.x + shift.x <= other.max.x + kNearMargin && box.max.x + shift.x >= other.min.x - kNearMargin &&
+         box.min.y + shift.y <= other.max.y + kNearMargin && box.max.y + shift.y >= other.min.y - kNearMargin &&
+         box.min.z + shift.z <= other.max.z + kNearMargin && box.max.z + shift.z >= other.min.z - kNearMargin;
+}
+}  // namespace
+
+void PhysicsSystem::TestPair(const Mover& mv, int oi) {
+  Collider* a = slots_[mv.slot].collider;
   Collider* b = slots_[oi].collider;
   if (!a->isTrigger && !b->isTrigger) return;
   if (!b->isActiveAndEnabled()) return;
-  Rigidbody* ra = a->attachedRigidbody();
-  Rigidbody* rb = b->attachedRigidbody();
-  if (ra && ra == rb) return;  // parts of one body
   CollisionShape other = b->WorldShape();
-  if (!slots_[oi].moving && Moved(other.bounds(), slots_[oi].bounds)) pending_.emplace_back(oi, slots_[oi].generation);
+  Bounds otherBox = other.bounds();
+  bool otherMoved = !slots_[oi].moving && Moved(otherBox, slots_[oi].bounds);
   // From the start of the step to its end; the first sample that overlaps is when it entered.
+  const int samples = mv.samples;
   float when = -1;
   for (int k = 0; k <= samples; ++k) {
     float f = samples == 0 ? 1.f : static_cast<float>(k) / samples;
-    if (CollisionShape::Overlap(end.Translated(delta * (f - 1)), other)) {
+    Vector3 shift = mv.delta * (f - 1);
+    if (Near(mv.endBox, shift, otherBox) && CollisionShape::Overlap(mv.end.Translated(shift), other)) {
       when = f;
       break;
     }
   }
+  if (when < 0 && !otherMoved) return;
+  // Parts of one body never meet, and a moved static collider of the mover's own body is not
+  // re-filed from here. The bodies are looked up only now: the walk up the parents is dear.
+  Rigidbody* ra = a->attachedRigidbody();
+  if (ra && ra == b->attachedRigidbody()) return;
+  if (otherMoved) pending_.emplace_back(oi, slots_[oi].generation);
   if (when < 0) return;
-  bool overlapsAtEnd = when == 1.f || CollisionShape::Overlap(end, other);
-  uint64_t key = PairKey(mi, oi);
-  auto it = contacts_.find(key);
-  bool known = it != contacts_.end();
-  if (overlapsAtEnd) {
-    if (known) it->second = step_;
-    else contacts_.emplace(key, step_);
-  }
+  bool overlapsAtEnd =
+      when == 1.f || (Near(mv.endBox, Vector3::zero(), otherBox) && CollisionShape::Overlap(mv.end, other));
+  uint64_t key = PairKey(mv.slot, oi);
+  bool known = overlapsAtEnd ? contacts_.Touch(key, step_) : contacts_.Contains(key);
   if (!known) entries_.push_back({Ref<Collider>(a), Ref<Collider>(b), when});
 }
 
@@ -333,7 +340,8 @@ void PhysicsSystem::Detect() {
     Mover mv;
     mv.slot = mi;
     mv.end = a->WorldShape();
-    mv.box = mv.end.bounds();
+    mv.endBox = mv.end.bounds();
+    mv.box = mv.endBox;
     Vector3 center = mv.end.type == CollisionShape::Type::Capsule ? (mv.end.a + mv.end.b) * 0.5f : mv.end.center;
     mv.delta = m.hasLast ? center - m.lastCenter : Vector3::zero();
     m.lastCenter = center;
@@ -365,14 +373,14 @@ void PhysicsSystem::Detect() {
       for (int x = c0[0]; x <= c1[0]; ++x)
         for (int y = c0[1]; y <= c1[1]; ++y)
           for (int z = c0[2]; z <= c1[2]; ++z)
-            if (auto it = grid_.find(CellKey(x, y, z)); it != grid_.end())
-              for (int id : it->second) consider(id);
+            if (const std::vector<int>* cell = grid_.Find(CellKey(x, y, z)))
+              for (int id : *cell) consider(id);
     } else {  // a huge sweep: cheaper to look at every static collider once
       for (int id = 0; id < static_cast<int>(slots_.size()); ++id)
         if (slots_[id].live && !slots_[id].moving && slots_[id].inGrid) consider(id);
     }
     for (int id : large_) consider(id);
-    for (int id : candidates_) TestPair(mv.slot, id, mv.end, mv.delta, mv.samples);
+    for (int id : candidates_) TestPair(mv, id);
   }
 
   // Moving against moving: sweep and prune along x.
@@ -380,12 +388,11 @@ void PhysicsSystem::Detect() {
   for (size_t i = 0; i < movers_.size(); ++i)
     for (size_t j = i + 1; j < movers_.size() && movers_[j].box.min.x <= movers_[i].box.max.x; ++j) {
       if (!movers_[i].box.Intersects(movers_[j].box)) continue;
-      const Mover& mv = movers_[i];
-      TestPair(mv.slot, movers_[j].slot, mv.end, mv.delta, mv.samples);
+      TestPair(movers_[i], movers_[j].slot);
     }
 
   // Pairs not seen overlapping in this step have ended.
-  std::erase_if(contacts_, [this](const auto& kv) { return kv.second != step_; });
+  contacts_.KeepOnly(step_);
   std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& x, const Entry& y) { return x.when < y.when; });
 }
 

@@ -2,20 +2,21 @@
 
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/ref.hpp"
 #include "engine/core/subsystem.hpp"
 #include "engine/math/vector3.hpp"
 #include "engine/physics/bounds.hpp"
+#include "engine/physics/cell_grid.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/physics/collision_shape.hpp"
+#include "engine/physics/contact_table.hpp"
 #include "engine/physics/ray.hpp"
 #include "engine/physics/raycast_hit.hpp"
 
 namespace engine {
 
-class Collider;
 class GameObject;
 class Rigidbody;
 
@@ -70,10 +71,12 @@ class PhysicsSystem : public Subsystem {
     int cell0[3]{}, cell1[3]{};
     Vector3 lastCenter;     // moving: where it was at the end of the last step
     uint32_t stamp = 0;     // last query that saw it (no double tests across cells)
+    Collider::ShapeInputs filedFrom;  // static: what `bounds` was measured from
   };
   struct Mover {
     int slot = -1;
     CollisionShape end;  // where it is at the end of the step
+    Bounds endBox;       // the bounds of `end`
     Vector3 delta;       // how far it came in this step
     int samples = 0;
     Bounds box;          // swept over the step
@@ -90,7 +93,7 @@ class PhysicsSystem : public Subsystem {
   void Unfile(int slot);
   void Reclassify(GameObject& root);
   void Detect();
-  void TestPair(int movingSlot, int otherSlot, const CollisionShape& end, Vector3 delta, int samples);
+  void TestPair(const Mover& mover, int otherSlot);
   void Dispatch();
   static uint64_t PairKey(int a, int b);
   static uint64_t CellKey(int x, int y, int z);
@@ -101,10 +104,10 @@ class PhysicsSystem : public Subsystem {
   std::vector<std::pair<int, uint32_t>> pending_;
   std::vector<int> moving_;
   std::vector<int> large_;
-  std::unordered_map<uint64_t, std::vector<int>> grid_;
+  CellGrid grid_;
   std::vector<Rigidbody*> bodies_;
   std::vector<Rigidbody*> awake_;
-  std::unordered_map<uint64_t, uint32_t> contacts_;  // pair → step it was last seen overlapping
+  ContactTable contacts_;
   std::vector<Entry> entries_;
   std::vector<int> candidates_;
   std::vector<Mover> movers_;
