@@ -47,6 +47,7 @@ Collider::ShapeInputs Collider::Inputs() const {
   const Transform& t = transform();
   if (t.parent() || !ShapeSizes(in.sizes)) return in;
   in.known = true;
+  in.transform = &t;
   in.position = t.localPosition();
   in.rotation = t.localRotation();
   in.scale = t.localScale();
@@ -56,7 +57,7 @@ Collider::ShapeInputs Collider::Inputs() const {
 
 bool Collider::SameInputs(const ShapeInputs& filed) const {
   if (!filed.known) return false;
-  const Transform& t = transform();
+  const Transform& t = *filed.transform;
   if (t.parent()) return false;
   float sizes[3];
   ShapeSizes(sizes);

@@ -48,6 +48,7 @@ class Collider : public Component {
   // same, so is the shape, and the physics need not measure it again to see whether it moved.
   struct ShapeInputs {
     bool known = false;  // false: on a child object, or sizes unknown
+    const Transform* transform = nullptr;  // the collider's own, which never changes
     Vector3 position, scale, center;
     Quaternion rotation;
     float sizes[3]{};

@@ -69,10 +69,12 @@ void PhysicsSystem::Add(Collider& c) {
   } else {
     id = static_cast<int>(slots_.size());
     slots_.emplace_back();
+    filedFrom_.emplace_back();
   }
   Slot& s = slots_[id];
   uint32_t gen = s.generation + 1;
   s = Slot{};
+  filedFrom_[id] = {};
   s.generation = gen;
   s.collider = &c;
   s.live = true;
@@ -160,7 +162,7 @@ void PhysicsSystem::File(int id) {
     return;
   }
   s.bounds = s.collider->bounds();
-  s.filedFrom = s.collider->Inputs();
+  filedFrom_[id] = s.collider->Inputs();
   int c0[3] = {CellOf(s.bounds.min.x, cellSize_), CellOf(s.bounds.min.y, cellSize_), CellOf(s.bounds.min.z, cellSize_)};
   int c1[3] = {CellOf(s.bounds.max.x, cellSize_), CellOf(s.bounds.max.y, cellSize_), CellOf(s.bounds.max.z, cellSize_)};
   double cells = double(c1[0] - c0[0] + 1) * (c1[1] - c0[1] + 1) * (c1[2] - c0[2] + 1);
@@ -209,18 +211,39 @@ void PhysicsSystem::FilePending() {
   }
 }
 
+void PhysicsSystem::PrefetchRevalidation(int count) const {
+  // The colliders checked lie anywhere in memory: asking for the next ones at the end of a step lets
+  // their loads complete during the rest of it instead of stalling the next check one by one.
+  size_t at = revalidateCursor_;
+  for (int i = 0; i < count; ++i) {
+    if (++at >= slots_.size()) at = 0;
+    const Slot& s = slots_[at];
+    if (!s.live || s.moving || !s.inGrid) continue;
+    const char* c = reinterpret_cast<const char*>(s.collider);
+    const char* t = reinterpret_cast<const char*>(filedFrom_[at].transform);
+    __builtin_prefetch(c);
+    __builtin_prefetch(c + 64);
+    if (t) {
+      __builtin_prefetch(t);
+      __builtin_prefetch(t + 64);
+    }
+  }
+}
+
 void PhysicsSystem::Revalidate() {
   if (slots_.empty()) return;
-  for (int i = 0; i < kRevalidatePerStep && i < static_cast<int>(slots_.size()); ++i) {
-    revalidateCursor_ = (revalidateCursor_ + 1) % slots_.size();
+  const int count = std::min(kRevalidatePerStep, static_cast<int>(slots_.size()));
+  for (int i = 0; i < count; ++i) {
+    if (++revalidateCursor_ >= slots_.size()) revalidateCursor_ = 0;  // no division: this runs every step
     Slot& s = slots_[revalidateCursor_];
     if (!s.live || s.moving || !s.inGrid) continue;
-    if (s.collider->SameInputs(s.filedFrom)) continue;  // cheaper than measuring the shape again
+    if (s.collider->SameInputs(filedFrom_[revalidateCursor_])) continue;  // cheaper than measuring the shape again
     if (Moved(s.collider->bounds(), s.bounds)) {
       Unfile(static_cast<int>(revalidateCursor_));
       File(static_cast<int>(revalidateCursor_));
     }
   }
+  PrefetchRevalidation(count);
 }
 
 void PhysicsSystem::SyncTransforms() {
@@ -327,7 +350,7 @@ void PhysicsSystem::TestPair(const Mover& mv, int oi) {
       when == 1.f || (Near(mv.endBox, Vector3::zero(), otherBox) && CollisionShape::Overlap(mv.end, other));
   uint64_t key = PairKey(mv.slot, oi);
   bool known = overlapsAtEnd ? contacts_.Touch(key, step_) : contacts_.Contains(key);
-  if (!known) entries_.push_back({Ref<Collider>(a), Ref<Collider>(b), when});
+  if (!known) entries_.push_back({Ref<Collider>(a), Ref<Collider>(b), when, static_cast<uint32_t>(entries_.size())});
 }
 
 void PhysicsSystem::Detect() {
@@ -337,7 +360,7 @@ void PhysicsSystem::Detect() {
     Slot& m = slots_[mi];
     Collider* a = m.collider;
     if (!a->isActiveAndEnabled()) continue;
-    Mover mv;
+    Mover& mv = movers_.emplace_back();
     mv.slot = mi;
     mv.end = a->WorldShape();
     mv.endBox = mv.end.bounds();
@@ -350,9 +373,12 @@ void PhysicsSystem::Detect() {
     if (dist > 1e-6f) {
       float stepLen = std::max(0.5f * mv.end.thickness(), 0.02f);
       mv.samples = std::clamp(static_cast<int>(std::ceil(dist / stepLen)), 1, kMaxSamples);
-      mv.box.Encapsulate(mv.end.Translated(mv.delta * -1.f).bounds());
+      mv.box.Encapsulate({mv.endBox.min - mv.delta, mv.endBox.max - mv.delta});
     }
-    movers_.push_back(mv);
+    // Widened by the margin that Near() allows, so that the rounding of the shifted bounds never
+    // loses a candidate.
+    Vector3 margin{kNearMargin, kNearMargin, kNearMargin};
+    mv.box = {mv.box.min - margin, mv.box.max + margin};
   }
 
   // Moving against static: the grid cells each swept box covers.
@@ -393,7 +419,10 @@ void PhysicsSystem::Detect() {
 
   // Pairs not seen overlapping in this step have ended.
   contacts_.KeepOnly(step_);
-  std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& x, const Entry& y) { return x.when < y.when; });
+  // In the order met; entries met at the same moment in the order found (std::stable_sort would
+  // take a buffer from the heap in every step with an entry).
+  std::sort(entries_.begin(), entries_.end(),
+            [](const Entry& x, const Entry& y) { return x.when < y.when || (x.when == y.when && x.order < y.order); });
 }
 
 namespace {

@@ -71,7 +71,6 @@ class PhysicsSystem : public Subsystem {
     int cell0[3]{}, cell1[3]{};
     Vector3 lastCenter;     // moving: where it was at the end of the last step
     uint32_t stamp = 0;     // last query that saw it (no double tests across cells)
-    Collider::ShapeInputs filedFrom;  // static: what `bounds` was measured from
   };
   struct Mover {
     int slot = -1;
@@ -83,12 +82,14 @@ class PhysicsSystem : public Subsystem {
   };
   struct Entry {
     Ref<Collider> a, b;
-    float when;  // 0..1 within the step
+    float when;      // 0..1 within the step
+    uint32_t order;  // found as the order-th in the step: keeps the sort stable without a buffer
   };
 
   void Integrate(float dt);
   void FilePending();
   void Revalidate();
+  void PrefetchRevalidation(int count) const;
   void File(int slot);
   void Unfile(int slot);
   void Reclassify(GameObject& root);
@@ -100,6 +101,7 @@ class PhysicsSystem : public Subsystem {
 
   float cellSize_ = 8;
   std::vector<Slot> slots_;
+  std::vector<Collider::ShapeInputs> filedFrom_;  // by slot; static: what its `bounds` were measured from
   std::vector<int> freeSlots_;
   std::vector<std::pair<int, uint32_t>> pending_;
   std::vector<int> moving_;
