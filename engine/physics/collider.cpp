@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
@@ -45,28 +47,26 @@ bool Collider::ShapeSizes(float*) const { return false; }
 Collider::ShapeInputs Collider::Inputs() const {
   ShapeInputs in;
   const Transform& t = transform();
-  if (t.parent() || !ShapeSizes(in.sizes)) return in;
+  if (t.parent() || !ShapeSizes(in.values.sizes)) return in;
   in.known = true;
   in.transform = &t;
-  in.position = t.localPosition();
-  in.rotation = t.localRotation();
-  in.scale = t.localScale();
-  in.center = center;
+  in.values.position = t.localPosition();
+  in.values.rotation = t.localRotation();
+  in.values.scale = t.localScale();
+  in.values.center = center;
   return in;
 }
 
 bool Collider::SameInputs(const ShapeInputs& filed) const {
-  if (!filed.known) return false;
+  if (!filed.known || filed.transform->parent()) return false;
+  ShapeInputs::Values now;
+  ShapeSizes(now.sizes);
   const Transform& t = *filed.transform;
-  if (t.parent()) return false;
-  float sizes[3];
-  ShapeSizes(sizes);
-  // Exact comparisons: a NaN never matches, so such a shape is always measured again.
-  auto same = [](Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
-  Quaternion q = t.localRotation();
-  return same(t.localPosition(), filed.position) && same(t.localScale(), filed.scale) && same(center, filed.center) &&
-         q.x == filed.rotation.x && q.y == filed.rotation.y && q.z == filed.rotation.z && q.w == filed.rotation.w &&
-         sizes[0] == filed.sizes[0] && sizes[1] == filed.sizes[1] && sizes[2] == filed.sizes[2];
+  now.position = t.localPosition();
+  now.rotation = t.localRotation();
+  now.scale = t.localScale();
+  now.center = center;
+  return std::memcmp(&now, &filed.values, sizeof now) == 0;
 }
 
 void Collider::OnEnable() { gameObject().world().Service<PhysicsSystem>().Add(*this); }

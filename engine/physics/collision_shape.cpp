@@ -60,11 +60,22 @@ float PointBoxDist2(const CollisionShape& box, Vector3 p) {
 }
 
 bool BoxBox(const CollisionShape& A, const CollisionShape& B) {
+  Vector3 d = B.center - A.center;
+  // Boxes turned alike (unturned ones, most often) share their face axes, and the cross products of
+  // those are the same axes again or nothing: the three face axes decide, in the boxes' own frame.
+  const Quaternion& qa = A.rotation;
+  const Quaternion& qb = B.rotation;
+  if (qa.x == qb.x && qa.y == qb.y && qa.z == qb.z && qa.w == qb.w) {
+    bool unturned = qa.x == 0 && qa.y == 0 && qa.z == 0 && qa.w == 1;
+    Vector3 local = unturned ? d : qa.inverse() * d;
+    Vector3 h = A.halfExtents + B.halfExtents;
+    return std::fabs(local.x) <= h.x + 1e-5f && std::fabs(local.y) <= h.y + 1e-5f &&
+           std::fabs(local.z) <= h.z + 1e-5f;
+  }
   Vector3 ax[3] = {A.rotation * Vector3::right(), A.rotation * Vector3::up(), A.rotation * Vector3::forward()};
   Vector3 bx[3] = {B.rotation * Vector3::right(), B.rotation * Vector3::up(), B.rotation * Vector3::forward()};
   float ha[3] = {A.halfExtents.x, A.halfExtents.y, A.halfExtents.z};
   float hb[3] = {B.halfExtents.x, B.halfExtents.y, B.halfExtents.z};
-  Vector3 d = B.center - A.center;
   auto separated = [&](Vector3 axis) {
     float len2 = axis.sqrMagnitude();
     if (len2 < 1e-10f) return false;  // parallel edges give no axis
@@ -75,15 +86,6 @@ bool BoxBox(const CollisionShape& A, const CollisionShape& B) {
     }
     return std::fabs(Vector3::Dot(d, axis)) > ra + rb + 1e-5f * std::sqrt(len2);
   };
-  // Boxes turned alike (unturned ones, most often) share their face axes, and the cross products
-  // of those are the same axes again or nothing: three tests decide.
-  const Quaternion& qa = A.rotation;
-  const Quaternion& qb = B.rotation;
-  if (qa.x == qb.x && qa.y == qb.y && qa.z == qb.z && qa.w == qb.w) {
-    for (int i = 0; i < 3; ++i)
-      if (separated(ax[i])) return false;
-    return true;
-  }
   for (int i = 0; i < 3; ++i)
     if (separated(ax[i]) || separated(bx[i])) return false;
   for (int i = 0; i < 3; ++i)

@@ -25,7 +25,14 @@ bool Moved(const Bounds& a, const Bounds& b) {
          (a.max - b.max).sqrMagnitude() > kMoveEpsilon * kMoveEpsilon;
 }
 
-int CellOf(float v, float size) { return static_cast<int>(std::floor(v / size)); }
+// floor(v / size + 0.5) without the library's rounding call, which costs more than the rest of a
+// lookup. Cells are centred on the axes rather than bounded by them, so that what stands on the
+// ground (y = 0) lies in one layer of cells, not two.
+int CellOf(float v, float size) {
+  float q = v / size + 0.5f;
+  int i = static_cast<int>(q);
+  return i - (q < static_cast<float>(i));
+}
 }  // namespace
 
 PhysicsSystem::PhysicsSystem() {
@@ -70,6 +77,7 @@ void PhysicsSystem::Add(Collider& c) {
     id = static_cast<int>(slots_.size());
     slots_.emplace_back();
     filedFrom_.emplace_back();
+    filedShape_.emplace_back();
   }
   Slot& s = slots_[id];
   uint32_t gen = s.generation + 1;
@@ -161,7 +169,8 @@ void PhysicsSystem::File(int id) {
     s.hasLast = false;
     return;
   }
-  s.bounds = s.collider->bounds();
+  filedShape_[id] = s.collider->WorldShape();
+  s.bounds = filedShape_[id].bounds();
   filedFrom_[id] = s.collider->Inputs();
   int c0[3] = {CellOf(s.bounds.min.x, cellSize_), CellOf(s.bounds.min.y, cellSize_), CellOf(s.bounds.min.z, cellSize_)};
   int c1[3] = {CellOf(s.bounds.max.x, cellSize_), CellOf(s.bounds.max.y, cellSize_), CellOf(s.bounds.max.z, cellSize_)};
@@ -320,14 +329,23 @@ bool Near(const Bounds& box, Vector3 shift, const Bounds& other) {
 }
 }  // namespace
 
-void PhysicsSystem::TestPair(const Mover& mv, int oi) {
+void PhysicsSystem::TestPair(Mover& mv, int oi) {
   Collider* a = slots_[mv.slot].collider;
   Collider* b = slots_[oi].collider;
   if (!a->isTrigger && !b->isTrigger) return;
   if (!b->isActiveAndEnabled()) return;
-  CollisionShape other = b->WorldShape();
-  Bounds otherBox = other.bounds();
-  bool otherMoved = !slots_[oi].moving && Moved(otherBox, slots_[oi].bounds);
+  // A static collider made from what it was filed from has the shape it was filed with.
+  CollisionShape other;
+  Bounds otherBox;
+  bool otherMoved = false;
+  if (!slots_[oi].moving && b->SameInputs(filedFrom_[oi])) {
+    other = filedShape_[oi];
+    otherBox = slots_[oi].bounds;
+  } else {
+    other = b->WorldShape();
+    otherBox = other.bounds();
+    otherMoved = !slots_[oi].moving && Moved(otherBox, slots_[oi].bounds);
+  }
   // From the start of the step to its end; the first sample that overlaps is when it entered.
   const int samples = mv.samples;
   float when = -1;
@@ -342,8 +360,13 @@ void PhysicsSystem::TestPair(const Mover& mv, int oi) {
   if (when < 0 && !otherMoved) return;
   // Parts of one body never meet, and a moved static collider of the mover's own body is not
   // re-filed from here. The bodies are looked up only now: the walk up the parents is dear.
-  Rigidbody* ra = a->attachedRigidbody();
-  if (ra && ra == b->attachedRigidbody()) return;
+  if (!mv.bodyKnown) {
+    mv.body = a->attachedRigidbody();
+    mv.bodyKnown = true;
+  }
+  // b's body can be the mover's only when that body sits on b's object or above it.
+  Rigidbody* ra = mv.body;
+  if (ra && b->transform().IsChildOf(ra->transform()) && ra == b->attachedRigidbody()) return;
   if (otherMoved) pending_.emplace_back(oi, slots_[oi].generation);
   if (when < 0) return;
   bool overlapsAtEnd =
@@ -382,7 +405,7 @@ void PhysicsSystem::Detect() {
   }
 
   // Moving against static: the grid cells each swept box covers.
-  for (const Mover& mv : movers_) {
+  for (Mover& mv : movers_) {
     const Bounds& box = mv.box;
     ++queryStamp_;
     candidates_.clear();
@@ -410,12 +433,18 @@ void PhysicsSystem::Detect() {
   }
 
   // Moving against moving: sweep and prune along x.
-  std::sort(movers_.begin(), movers_.end(), [](const Mover& p, const Mover& q) { return p.box.min.x < q.box.min.x; });
-  for (size_t i = 0; i < movers_.size(); ++i)
-    for (size_t j = i + 1; j < movers_.size() && movers_[j].box.min.x <= movers_[i].box.max.x; ++j) {
-      if (!movers_[i].box.Intersects(movers_[j].box)) continue;
-      TestPair(movers_[i], movers_[j].slot);
+  // The order is sorted as (left edge, place) pairs: moving whole movers around costs more.
+  order_.clear();
+  for (size_t i = 0; i < movers_.size(); ++i) order_.emplace_back(movers_[i].box.min.x, static_cast<int>(i));
+  std::sort(order_.begin(), order_.end());
+  for (size_t i = 0; i < order_.size(); ++i) {
+    Mover& p = movers_[order_[i].second];
+    for (size_t j = i + 1; j < order_.size() && order_[j].first <= p.box.max.x; ++j) {
+      const Mover& q = movers_[order_[j].second];
+      if (!p.box.Intersects(q.box)) continue;
+      TestPair(p, q.slot);
     }
+  }
 
   // Pairs not seen overlapping in this step have ended.
   contacts_.KeepOnly(step_);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/ref.hpp"
@@ -79,6 +80,8 @@ class PhysicsSystem : public Subsystem {
     Vector3 delta;       // how far it came in this step
     int samples = 0;
     Bounds box;          // swept over the step
+    Rigidbody* body = nullptr;  // its attached body, looked up once it is needed
+    bool bodyKnown = false;
   };
   struct Entry {
     Ref<Collider> a, b;
@@ -94,14 +97,16 @@ class PhysicsSystem : public Subsystem {
   void Unfile(int slot);
   void Reclassify(GameObject& root);
   void Detect();
-  void TestPair(const Mover& mover, int otherSlot);
+  void TestPair(Mover& mover, int otherSlot);
   void Dispatch();
   static uint64_t PairKey(int a, int b);
   static uint64_t CellKey(int x, int y, int z);
 
   float cellSize_ = 8;
   std::vector<Slot> slots_;
-  std::vector<Collider::ShapeInputs> filedFrom_;  // by slot; static: what its `bounds` were measured from
+  // By slot, for static colliders: what their `bounds` were measured from, and the shape measured.
+  std::vector<Collider::ShapeInputs> filedFrom_;
+  std::vector<CollisionShape> filedShape_;
   std::vector<int> freeSlots_;
   std::vector<std::pair<int, uint32_t>> pending_;
   std::vector<int> moving_;
@@ -113,6 +118,7 @@ class PhysicsSystem : public Subsystem {
   std::vector<Entry> entries_;
   std::vector<int> candidates_;
   std::vector<Mover> movers_;
+  std::vector<std::pair<float, int>> order_;  // movers by the left edge of their swept box
   size_t revalidateCursor_ = 0;
   uint32_t step_ = 0;
   uint32_t queryStamp_ = 0;
