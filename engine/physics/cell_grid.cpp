@@ -16,7 +16,7 @@ size_t CellGrid::Locate(uint64_t cell) const {
   return i;
 }
 
-const std::vector<int>* CellGrid::Find(uint64_t cell) const {
+const std::vector<CellGrid::Item>* CellGrid::Find(uint64_t cell) const {
   if (used_ == 0) return nullptr;
   const Bucket& b = buckets_[Locate(cell)];
   return b.list >= 0 ? &lists_[b.list] : nullptr;
@@ -29,7 +29,7 @@ void CellGrid::Grow() {
     if (b.list >= 0) buckets_[Locate(b.cell)] = b;
 }
 
-void CellGrid::Add(uint64_t cell, int id) {
+void CellGrid::Add(uint64_t cell, int id, const Bounds& bounds) {
   if ((used_ + 1) * 2 > buckets_.size()) Grow();  // at most half full, so scans stay short
   Bucket& b = buckets_[Locate(cell)];
   if (b.list < 0) {
@@ -43,7 +43,7 @@ void CellGrid::Add(uint64_t cell, int id) {
     }
     ++used_;
   }
-  lists_[b.list].push_back(id);
+  lists_[b.list].push_back({id, bounds});
 }
 
 void CellGrid::Remove(uint64_t cell, int id) {
@@ -51,7 +51,7 @@ void CellGrid::Remove(uint64_t cell, int id) {
   size_t at = Locate(cell);
   if (buckets_[at].list < 0) return;
   auto& v = lists_[buckets_[at].list];
-  if (auto p = std::find(v.begin(), v.end(), id); p != v.end()) {
+  if (auto p = std::find_if(v.begin(), v.end(), [id](const Item& item) { return item.id == id; }); p != v.end()) {
     *p = v.back();
     v.pop_back();
   }

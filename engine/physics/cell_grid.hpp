@@ -4,18 +4,25 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/physics/bounds.hpp"
+
 namespace engine {
 
-// The physics broadphase's hash grid: a list of collider slots per occupied cell, found by the cell's
-// key. Open addressing with linear probing, so a lookup is a multiply and a short scan of one array;
+// The physics broadphase's hash grid: a list of collider slots (with the bounds they were filed
+// with) per occupied cell, found by the cell's key. Open addressing with linear probing, so a lookup is a multiply and a short scan of one array;
 // emptied lists are kept for reuse, so a grid whose occupancy churns stops allocating.
 class CellGrid {
  public:
-  void Add(uint64_t cell, int id);
+  struct Item {
+    int id;
+    Bounds bounds;
+  };
+
+  void Add(uint64_t cell, int id, const Bounds& bounds);
   // Removes one occurrence of id from the cell (its order within the cell is not kept).
   void Remove(uint64_t cell, int id);
   // The slots filed in the cell, or nullptr when it is empty.
-  const std::vector<int>* Find(uint64_t cell) const;
+  const std::vector<Item>* Find(uint64_t cell) const;
   std::size_t cellCount() const { return used_; }
 
  private:
@@ -30,7 +37,7 @@ class CellGrid {
   void Erase(std::size_t bucket);
 
   std::vector<Bucket> buckets_;
-  std::vector<std::vector<int>> lists_;
+  std::vector<std::vector<Item>> lists_;
   std::vector<int> spareLists_;
   std::size_t used_ = 0;
 };

@@ -185,7 +185,7 @@ void PhysicsSystem::File(int id) {
   std::copy(c1, c1 + 3, s.cell1);
   for (int x = c0[0]; x <= c1[0]; ++x)
     for (int y = c0[1]; y <= c1[1]; ++y)
-      for (int z = c0[2]; z <= c1[2]; ++z) grid_.Add(CellKey(x, y, z), id);
+      for (int z = c0[2]; z <= c1[2]; ++z) grid_.Add(CellKey(x, y, z), id, s.bounds);
 }
 
 void PhysicsSystem::Unfile(int id) {
@@ -220,25 +220,6 @@ void PhysicsSystem::FilePending() {
   }
 }
 
-void PhysicsSystem::PrefetchRevalidation(int count) const {
-  // The colliders checked lie anywhere in memory: asking for the next ones at the end of a step lets
-  // their loads complete during the rest of it instead of stalling the next check one by one.
-  size_t at = revalidateCursor_;
-  for (int i = 0; i < count; ++i) {
-    if (++at >= slots_.size()) at = 0;
-    const Slot& s = slots_[at];
-    if (!s.live || s.moving || !s.inGrid) continue;
-    const char* c = reinterpret_cast<const char*>(s.collider);
-    const char* t = reinterpret_cast<const char*>(filedFrom_[at].transform);
-    __builtin_prefetch(c);
-    __builtin_prefetch(c + 64);
-    if (t) {
-      __builtin_prefetch(t);
-      __builtin_prefetch(t + 64);
-    }
-  }
-}
-
 void PhysicsSystem::Revalidate() {
   if (slots_.empty()) return;
   const int count = std::min(kRevalidatePerStep, static_cast<int>(slots_.size()));
@@ -252,7 +233,6 @@ void PhysicsSystem::Revalidate() {
       File(static_cast<int>(revalidateCursor_));
     }
   }
-  PrefetchRevalidation(count);
 }
 
 void PhysicsSystem::SyncTransforms() {
@@ -422,8 +402,15 @@ void PhysicsSystem::Detect() {
       for (int x = c0[0]; x <= c1[0]; ++x)
         for (int y = c0[1]; y <= c1[1]; ++y)
           for (int z = c0[2]; z <= c1[2]; ++z)
-            if (const std::vector<int>* cell = grid_.Find(CellKey(x, y, z)))
-              for (int id : *cell) consider(id);
+            if (const std::vector<CellGrid::Item>* cell = grid_.Find(CellKey(x, y, z)))
+              for (const CellGrid::Item& item : *cell) {
+                // The bounds kept in the cell spare a visit to every slot that is not near.
+                if (!item.bounds.Intersects(box)) continue;
+                Slot& s = slots_[item.id];
+                if (s.stamp == queryStamp_) continue;
+                s.stamp = queryStamp_;
+                candidates_.push_back(item.id);
+              }
     } else {  // a huge sweep: cheaper to look at every static collider once
       for (int id = 0; id < static_cast<int>(slots_.size()); ++id)
         if (slots_[id].live && !slots_[id].moving && slots_[id].inGrid) consider(id);

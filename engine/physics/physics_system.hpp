@@ -92,7 +92,6 @@ class PhysicsSystem : public Subsystem {
   void Integrate(float dt);
   void FilePending();
   void Revalidate();
-  void PrefetchRevalidation(int count) const;
   void File(int slot);
   void Unfile(int slot);
   void Reclassify(GameObject& root);
