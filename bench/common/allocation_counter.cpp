@@ -81,9 +81,7 @@ void* AlignedNew(size_t n, std::align_val_t al, const void* caller) {
 }  // namespace
 
 namespace bench {
-Allocations AllocationCount() {
-  return {total.load(std::memory_order_relaxed), game.load(std::memory_order_relaxed)};
-}
+Allocations AllocationCount() { return {total.load(std::memory_order_relaxed), game.load(std::memory_order_relaxed)}; }
 }  // namespace bench
 
 #define CALLER __builtin_return_address(0)

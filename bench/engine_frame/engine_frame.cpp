@@ -11,7 +11,6 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
 
-
 namespace {
 
 // Three kinds of typical per-frame work: moving, a timer, and a late follower.
@@ -59,10 +58,10 @@ void ReportAllocations() {
   const int frames = 600;
   scene.world.RunFrames(frames);
   auto made = bench::AllocationCount() - before;
-  std::printf("heap allocations in %d steady-state frames (1,000 objects x 3 components): %ld in all (%.3f per frame), "
-              "%ld by the game's code (%.3f per frame)\n",
-              frames, made.total, static_cast<double>(made.total) / frames, made.game,
-              static_cast<double>(made.game) / frames);
+  std::printf(
+      "heap allocations in %d steady-state frames (1,000 objects x 3 components): %ld in all (%.3f per frame), "
+      "%ld by the game's code (%.3f per frame)\n",
+      frames, made.total, static_cast<double>(made.total) / frames, made.game, static_cast<double>(made.game) / frames);
 }
 
 }  // namespace

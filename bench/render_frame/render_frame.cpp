@@ -1,8 +1,8 @@
 // CPU time per frame spent building the draw lists (3D instances and UI quads) for the gallery and
 // for a race-like scene of 5 horses built from primitives on a track of 3,000 objects; the same
 // frames drawn by the GL driver (llvmpipe under Xvfb: software, so that figure is the CPU's too);
-// heap allocations per steady-state frame (the process's and the game's own); and the frame rate the window reaches with the gallery.
-// Without DISPLAY it starts its own Xvfb.
+// heap allocations per steady-state frame (the process's and the game's own); and the frame rate the window reaches
+// with the gallery. Without DISPLAY it starts its own Xvfb.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -26,7 +26,6 @@
 #include "render/gallery/gallery_scene.hpp"
 #include "render/window_system.hpp"
 #include "xvfb_server.hpp"
-
 
 namespace {
 
@@ -229,8 +228,7 @@ void BM_WindowFrameRate_Gallery(benchmark::State& state) {
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
     state.counters["display_hz"] = mode.refresh_rate;
-  else
-    state.counters["paced_hz_assumed"] = f.window->window().refreshRate();
+  else state.counters["paced_hz_assumed"] = f.window->window().refreshRate();
 }
 
 BENCHMARK(BM_BuildDrawLists_Gallery)->Unit(benchmark::kMicrosecond);
@@ -259,7 +257,8 @@ int main(int argc, char** argv) {
       f->window->renderer().Render(f->world, 1280, 720);
       std::string error;
       std::string file = std::string(dir) + (f == gallery.get() ? "/bench_gallery.png" : "/bench_race.png");
-      if (!render::WritePng(file, f->window->renderer().ReadView(), &error)) std::fprintf(stderr, "%s\n", error.c_str());
+      if (!render::WritePng(file, f->window->renderer().ReadView(), &error))
+        std::fprintf(stderr, "%s\n", error.c_str());
     }
   }
   benchmark::Initialize(&argc, argv);

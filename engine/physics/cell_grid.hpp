@@ -9,8 +9,8 @@
 namespace engine {
 
 // The physics broadphase's hash grid: a list of collider slots (with the bounds they were filed
-// with) per occupied cell, found by the cell's key. Open addressing with linear probing, so a lookup is a multiply and a short scan of one array;
-// emptied lists are kept for reuse, so a grid whose occupancy churns stops allocating.
+// with) per occupied cell, found by the cell's key. Open addressing with linear probing, so a lookup is a multiply and
+// a short scan of one array; emptied lists are kept for reuse, so a grid whose occupancy churns stops allocating.
 class CellGrid {
  public:
   struct Item {

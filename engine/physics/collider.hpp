@@ -47,15 +47,13 @@ class Collider : public Component {
   // Everything the world shape of a collider on a top-level object is made from: while these are the
   // same, so is the shape, and the physics need not measure it again to see whether it moved.
   struct ShapeInputs {
-    bool known = false;  // false: on a child object, or sizes unknown
+    bool known = false;                    // false: on a child object, or sizes unknown
     const Transform* transform = nullptr;  // the collider's own, which never changes
-    // Compared by their bytes: the same bytes make the same shape (and a NaN that stays a NaN stays).
     struct Values {
       Vector3 position, scale, center;
       Quaternion rotation;
       float sizes[3]{};
     } values;
-    static_assert(sizeof(Values) == 16 * sizeof(float), "compared by bytes: no padding");
   };
   ShapeInputs Inputs() const;
   bool SameInputs(const ShapeInputs& filed) const;

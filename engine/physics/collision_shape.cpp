@@ -69,8 +69,7 @@ bool BoxBox(const CollisionShape& A, const CollisionShape& B) {
     bool unturned = qa.x == 0 && qa.y == 0 && qa.z == 0 && qa.w == 1;
     Vector3 local = unturned ? d : qa.inverse() * d;
     Vector3 h = A.halfExtents + B.halfExtents;
-    return std::fabs(local.x) <= h.x + 1e-5f && std::fabs(local.y) <= h.y + 1e-5f &&
-           std::fabs(local.z) <= h.z + 1e-5f;
+    return std::fabs(local.x) <= h.x + 1e-5f && std::fabs(local.y) <= h.y + 1e-5f && std::fabs(local.z) <= h.z + 1e-5f;
   }
   Vector3 ax[3] = {A.rotation * Vector3::right(), A.rotation * Vector3::up(), A.rotation * Vector3::forward()};
   Vector3 bx[3] = {B.rotation * Vector3::right(), B.rotation * Vector3::up(), B.rotation * Vector3::forward()};
@@ -106,7 +105,8 @@ bool BoxCapsule(const CollisionShape& box, const CollisionShape& cap) {
     float m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
     float f1 = f(m1), f2 = f(m2);
     if (f1 <= r2 || f2 <= r2) return true;
-    if (f1 <= f2) hi = m2; else lo = m1;
+    if (f1 <= f2) hi = m2;
+    else lo = m1;
   }
   return f((lo + hi) / 2) <= r2;
 }
@@ -127,7 +127,8 @@ Bounds CollisionShape::bounds() const {
     }
     case T::Box: {
       // Unturned, the rotated extents below come out as the half extents themselves.
-      if (rotation.x == 0 && rotation.y == 0 && rotation.z == 0 && rotation.w == 1) return {center - halfExtents, center + halfExtents};
+      if (rotation.x == 0 && rotation.y == 0 && rotation.z == 0 && rotation.w == 1)
+        return {center - halfExtents, center + halfExtents};
       Vector3 ex = Abs(rotation * Vector3{halfExtents.x, 0, 0}) + Abs(rotation * Vector3{0, halfExtents.y, 0}) +
                    Abs(rotation * Vector3{0, 0, halfExtents.z});
       return {center - ex, center + ex};
@@ -163,8 +164,7 @@ bool CollisionShape::Overlap(const CollisionShape& s, const CollisionShape& t) {
     case T::Sphere:
       if (t.type == T::Sphere) return (s.center - t.center).sqrMagnitude() <= rr * rr;
       return (ClosestOnSegment(t.a, t.b, s.center) - s.center).sqrMagnitude() <= rr * rr;
-    case T::Capsule:
-      return SegmentSegmentDist2(s.a, s.b, t.a, t.b) <= rr * rr;
+    case T::Capsule: return SegmentSegmentDist2(s.a, s.b, t.a, t.b) <= rr * rr;
   }
   return false;
 }
@@ -184,7 +184,8 @@ float CollisionShape::Raycast(const Ray& ray) const {
     box.center = (a + b) * 0.5f;
     Vector3 axis = b - a;
     float len = axis.magnitude();
-    box.rotation = len > 1e-6f ? Quaternion::LookRotation(axis / len, std::fabs(axis.y) < 0.99f * len ? Vector3::up() : Vector3::right())
+    box.rotation = len > 1e-6f ? Quaternion::LookRotation(
+                                     axis / len, std::fabs(axis.y) < 0.99f * len ? Vector3::up() : Vector3::right())
                                : Quaternion::identity();
     box.halfExtents = {radius, radius, len / 2 + radius};
   }

@@ -22,9 +22,7 @@ void ContactTable::Reindex() {
   for (size_t k = 0; k < items_.size(); ++k) index_[Locate(items_[k].pair)] = static_cast<int>(k);
 }
 
-bool ContactTable::Contains(uint64_t pair) const {
-  return !index_.empty() && index_[Locate(pair)] >= 0;
-}
+bool ContactTable::Contains(uint64_t pair) const { return !index_.empty() && index_[Locate(pair)] >= 0; }
 
 bool ContactTable::Touch(uint64_t pair, uint32_t step) {
   if (index_.empty()) Reindex();

@@ -68,10 +68,10 @@ class PhysicsSystem : public Subsystem {
     bool inGrid = false;
     bool large = false;
     bool hasLast = false;
-    Bounds bounds;          // static: as filed in the grid
+    Bounds bounds;  // static: as filed in the grid
     int cell0[3]{}, cell1[3]{};
-    Vector3 lastCenter;     // moving: where it was at the end of the last step
-    uint32_t stamp = 0;     // last query that saw it (no double tests across cells)
+    Vector3 lastCenter;  // moving: where it was at the end of the last step
+    uint32_t stamp = 0;  // last query that saw it (no double tests across cells)
   };
   struct Mover {
     int slot = -1;
@@ -79,7 +79,7 @@ class PhysicsSystem : public Subsystem {
     Bounds endBox;       // the bounds of `end`
     Vector3 delta;       // how far it came in this step
     int samples = 0;
-    Bounds box;          // swept over the step
+    Bounds box;                 // swept over the step
     Rigidbody* body = nullptr;  // its attached body, looked up once it is needed
     bool bodyKnown = false;
   };

@@ -48,7 +48,8 @@ TEST(CellGridTest, KeepsEveryCellReachableThroughGrowthAndRemovals) {
   size_t occupied = 0;
   for (int k = 0; k <= 400; ++k) {
     auto it = expected.find(key(k));
-    std::vector<int> want = it == expected.end() ? std::vector<int>{} : std::vector<int>(it->second.begin(), it->second.end());
+    std::vector<int> want =
+        it == expected.end() ? std::vector<int>{} : std::vector<int>(it->second.begin(), it->second.end());
     ASSERT_EQ(Ids(grid, key(k)), want) << "cell " << k;
     occupied += it != expected.end();
   }

@@ -169,8 +169,10 @@ TEST_F(PhysicsTest, ForceModesAndKinematicBodies) {
     bool kinematic;
     float expectedVz;
   };
-  const Case cases[] = {{ForceMode::Impulse, false, 5}, {ForceMode::VelocityChange, false, 10},
-                        {ForceMode::Force, false, 5 * 0.02f}, {ForceMode::Acceleration, false, 10 * 0.02f},
+  const Case cases[] = {{ForceMode::Impulse, false, 5},
+                        {ForceMode::VelocityChange, false, 10},
+                        {ForceMode::Force, false, 5 * 0.02f},
+                        {ForceMode::Acceleration, false, 10 * 0.02f},
                         {ForceMode::Impulse, true, 0}};
   {
     // A resting body wakes when gravity alone is switched on.
