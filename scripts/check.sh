@@ -52,10 +52,13 @@ for f in "${files[@]}"; do
       pair="${f%.hpp}.cpp"
       if [ -f "$pair" ]; then
         sources+=("$pair")
-      elif user=$(git grep -l --fixed-strings "#include \"$f\"" -- '*.cpp' | head -n 1) && [ -n "$user" ]; then
-        sources+=("$user")
       else
-        echo "check: no source includes $f; clang-tidy skips it"
+        user=$(git grep -l --fixed-strings "#include \"$f\"" -- '*.cpp' | sed -n 1p || true)
+        if [ -n "$user" ]; then
+          sources+=("$user")
+        else
+          echo "check: no source includes $f; clang-tidy skips it"
+        fi
       fi
       ;;
   esac
