@@ -375,7 +375,10 @@ void PhysicsSystem::Detect() {
     float dist = mv.delta.magnitude();
     if (dist > 1e-6f) {
       float stepLen = std::max(0.5f * mv.end.thickness(), 0.02f);
-      mv.samples = std::clamp(static_cast<int>(std::ceil(dist / stepLen)), 1, kMaxSamples);
+      // ceil(dist / stepLen) within 1..kMaxSamples, without the library's rounding call.
+      float want = std::min(dist / stepLen, static_cast<float>(kMaxSamples));
+      int samples = static_cast<int>(want);
+      mv.samples = std::max(1, samples + (static_cast<float>(samples) < want));
       mv.box.Encapsulate({mv.endBox.min - mv.delta, mv.endBox.max - mv.delta});
     }
     // Widened by the margin that Near() allows, so that the rounding of the shifted bounds never
