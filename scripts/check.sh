@@ -20,6 +20,9 @@ else
     what="origin/main"
   elif base=$(git rev-parse --verify --quiet HEAD~1); then
     what="HEAD~1"
+  elif [ "$(git rev-parse --is-shallow-repository)" = "true" ]; then
+    echo "check: a shallow clone without HEAD~1 has no base to compare with; name the files to check" >&2
+    exit 0
   else
     base=$(git hash-object -t tree /dev/null)  # a single commit: everything is new
     what="the empty tree"
