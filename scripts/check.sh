@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Format and static checks of the C++ files a change touches: clang-format (no difference allowed)
-# and clang-tidy (no finding allowed, the checks in .clang-tidy) on the files that differ from the
-# base: `git merge-base HEAD origin/main` when there is such a branch, else HEAD~1. Uncommitted
+# Format and static checks: clang-format (no difference allowed) on every C++ file of the tree, and
+# clang-tidy (no finding allowed, the checks in .clang-tidy) on the files that differ from the base:
+# what a branch adds to origin/main, or on main itself the last commit (HEAD~1). Uncommitted
 # changes count too. Uses the dev build's compile_commands.json (configures it when missing).
 #   scripts/check.sh            check the files changed since the base
 #   scripts/check.sh FILE...    check these files
@@ -16,7 +16,8 @@ done
 if [ $# -gt 0 ]; then
   files=("$@")
 else
-  if base=$(git merge-base HEAD origin/main 2>/dev/null); then
+  # On a branch: what it adds to main. On main itself (a fresh clone, CI): the last commit.
+  if base=$(git merge-base HEAD origin/main 2>/dev/null) && [ "$base" != "$(git rev-parse HEAD)" ]; then
     what="origin/main"
   elif base=$(git rev-parse --verify --quiet HEAD~1); then
     what="HEAD~1"
@@ -30,15 +31,21 @@ else
   mapfile -t files < <(git diff --name-only --diff-filter=d "$base" -- '*.cpp' '*.hpp')
   echo "check: ${#files[@]} C++ file(s) changed since $what (${base:0:12})"
 fi
-[ ${#files[@]} -gt 0 ] || exit 0
 
 status=0
 echo "== clang-format"
-for f in "${files[@]}"; do
-  clang-format --dry-run -Werror "$f" || status=1
-done
+if [ $# -gt 0 ]; then
+  formatted=("${files[@]}")
+else
+  mapfile -t formatted < <(git ls-files -- '*.cpp' '*.hpp')
+fi
+clang-format --dry-run -Werror "${formatted[@]}" || status=1
 
 echo "== clang-tidy"
+if [ ${#files[@]} -eq 0 ]; then
+  [ $status -eq 0 ] && echo "check: no findings"
+  exit $status
+fi
 db=build/dev
 if [ ! -f "$db/compile_commands.json" ]; then
   cmake --preset dev >/dev/null
