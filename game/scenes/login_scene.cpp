@@ -1,5 +1,5 @@
-#include "game/scenes/scene_layout.hpp"
 #include "game/scenes/login_scene.hpp"
+#include "game/scenes/scene_layout.hpp"
 
 #include <functional>
 #include <string>
@@ -101,8 +101,8 @@ void BuildChoicePanel(GameObject* canvas, Login* login) {
              [](Login& l) { l.LoginCall(static_cast<int>(net::AccountKind::Personal)); });
   MakeButton("OfflineButton", panel, {220, 48}, {0, 160}, "Play offline", kGrey, 22, login,
              [](Login& l) { l.OfflineMode(); });
-  login->ChoiceText = Label(Placed("ChoiceMessage", panel, {600, 56}, {0, 228}), "", 20, Color::FromBytes(255, 176, 160),
-                            engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
+  login->ChoiceText = Label(Placed("ChoiceMessage", panel, {600, 56}, {0, 228}), "", 20,
+                            Color::FromBytes(255, 176, 160), engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
   panel->SetActive(false);
   login->LoginSelectionObj = panel;
 }
@@ -121,11 +121,10 @@ void BuildForm(GameObject* canvas, Login* login) {
                                   [](Login& l) { l.LoginButtonFunction(); });
   login->AddUserButton = MakeButton("AddUserButton", form, {260, 70}, {140, 120}, "Create Account", kSand, 28, login,
                                     [](Login& l) { l.AddUser(); });
-  engine::Button* cancel = MakeButton("CancelButton", form, {160, 48}, {200, 200}, "Cancel", kGrey, 22, login,
-                                      [](Login& l) { l.Cancel(); });
+  engine::Button* cancel =
+      MakeButton("CancelButton", form, {160, 48}, {200, 200}, "Cancel", kGrey, 22, login, [](Login& l) { l.Cancel(); });
   login->CancelButton = &cancel->gameObject();
-  MakeButton("BackButton", form, {160, 48}, {-200, 200}, "Back", kGrey, 22, login,
-             [](Login& l) { l.BackToChoice(); });
+  MakeButton("BackButton", form, {160, 48}, {-200, 200}, "Back", kGrey, 22, login, [](Login& l) { l.BackToChoice(); });
   form->AddComponent<BackKey>()->onBack.AddListener(login, [login] { login->BackToChoice(); });
   auto* keys = form->AddComponent<FormKeys>();
   keys->fields = {login->UsernameInput, login->PasswordInput};
@@ -193,18 +192,6 @@ void BuildOverlay(GameObject* canvas, Login* login) {
   login->LoadingObj = overlay;
 }
 
-void BuildConnectionNotice(GameObject* canvas, Login* login) {
-  GameObject* notice = Stretched("ConnectionLost", canvas);
-  notice->AddComponent<engine::Image>()->color = kDim;
-  GameObject* box = Placed("Box", notice, {620, 220}, {0, 0});
-  Panel(box, kPanel);
-  Label(Placed("Message", box, {580, 60}, {0, -50}), ConnectionNotice::kLost, 28, Color::white(),
-        engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
-  AddNoticeButtons(box, "Lost", login, 50, [notice] { notice->SetActive(false); });
-  notice->SetActive(false);
-  canvas->AddComponent<ConnectionNotice>()->notice = notice;
-}
-
 }  // namespace
 
 void BuildLoginScene() {
@@ -227,7 +214,7 @@ void BuildLoginScene() {
   BuildChoicePanel(canvas, login);
   BuildForm(canvas, login);
   BuildOverlay(canvas, login);
-  BuildConnectionNotice(canvas, login);
+  // A dropped connection is told by the connection object's watchdog, over every scene.
   screen->SetActive(true);
 }
 

@@ -1,5 +1,5 @@
-#include "game/scenes/scene_layout.hpp"
 #include "game/scenes/main_menu_scene.hpp"
+#include "game/scenes/scene_layout.hpp"
 
 #include <functional>
 #include <string>
@@ -42,7 +42,7 @@ constexpr Color kBackground = Color::FromBytes(22, 74, 40);
 constexpr Color kPanel = Color::FromBytes(12, 40, 22, 235);
 constexpr Color kButton = Color::FromBytes(240, 190, 60);
 constexpr Color kButtonText = Color::FromBytes(40, 28, 8);
-constexpr Color kLight = Color::FromBytes(240, 230, 200);   // secondary text on the panels
+constexpr Color kLight = Color::FromBytes(240, 230, 200);     // secondary text on the panels
 constexpr Color kFieldHint = Color::FromBytes(96, 102, 112);  // placeholder on a white field
 constexpr Color kDim = Color::FromBytes(0, 0, 0, 170);
 constexpr Color kNoticePanel = Color::FromBytes(12, 40, 22);  // opaque: nothing of the menu shows through
@@ -66,8 +66,8 @@ Labelled AddButton(const char* name, GameObject* parent, const std::string& labe
   auto* button = o->AddComponent<engine::Button>();
   layout::DimWhenDisabled(button, layout::kDimForDarkLabel);
   button->onClick.AddListener(owner, action);
-  engine::Text* text = AddText(Stretched("Text", o), label, 28, kButtonText, engine::TextAnchor::MiddleCenter,
-                               engine::FontStyle::Bold);
+  engine::Text* text =
+      AddText(Stretched("Text", o), label, 28, kButtonText, engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
   return {button, text};
 }
 
@@ -93,7 +93,8 @@ GameObject* BuildMainMenuPanel(GameObject* lobby, LobbyModes* modes) {
   AddButton("TimeTrialButton", panel, "Time trial", {320, 96}, {0, -20}, modes, [modes] { modes->TimeTrailMode(); });
   AddButton("FlatRaceButton", panel, "Flat race", {320, 96}, {350, -20}, modes, [modes] { modes->FlatRaceMode(); });
 
-  auto rooms = AddButton("RoomButton", panel, "Rooms", {320, 76}, {-350, 150}, mainMenu, [mainMenu] { mainMenu->Rooms(); });
+  auto rooms =
+      AddButton("RoomButton", panel, "Rooms", {320, 76}, {-350, 150}, mainMenu, [mainMenu] { mainMenu->Rooms(); });
   mainMenu->RoomButton = rooms.button;
   mainMenu->RoomButtonText = rooms.label;
   auto logout =
@@ -152,16 +153,15 @@ void BuildRoomPanel(GameObject* lobby, MenuManager* manager, RoomMenu* menu) {
   GameObject* creating = Stretched("CreatingRoom", panel);
   AddText(Placed("Header", creating, {640, 60}, {0, -235}), "New room", 40, Color::white(),
           engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
-  AddText(Placed("NameLabel", creating, {560, 40}, {0, -110}), "Room name", 28, kLight,
-          engine::TextAnchor::MiddleLeft);
+  AddText(Placed("NameLabel", creating, {560, 40}, {0, -110}), "Room name", 28, kLight, engine::TextAnchor::MiddleLeft);
   GameObject* field = Placed("RoomNameInput", creating, {560, 64}, {0, -50});
   auto* fieldImage = field->AddComponent<engine::Image>();
   fieldImage->sprite = "panel_rounded";
   fieldImage->type = engine::Image::Type::Sliced;
   auto* input = field->AddComponent<engine::InputField>();
   input->characterLimit = 24;
-  input->textComponent = AddText(Stretched("Text", field, {18, 0}), "", 28, Color::FromBytes(30, 30, 30),
-                                 engine::TextAnchor::MiddleLeft);
+  input->textComponent =
+      AddText(Stretched("Text", field, {18, 0}), "", 28, Color::FromBytes(30, 30, 30), engine::TextAnchor::MiddleLeft);
   input->placeholder = AddText(Stretched("Placeholder", field, {18, 0}), "Type a name", 28, kFieldHint,
                                engine::TextAnchor::MiddleLeft, engine::FontStyle::Italic);
   GameObject* limit = Placed("RoomNameLimit", creating, {160, 30}, {200, -110});
@@ -241,15 +241,7 @@ void BuildNotices(GameObject* lobby, LobbyModes* modes) {
   loading->SetActive(false);
   modes->loading = loading;
 
-  GameObject* lost = Stretched("ConnectionLost", lobby);
-  lost->AddComponent<engine::Image>()->color = kDim;
-  GameObject* lostBox = Placed("Box", lost, {660, 220}, {0, 0});
-  AddPanel(lostBox, kNoticePanel);
-  AddText(Placed("Message", lostBox, {620, 60}, {0, -50}), ConnectionNotice::kLost, 30, Color::white(),
-          engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
-  AddNoticeButtons(lostBox, "Lost", modes, 50, [lost] { lost->SetActive(false); });
-  lost->SetActive(false);
-  lobby->AddComponent<ConnectionNotice>()->notice = lost;
+  // A dropped connection is told by the connection object's watchdog, over every scene.
 }
 
 }  // namespace
@@ -265,7 +257,8 @@ void CreateRosterObject() {
   GameObject* row = Placed("PlayerListing", roster, {320, 40}, {-180, 110}, {1, 0});
   AddPanel(row, Color::FromBytes(0, 0, 0, 150), false);
   row->AddComponent<PlayerListing>();
-  AddText(Stretched("PlayerName", row, {16, 0}), "", 24, Color::white(), engine::TextAnchor::MiddleLeft)->ellipsis = true;
+  AddText(Stretched("PlayerName", row, {16, 0}), "", 24, Color::white(), engine::TextAnchor::MiddleLeft)->ellipsis =
+      true;
   row->SetActive(false);
   info->playerListingTemplate = row;
 }

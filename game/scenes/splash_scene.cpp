@@ -1,5 +1,5 @@
-#include "game/scenes/scene_layout.hpp"
 #include "game/scenes/splash_scene.hpp"
+#include "game/scenes/scene_layout.hpp"
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/object_api.hpp"
@@ -8,8 +8,10 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 #include "game/core/game_control.hpp"
+#include "game/core/network_conn_msg.hpp"
 #include "game/core/server_client.hpp"
 #include "game/core/splash_loading.hpp"
+#include "game/scenes/network_alert.hpp"
 
 namespace game {
 
@@ -33,6 +35,8 @@ engine::GameObject* CreateConnectionObject() {
   // The client first: GameControl takes it from the object when it wakes.
   o->AddComponent<ServerClient>();
   o->AddComponent<GameControl>();
+  // The watchdog beside them, with its alert canvas on the same persistent object.
+  BuildNetworkAlert(o, o->AddComponent<NetworkConnMsg>());
   return o;
 }
 

@@ -11,7 +11,7 @@ namespace game {
 void BuildSplashScene();
 
 // Makes the persistent connection object: a ServerClient with the build's server settings and the
-// GameControl that publishes it.
+// GameControl that publishes it, and the connectivity watchdog with its alert canvas.
 engine::GameObject* CreateConnectionObject();
 
 }  // namespace game

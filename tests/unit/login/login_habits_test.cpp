@@ -10,8 +10,8 @@
 #include "engine/platform/settings_store.hpp"
 #include "engine/ui/input_field.hpp"
 #include "engine/ui/text.hpp"
-#include "engine/ui/ui_system.hpp"
 #include "engine/ui/ui_driver.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "fake_social_sdk.hpp"
 #include "game/core/game_control.hpp"
 #include "game/core/pref_keys.hpp"
@@ -103,8 +103,9 @@ TEST_F(LoginHabits, TabMovesBetweenFieldsReturnSignsInEscapeGoesBack) {
   EXPECT_FALSE(Shown("ControlPanel"));
 }
 
-// "Creating User..." and "Connecting User..." end: without a server, or with one that never
-// answers, the overlay says why and leads back to the choice panel.
+// "Creating User..." and "Connecting User..." end: with a server that never answers, the overlay
+// says why and leads back to the choice panel. (Without a server the watchdog's alert covers the
+// screen instead, below.)
 TEST_F(LoginHabits, TheConnectingOverlayTimesOutWithTheReasonAndAWayBack) {
   struct Case {
     const char* name;
@@ -112,7 +113,6 @@ TEST_F(LoginHabits, TheConnectingOverlayTimesOutWithTheReasonAndAWayBack) {
     bool returningGuest;
     const char* why;
   } cases[] = {
-      {"no server at start, creating a guest", false, false, WaitingOverlay::kNoConnection},
       {"a server that never answers the sign-in", true, true, WaitingOverlay::kNoAnswer},
   };
   for (const Case& c : cases) {
@@ -136,17 +136,19 @@ TEST_F(LoginHabits, TheConnectingOverlayTimesOutWithTheReasonAndAWayBack) {
   }
 }
 
-TEST_F(LoginHabits, ADroppedConnectionShowsANoticeAndReconnectConnectsAnew) {
+TEST_F(LoginHabits, WithoutTheServerTheWatchdogsAlertCoversTheScreenAndRetryConnectsAnew) {
   Start(server_.port());
   server_.DropClient();
-  ASSERT_TRUE(gametest::PumpUntil(*world_, [&] { return Shown("ConnectionLost"); }));
-  ASSERT_TRUE(Click("LostReconnectButton"));
+  ASSERT_TRUE(gametest::PumpUntil(*world_, [&] { return Shown("NetworkAlert"); }));
+  EXPECT_FALSE(Click("GuestButton")) << "nothing under the alert takes a click";
+  ASSERT_TRUE(Click("AlertRetryButton"));
   ASSERT_TRUE(gametest::PumpUntil(*world_, [&] {
     return world_->scenes().activeName() == "Login" && game::GameControl::Client() &&
            game::GameControl::Client()->Connected();
   }));
   EXPECT_EQ(server_.Accepted(), 2);
-  EXPECT_FALSE(Shown("ConnectionLost"));
+  world_->RunFor(1.1);
+  EXPECT_FALSE(Shown("NetworkCanvas"));
   EXPECT_EQ(engine::FindObjectsOfType<game::GameControl>(true).size(), 1u) << "one connection object";
 }
 

@@ -1,6 +1,10 @@
 // The real program under Xvfb: `gallopra --screenshot FILE --frames N` for the start-up splash and
 // for the gallery, and checks of the PNGs at places whose colour is known.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -59,8 +63,7 @@ double WhiteShare(const Picture& p, int x0, int y0, int x1, int y1) {
 
 size_t DistinctColours(const Picture& p) {
   std::set<uint32_t> seen;
-  for (size_t i = 0; i < p.rgba.size(); i += 4 * 7)
-    seen.insert(p.rgba[i] << 16 | p.rgba[i + 1] << 8 | p.rgba[i + 2]);
+  for (size_t i = 0; i < p.rgba.size(); i += 4 * 7) seen.insert(p.rgba[i] << 16 | p.rgba[i + 1] << 8 | p.rgba[i + 2]);
   return seen.size();
 }
 
@@ -78,15 +81,14 @@ class Screenshot : public testing::Test {
     std::string file = dir_ + "/" + name + ".png";
     std::filesystem::remove(file);
     std::string home = dir_ + "/" + name + "-home";
-    std::vector<std::string> argv = {BuildDir() + "/app/gallopra", "--screenshot", file, "--frames", "6",
-                                     "--config-dir", home + "/config", "--log", home + "/gallopra.log"};
+    std::vector<std::string> argv = {
+        BuildDir() + "/app/gallopra", "--screenshot", file, "--frames", "6", "--config-dir", home + "/config", "--log",
+        home + "/gallopra.log"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     // In a sanitizer build the program checks for leaks at exit too; what system libraries keep
     // until then is suppressed by the program itself.
-    auto run = render_test::RunProgram(argv,
-                                       {"DISPLAY=" + xvfb_.display(), "XDG_CACHE_HOME=" + home + "/cache",
-                                        "ASAN_OPTIONS=abort_on_error=1"},
-                                       90);
+    auto run = render_test::RunProgram(
+        argv, {"DISPLAY=" + xvfb_.display(), "XDG_CACHE_HOME=" + home + "/cache", "ASAN_OPTIONS=abort_on_error=1"}, 90);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     Picture p;
     std::string error;
@@ -99,14 +101,25 @@ class Screenshot : public testing::Test {
 };
 
 TEST_F(Screenshot, SplashShowsTheTitleAndTheLoadingIndicator) {
-  // The server address points nowhere: the splash must draw whether or not the connect works.
-  Picture p = Shoot("splash", {"--server", "127.0.0.1:1"});
+  // A server that takes the connection and never answers: the splash draws while the connect is
+  // under way (a refused connect would bring the watchdog's alert over it at once).
+  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  socklen_t len = sizeof addr;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  Picture p = Shoot("splash", {"--server", "127.0.0.1:" + std::to_string(ntohs(addr.sin_port))});
+  ::close(listener);
   ASSERT_EQ(p.width, 1280);
   ASSERT_EQ(p.height, 720);
   EXPECT_GT(DistinctColours(p), 8u) << "blank screenshot";
   // A plain background in the corners, the same in all four.
   Rgb corner = Sample(p, 8, 8);
-  for (auto [x, y] : {std::pair{1271, 8}, {8, 711}, {1271, 711}}) EXPECT_TRUE(Near("corner", Sample(p, x, y), corner, 4));
+  for (auto [x, y] : {std::pair{1271, 8}, {8, 711}, {1271, 711}})
+    EXPECT_TRUE(Near("corner", Sample(p, x, y), corner, 4));
   // The title "Gallopra": large white letters across the upper middle.
   EXPECT_GT(WhiteShare(p, 340, 200, 940, 380), 0.15) << "no title text in the upper middle";
   EXPECT_LT(WhiteShare(p, 0, 0, 300, 720), 0.01) << "white where only background should be";
@@ -140,8 +153,8 @@ TEST_F(Screenshot, GalleryShowsEveryElementWhereItBelongs) {
   ASSERT_NE(cam, nullptr);
   engine::Vector3 box = cam->WorldToScreenPoint(render::GalleryScene::RedBoxPosition(), 1280, 720);
   Rgb red = Sample(p, static_cast<int>(box.x), static_cast<int>(box.y));
-  EXPECT_TRUE(red.r > 120 && red.g < 80 && red.b < 80) << "red box centre (" << box.x << ", " << box.y << ") is ("
-                                                       << red.r << ", " << red.g << ", " << red.b << ")";
+  EXPECT_TRUE(red.r > 120 && red.g < 80 && red.b < 80)
+      << "red box centre (" << box.x << ", " << box.y << ") is (" << red.r << ", " << red.g << ", " << red.b << ")";
   // The box under an inactive parent is not drawn: the sky shows where it would be.
   engine::Vector3 hidden = cam->WorldToScreenPoint(render::GalleryScene::HiddenBoxPosition(), 1280, 720);
   EXPECT_TRUE(Near("hidden box", Sample(p, static_cast<int>(hidden.x), static_cast<int>(hidden.y)),
@@ -152,8 +165,8 @@ TEST_F(Screenshot, GalleryShowsEveryElementWhereItBelongs) {
 // draws off screen).
 TEST(NoDisplay, PlayRunsHeadlessWithAClearMessageAndScreenshotsStillWork) {
   std::string home = BuildDir() + "/screenshots/nodisplay-home";
-  std::vector<std::string> common = {"--frames", "3", "--config-dir", home + "/config", "--log", home + "/log",
-                                     "--server", "127.0.0.1:1"};
+  std::vector<std::string> common = {"--frames", "3",           "--config-dir", home + "/config",
+                                     "--log",    home + "/log", "--server",     "127.0.0.1:1"};
   std::vector<std::string> env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "ASAN_OPTIONS=detect_leaks=0"};
   std::vector<std::string> play = {BuildDir() + "/app/gallopra"};
   play.insert(play.end(), common.begin(), common.end());

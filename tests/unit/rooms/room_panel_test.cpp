@@ -8,6 +8,7 @@
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_driver.hpp"
 #include "game/core/game_manager.hpp"
+#include "game/core/network_conn_msg.hpp"
 #include "game/login/login_manager.hpp"
 #include "game/rooms/room_layout_group.hpp"
 #include "game/rooms/room_listing.hpp"
@@ -15,7 +16,6 @@
 #include "game/rooms/room_menu.hpp"
 #include "game/scenes/main_menu_scene.hpp"
 #include "game/scenes/race_scene.hpp"
-#include "game/screens/connection_notice.hpp"
 #include "game/screens/race_leave.hpp"
 #include "game/screens/waiting_overlay.hpp"
 #include "net/login_subjects.hpp"
@@ -36,8 +36,14 @@ TEST(RoomFee, ANameThatIsNotAFeeShowsTheLowestTier) {
     const char* name;
     const char* fee;
   } cases[] = {
-      {"500", "500"},   {"100000000", "100000000"}, {"Derby", "200"}, {"", "200"},
-      {"0", "200"},     {"-500", "200"},            {"500 ", "200"}, {"+500", "200"},
+      {"500", "500"},
+      {"100000000", "100000000"},
+      {"Derby", "200"},
+      {"", "200"},
+      {"0", "200"},
+      {"-500", "200"},
+      {"500 ", "200"},
+      {"+500", "200"},
       {"99999999999999999999", "200"},
   };
   for (const auto& c : cases) EXPECT_EQ(game::RoomListing::Fee(Room{1, c.name, 0}), c.fee) << '"' << c.name << '"';
@@ -184,14 +190,14 @@ TEST_F(RoomPanelTest, FindingARaceGivesUpWithAMessageAndAWayBack) {
   EXPECT_FALSE(Shown("TimedOutBox"));
 }
 
-TEST_F(RoomPanelTest, ADroppedConnectionShowsANotice) {
+TEST_F(RoomPanelTest, ADroppedConnectionShowsTheWatchdogsAlertAndLeavesTheRoom) {
   Load(3);
-  EXPECT_FALSE(Shown("ConnectionLost"));
+  EXPECT_FALSE(Shown("NetworkAlert"));
+  game::GameManager::Instance().InRoom = true;
   server.DropClient();
-  ASSERT_TRUE(gametest::PumpUntil(world, [&] { return Shown("ConnectionLost"); }));
-  EXPECT_EQ(TextAt("MenuCanvas/Lobby/ConnectionLost/Box/Message"), game::ConnectionNotice::kLost);
-  ASSERT_TRUE(ui.Click("LostReconnectButton"));
-  EXPECT_EQ(SceneAfterFrame(), "Splash");
+  ASSERT_TRUE(gametest::PumpUntil(world, [&] { return Shown("NetworkAlert"); }));
+  EXPECT_EQ(TextAt("GameControl/NetworkCanvas/NetworkAlert/AlertText"), game::NetworkConnMsg::kNotConnected);
+  EXPECT_FALSE(game::GameManager::Instance().InRoom);
 }
 
 // The race scene's Leave: through the server when in a room, straight back otherwise.
