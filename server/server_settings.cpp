@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -40,6 +41,7 @@ const std::map<std::string, std::string>& OptionKeys() {
       {"--max-outbound-kib", "max_outbound_kib"},
       {"--frame-timeout-ms", "frame_timeout_ms"},
       {"--log-level", "log_level"},
+      {"--time-scale", "time_scale"},
   };
   return keys;
 }
@@ -52,11 +54,17 @@ int ServerSettings::EffectiveWorkers() const {
   return std::clamp(cores - 1, 1, 8);
 }
 
+std::chrono::milliseconds ServerSettings::RaceTimeoutFor(bool timeTrial) const {
+  const auto timeout = timeTrial ? timeTrialRaceTimeout : raceTimeout;
+  return std::chrono::milliseconds(static_cast<std::int64_t>(static_cast<double>(timeout.count()) / timeScale));
+}
+
 int ServerSettings::EffectiveMaxConnections(std::uint64_t descriptors) const {
   constexpr std::uint64_t kReserve = 256;
   const std::uint64_t room = descriptors > kReserve + 16 ? descriptors - kReserve : 16;
   const std::uint64_t limit = std::min<std::uint64_t>(room, 65535);
-  if (maxConnections > 0) return static_cast<int>(std::min<std::uint64_t>(limit, static_cast<std::uint64_t>(maxConnections)));
+  if (maxConnections > 0)
+    return static_cast<int>(std::min<std::uint64_t>(limit, static_cast<std::uint64_t>(maxConnections)));
   return static_cast<int>(limit);
 }
 
@@ -102,14 +110,22 @@ std::string ServerSettings::Set(const std::string& key, const std::string& value
     int ms = 0;
     if (!ParseNumber<int>(value, ms, 1, 3600000)) return bad("expected 1-3600000");
     (key == "race_timeout_ms" ? raceTimeout : timeTrialRaceTimeout) = std::chrono::milliseconds(ms);
+  } else if (key == "time_scale") {
+    char* end = nullptr;
+    const double scale = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0' || !(scale >= 1 && scale <= 100)) return bad("expected a factor 1-100");
+    timeScale = scale;
   } else if (key == "key_bits") {
     if (!ParseNumber<int>(value, keyBits, 2048, 16384)) return bad("expected 2048-16384");
   } else if (key == "guest_starting_cash") {
-    if (!ParseNumber<std::int64_t>(value, guestStartingCash, 0, std::numeric_limits<std::int64_t>::max())) return bad("expected a purse >= 0");
+    if (!ParseNumber<std::int64_t>(value, guestStartingCash, 0, std::numeric_limits<std::int64_t>::max()))
+      return bad("expected a purse >= 0");
   } else if (key == "facebook_starting_cash") {
-    if (!ParseNumber<std::int64_t>(value, facebookStartingCash, 0, std::numeric_limits<std::int64_t>::max())) return bad("expected a purse >= 0");
+    if (!ParseNumber<std::int64_t>(value, facebookStartingCash, 0, std::numeric_limits<std::int64_t>::max()))
+      return bad("expected a purse >= 0");
   } else if (key == "personal_starting_cash") {
-    if (!ParseNumber<std::int64_t>(value, personalStartingCash, 0, std::numeric_limits<std::int64_t>::max())) return bad("expected a purse >= 0");
+    if (!ParseNumber<std::int64_t>(value, personalStartingCash, 0, std::numeric_limits<std::int64_t>::max()))
+      return bad("expected a purse >= 0");
   } else if (key == "failed_sign_ins_per_minute") {
     if (!ParseNumber<int>(value, failedSignInsPerMinute, 1, 1000)) return bad("expected 1-1000");
   } else if (key == "log_level") {
@@ -165,6 +181,7 @@ void ServerSettings::WriteConfigTemplate() const {
          "# frame_timeout_ms = 10000\n"
          "# race_timeout_ms = 300000            # results are final this long after a race's start\n"
          "# time_trial_race_timeout_ms = 170000 # the same for a time trial (its clock runs 140 s)\n"
+         "# time_scale = 1          # for tests: the race clocks run this many times faster\n"
          "# key_bits = 4096         # used when the key pair is first made\n"
          "# guest_starting_cash = 50000\n"
          "# facebook_starting_cash = 100000\n"
@@ -204,6 +221,8 @@ std::string CommandLine::Usage() {
          "                          (default 256)\n"
          "  --frame-timeout-ms N    time a started frame may take to arrive (default 10000)\n"
          "  --log-level LEVEL       debug, info, warning or error (default info)\n"
+         "  --time-scale X          for tests: the game's clocks run X times faster (1-100,\n"
+         "                          default 1); the race clocks here follow\n"
          "  --help                  show this text\n"
          "  --version               show the version\n";
 }

@@ -34,6 +34,9 @@ struct ServerSettings {
   // runs 140 s, the other modes have no clock of their own.
   std::chrono::milliseconds timeTrialRaceTimeout{170000};
   std::chrono::milliseconds raceTimeout{300000};
+  // How many times faster than real time the game runs, for tests whose clients race on a sped-up
+  // clock: the server's race clocks run that much faster too. 1 in play.
+  double timeScale = 1;
   int keyBits = 4096;
   std::int64_t guestStartingCash = 50000;
   std::int64_t facebookStartingCash = 100000;
@@ -43,6 +46,8 @@ struct ServerSettings {
   bool logToStderr = true;
 
   int EffectiveWorkers() const;
+  // The time after its start at which a race's results are final, on the scaled clock.
+  std::chrono::milliseconds RaceTimeoutFor(bool timeTrial) const;
   // The connection limit for a process allowed `descriptors` open files: the setting when one was
   // given (never above what the descriptors allow), else as many as they allow less a reserve for
   // the database, the log and the HTTP side services, at most 65535.

@@ -21,7 +21,7 @@ using net::RacingSubjects;
 
 // Computer riders are called by one of these and four digits; the result board shows the name
 // without the digits.
-constexpr const char* RiderNames[] = {"Comet",  "Blaze",   "Storm", "Arrow",  "Shadow", "Spirit",
+constexpr const char* RiderNames[] = {"Comet",  "Blaze",   "Storm", "Arrow",  "Shadow",  "Spirit",
                                       "Dancer", "Thunder", "Flash", "Mirage", "Tempest", "Falcon"};
 
 // A payload that parses but carries a value no client sends.
@@ -169,7 +169,7 @@ void RacingPlugin::StartRace(Session& session, const net::Message& message) {
   const RoomPlugin::Room* room = rooms_.FindRoom(roomId);
   const bool timeTrial = room && room->mode == 1;
   race.timeout = std::make_unique<asio::steady_timer>(context_.io);
-  race.timeout->expires_after(timeTrial ? context_.settings.timeTrialRaceTimeout : context_.settings.raceTimeout);
+  race.timeout->expires_after(context_.settings.RaceTimeoutFor(timeTrial));
   race.timeout->async_wait([this, roomId, serial = race.serial](const std::error_code& ec) {
     if (!ec) OnTimeout(roomId, serial);
   });
@@ -196,13 +196,15 @@ void RacingPlugin::RankPlayer(Session& session, const net::Message& message) {
     return;
   }
   Race& race = it->second;
-  const std::string refused = "RankPlayer for room " + std::to_string(roomId) + " from " + Client(session) + " refused: ";
+  const std::string refused =
+      "RankPlayer for room " + std::to_string(roomId) + " from " + Client(session) + " refused: ";
   if (rank.Id == net::Rank::ComputerRiderId) {
     if (!IsHost(session, roomId)) {
       context_.log.Warning(refused + "only the host reports computer riders");
       return;
     }
-    const bool known = std::find(race.computerRiders.begin(), race.computerRiders.end(), rank.Name) != race.computerRiders.end();
+    const bool known =
+        std::find(race.computerRiders.begin(), race.computerRiders.end(), rank.Name) != race.computerRiders.end();
     if (!known) {
       context_.log.Warning(refused + Shown(rank.Name) + " is none of its computer riders");
       return;
@@ -217,8 +219,8 @@ void RacingPlugin::RankPlayer(Session& session, const net::Message& message) {
   } else {
     const SignedInAccount& account = *session.Account();  // members are signed in
     if (rank.Id != std::to_string(session.Id()) || rank.DbId != std::to_string(account.id)) {
-      context_.log.Warning(refused + "a member reports only its own rank (it named id " + Shown(rank.Id) + ", account " +
-                           Shown(rank.DbId) + ")");
+      context_.log.Warning(refused + "a member reports only its own rank (it named id " + Shown(rank.Id) +
+                           ", account " + Shown(rank.DbId) + ")");
       return;
     }
     if (std::find(race.rankedMembers.begin(), race.rankedMembers.end(), session.Id()) != race.rankedMembers.end()) {

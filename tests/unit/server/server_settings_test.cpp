@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "server/server_settings.hpp"
 
@@ -22,23 +22,31 @@ class ServerSettingsTest : public ::testing::Test {
 };
 
 TEST_F(ServerSettingsTest, ParsesTheCommandLine) {
-  auto c = CommandLine::Parse({"--data", dir_.string(), "--port", "5000", "--http-port=8080", "--hash-iterations", "1000"});
+  auto c =
+      CommandLine::Parse({"--data", dir_.string(), "--port", "5000", "--http-port=8080", "--hash-iterations", "1000"});
   ASSERT_EQ(c.action, CommandLine::Action::Run) << c.error;
   EXPECT_EQ(c.settings.dataDir, dir_);
   EXPECT_EQ(c.settings.port, 5000);
   EXPECT_EQ(c.settings.httpPort, 8080);
   EXPECT_EQ(c.settings.hashIterations, 1000u);
   EXPECT_FALSE(c.settings.socialDirectoryOpen);  // local play unless opened
-  EXPECT_TRUE(CommandLine::Parse({"--data", dir_.string(), "--social-directory-open", "yes"}).settings.socialDirectoryOpen);
+  EXPECT_TRUE(
+      CommandLine::Parse({"--data", dir_.string(), "--social-directory-open", "yes"}).settings.socialDirectoryOpen);
   EXPECT_EQ(CommandLine::Parse({"--help"}).action, CommandLine::Action::Help);
   EXPECT_EQ(CommandLine::Parse({"--version"}).action, CommandLine::Action::Version);
 }
 
 TEST_F(ServerSettingsTest, ExplainsBadCommandLines) {
-  const std::vector<std::vector<std::string>> bad = {
-      {}, {"--port", "4296"}, {"--data"}, {"--data", dir_.string(), "--port", "70000"},
-      {"--data", dir_.string(), "--frobnicate"}, {"--data", dir_.string(), "--hash-iterations", "0"},
-      {"--data", dir_.string(), "--social-directory-open", "maybe"}};
+  const std::vector<std::vector<std::string>> bad = {{},
+                                                     {"--port", "4296"},
+                                                     {"--data"},
+                                                     {"--data", dir_.string(), "--port", "70000"},
+                                                     {"--data", dir_.string(), "--frobnicate"},
+                                                     {"--data", dir_.string(), "--hash-iterations", "0"},
+                                                     {"--data", dir_.string(), "--social-directory-open", "maybe"},
+                                                     {"--data", dir_.string(), "--time-scale", "0.5"},
+                                                     {"--data", dir_.string(), "--time-scale", "fast"},
+                                                     {"--data", dir_.string(), "--time-scale", "nan"}};
   for (const auto& args : bad) {
     const auto c = CommandLine::Parse(args);
     EXPECT_EQ(c.action, CommandLine::Action::Error);
@@ -63,6 +71,14 @@ TEST_F(ServerSettingsTest, TheConfigFileIsReadAndTheCommandLineWins) {
   EXPECT_NE(c.error.find("server.conf:1"), std::string::npos) << c.error;
 }
 
+TEST_F(ServerSettingsTest, TheTimeScaleShortensTheRaceClocks) {
+  auto c = CommandLine::Parse({"--data", dir_.string(), "--time-scale", "4"});
+  ASSERT_EQ(c.action, CommandLine::Action::Run) << c.error;
+  EXPECT_EQ(c.settings.RaceTimeoutFor(false), std::chrono::milliseconds(75000));
+  EXPECT_EQ(c.settings.RaceTimeoutFor(true), std::chrono::milliseconds(42500));
+  EXPECT_EQ(server::ServerSettings{}.RaceTimeoutFor(true), std::chrono::milliseconds(170000));
+}
+
 TEST_F(ServerSettingsTest, TheWrittenTemplateParses) {
   server::ServerSettings s;
   s.dataDir = dir_;
@@ -83,8 +99,8 @@ TEST(ServerSettingsLimits, TheConnectionLimitFollowsTheDescriptorLimit) {
     std::uint64_t descriptors;
     int expected;
   };
-  for (const Case& c : {Case{0, 1024, 768}, Case{0, 1u << 20, 65535}, Case{0, 100, 16}, Case{5000, 1024, 768},
-                        Case{500, 1024, 500}}) {
+  for (const Case& c :
+       {Case{0, 1024, 768}, Case{0, 1u << 20, 65535}, Case{0, 100, 16}, Case{5000, 1024, 768}, Case{500, 1024, 500}}) {
     server::ServerSettings s;
     s.maxConnections = c.setting;
     EXPECT_EQ(s.EffectiveMaxConnections(c.descriptors), c.expected) << c.setting << " / " << c.descriptors;
