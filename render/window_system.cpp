@@ -68,7 +68,9 @@ engine::KeyCode MapKey(SDL_Keycode k) {
 
 WindowSystem::WindowSystem(engine::World& world, std::unique_ptr<Window> window,
                            std::unique_ptr<FrameRenderer> renderer)
-    : world_(world), window_(std::move(window)), renderer_(std::move(renderer)),
+    : world_(world),
+      window_(std::move(window)),
+      renderer_(std::move(renderer)),
       self_(std::make_shared<WindowSystem*>(this)) {
   // Touches are fed as touches; SDL's mouse events made from them would click twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -96,10 +98,9 @@ WindowSystem* WindowSystem::Attach(engine::World& world, const WindowOptions& op
   auto renderer = std::make_unique<FrameRenderer>();
   if (!renderer->Init(error)) return nullptr;
   const char* driver = SDL_GetCurrentVideoDriver();
-  world.log().Info(std::string("window open (") + (driver ? driver : "?") + "): " +
-                   std::to_string(window->drawableWidth()) + "x" +
-                   std::to_string(window->drawableHeight()) + ", " + window->glRenderer() + ", " +
-                   std::to_string(window->refreshRate()) + " Hz");
+  world.log().Info(std::string("window open (") + (driver ? driver : "?") +
+                   "): " + std::to_string(window->drawableWidth()) + "x" + std::to_string(window->drawableHeight()) +
+                   ", " + window->glRenderer() + ", " + std::to_string(window->refreshRate()) + " Hz");
   if (!renderer->textProblem().empty()) world.log().Error("no text will show: " + renderer->textProblem());
   // The window's icon: the horse's head, in the game's colours.
   ProceduralSprite icon;
@@ -118,7 +119,8 @@ WindowSystem* WindowSystem::Attach(engine::World& world, const WindowOptions& op
   }
   // Added before the input and UI systems are made here, so its events come first in a frame.
   auto& system = world.AddSystem<WindowSystem>(world, std::move(window), std::move(renderer));
-  world.GetSystem<engine::InputSystem>().SetScreenSize(system.window_->drawableWidth(), system.window_->drawableHeight());
+  world.GetSystem<engine::InputSystem>().SetScreenSize(system.window_->drawableWidth(),
+                                                       system.window_->drawableHeight());
   engine::Application::SetScreenCaptureSource(std::make_shared<WindowCapture>(system.self_));
   std::string why;
   system.audio_ = SdlAudioOutput::Open(&why);
@@ -143,18 +145,23 @@ void WindowSystem::Handle(const SDL_Event& e, engine::InputSystem& input) {
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) engine::Application::Quit();
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         input.SetScreenSize(window_->drawableWidth(), window_->drawableHeight());
-      // Minimised is the desktop's "in the background": the game hears a pause, and the end of it.
-      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) engine::Application::NotifyPause(true);
-      if (e.window.event == SDL_WINDOWEVENT_RESTORED) engine::Application::NotifyPause(false);
+      // A minimised window keeps running: on the desktop it is not an application sent to the
+      // background, and the pause (which leaves a room, forfeiting a race and its fee) is not heard.
       break;
+    // Really suspended by the system (where the platform suspends applications): the game hears a
+    // pause, and the end of it.
+    case SDL_APP_WILLENTERBACKGROUND: engine::Application::NotifyPause(true); break;
+    case SDL_APP_DIDENTERFOREGROUND: engine::Application::NotifyPause(false); break;
     case SDL_MOUSEMOTION:
       if (e.motion.which != SDL_TOUCH_MOUSEID) input.FeedPointerMove({e.motion.x * sx, e.motion.y * sy});
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (e.button.which == SDL_TOUCH_MOUSEID) break;
-      int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
-              : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+      int b = e.button.button == SDL_BUTTON_LEFT     ? 0
+              : e.button.button == SDL_BUTTON_RIGHT  ? 1
+              : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                     : -1;
       if (b < 0) break;
       input.FeedPointerMove({e.button.x * sx, e.button.y * sy});
       input.FeedPointerButton(b, e.type == SDL_MOUSEBUTTONDOWN);

@@ -18,11 +18,11 @@
 #include "engine/platform/resources.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
-#include "engine/ui/rect_transform.hpp"
 #include "engine/ui/input_field.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
-#include "engine/ui/ui_system.hpp"
 #include "engine/ui/ui_driver.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "render/gallery/gallery_scene.hpp"
 #include "render/window_system.hpp"
 #include "xvfb_server.hpp"
@@ -176,7 +176,9 @@ TEST_F(WindowTest, WindowEventsBecomeThisFramesInput) {
   EXPECT_FALSE(input.GetKeyDown(engine::KeyCode::F11));
 }
 
-TEST_F(WindowTest, MinimisingPausesAndClosingQuitsThroughTheEngine) {
+// Minimising keeps the game running (a race in progress is not forfeited); only a suspension by the
+// system pauses it.
+TEST_F(WindowTest, MinimisingDoesNotPauseASuspensionDoesAndClosingQuitsThroughTheEngine) {
   bool heard = false;
   std::vector<bool> pauses;
   auto* probe = GameObject::Create("Probe")->AddComponent<QuitProbe>();
@@ -191,6 +193,15 @@ TEST_F(WindowTest, MinimisingPausesAndClosingQuitsThroughTheEngine) {
   world_->RunFrame();
   w.window.event = SDL_WINDOWEVENT_RESTORED;
   Push(w);
+  world_->RunFrame();
+  EXPECT_TRUE(pauses.empty());
+  SDL_Event app{};
+  app.type = SDL_APP_WILLENTERBACKGROUND;
+  Push(app);
+  Push(app);  // said twice, heard once
+  world_->RunFrame();
+  app.type = SDL_APP_DIDENTERFOREGROUND;
+  Push(app);
   world_->RunFrame();
   EXPECT_EQ(pauses, (std::vector<bool>{true, false}));
   SDL_Event quit{};
