@@ -20,7 +20,7 @@ using layout::Placed;
 using layout::Stretched;
 
 constexpr Color kDim = Color::FromBytes(0, 0, 0, 170);
-constexpr Color kPanel = Color::FromBytes(12, 40, 22);
+constexpr Color kPanel = Color::FromBytes(24, 72, 42);  // apart from the dimmed screen around it
 constexpr Color kButton = Color::FromBytes(240, 190, 60);
 constexpr Color kButtonText = Color::FromBytes(40, 28, 8);
 constexpr Color kLight = Color::FromBytes(240, 230, 200);
@@ -42,7 +42,7 @@ void AddButton(const char* name, GameObject* parent, const char* label, engine::
 }  // namespace
 
 GameObject* BuildNetworkAlert(GameObject* connectionObject, NetworkConnMsg* watchdog) {
-  GameObject* canvasObj = GameObject::Create("NetworkCanvas", &connectionObject->transform());
+  GameObject* canvasObj = Stretched("NetworkCanvas", connectionObject);
   canvasObj->AddComponent<engine::Canvas>()->sortingOrder = kAlertSortingOrder;
   canvasObj->AddComponent<engine::Image>()->color = kDim;  // nothing under the alert takes clicks
 
