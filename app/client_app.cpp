@@ -1,5 +1,9 @@
 #include "app/client_app.hpp"
 
+#include "app/scaled_clock.hpp"
+#include "base/file_io.hpp"
+#include "base/png_codec.hpp"
+
 #include <chrono>
 #include <cstdio>
 
@@ -33,7 +37,7 @@ static render::WindowSystem* OpenWindow(engine::World& world, const Options& o) 
   if (o.headless) return nullptr;
   std::string why;
   render::WindowOptions wo;
-  wo.allowOffscreen = !o.screenshot.empty();  // a screenshot needs no screen
+  wo.allowOffscreen = !o.screenshot.empty() || !o.shotsDir.empty();  // pictures need no screen
   render::WindowSystem* window = render::WindowSystem::Attach(world, wo, &why);
   if (!window) {
     world.log().Warning("no display available; running headless (" + why + ")");
@@ -56,6 +60,7 @@ int RunClient(const Options& o) {
   wo.assetsFolder = o.assetsDir;
   wo.logFile = LogFileFor(o);
   engine::World world(wo);
+  if (o.timeScale != 1) world.SetClock(std::make_unique<ScaledRealClock>(o.timeScale));
   world.log().Info(std::string("gallopra ") + Version() + " starting (profile " + o.profile + ")");
   render::WindowSystem* window = OpenWindow(world, o);
   // Links (store pages, the feedback e-mail) open in the desktop's browser when a player is watching.
@@ -82,7 +87,26 @@ int RunClient(const Options& o) {
       std::fprintf(stderr, "gallopra: --exit-on-scene: there is no scene \"%s\"\n", o.exitOnScene.c_str());
       return 2;
     }
-    if (o.bot) game::BotPlayer::Attach(world);
+    if (o.bot) {
+      game::BotPlayer::Settings bot;
+      bot.mode = o.botMode;
+      bot.exitAfterRace = o.exitAfterRace;
+      bot.shotsDir = o.shotsDir;
+      bot.capture = [window, &world](const std::string& path) {
+        if (window) {
+          window->CaptureNextFrame(path);
+          return;
+        }
+        // Headless: the off-screen picture the engine keeps.
+        engine::World::Scope scope(world);
+        engine::TexturePtr shot = engine::Application::CaptureScreenshot();
+        auto png = shot ? base::PngCodec::Encode(shot->width(), shot->height(), shot->pixels()) : std::nullopt;
+        std::optional<std::string> error = png ? base::WriteFileAtomically(path, std::string(png->begin(), png->end()))
+                                               : std::optional<std::string>("the picture could not be encoded");
+        if (error) world.log().Warning("bot: no picture written to " + path + ": " + *error);
+      };
+      game::BotPlayer::Attach(world, std::move(bot));
+    }
     world.scenes().LoadNow(0);
   }
   // A screenshot is of the last of the frames asked for (one second's worth when none were).
@@ -110,7 +134,8 @@ int RunClient(const Options& o) {
   }
   if (window && !o.screenshot.empty() && !window->captured()) {
     std::fprintf(stderr, "gallopra: no screenshot written: %s\n",
-                 window->captureError().empty() ? "the run ended before its last frame was drawn" : window->captureError().c_str());
+                 window->captureError().empty() ? "the run ended before its last frame was drawn"
+                                                : window->captureError().c_str());
     return 1;
   }
   world.log().Info("gallopra stopped after " + std::to_string(frame) + " frames");

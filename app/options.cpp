@@ -36,7 +36,14 @@ Options:
   --web URL             base address of the server's web services
   --public-key FILE     the server's public key (XML form) to encrypt passwords with
   --social-user ID      the social-network user this profile signs in as
-  --bot                 an automated player (headless)
+  --bot                 an automated player: signs in as a guest, races, leaves
+  --mode MODE           with --bot: hurdles, flat or timetrial (default flat)
+  --exit-after-race     with --bot: exit 0 once the purse is settled, after printing
+                        "race result: rank R of N, purse P"
+  --shots DIR           with --bot: save a PNG in DIR as each scene settles and at the
+                        countdown, mid-race and the result board
+  --time-scale X        for tests: the game's clock runs X times faster (1-100; the
+                        server takes the same option)
   --exit-on-scene NAME  exit 0 once scene NAME is reached (non-zero after --timeout)
   --timeout SECONDS     time limit for --exit-on-scene (default 60)
   --screenshot FILE     render and write a PNG of the last frame (with --frames)
@@ -59,6 +66,24 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
     else if (a == "--fast") o.fast = true;
     else if (a == "--gallery") o.gallery = true;
     else if (a == "--bot") o.bot = true;
+    else if (a == "--exit-after-race") o.exitAfterRace = true;
+    else if (a == "--mode") {
+      std::string v;
+      if (!(err = value(v))) {
+        if (v == "hurdles") o.botMode = 0;
+        else if (v == "timetrial") o.botMode = 1;
+        else if (v == "flat") o.botMode = 2;
+        else err = "--mode is hurdles, flat or timetrial, not \"" + v + "\"";
+      }
+    } else if (a == "--time-scale") {
+      std::string v;
+      if (!(err = value(v))) {
+        char* end = nullptr;
+        o.timeScale = std::strtod(v.c_str(), &end);
+        if (v.empty() || *end != '\0' || !(o.timeScale >= 1 && o.timeScale <= 100))
+          err = "--time-scale needs a factor from 1 to 100, not \"" + v + "\"";
+      }
+    } else if (a == "--shots") err = value(o.shotsDir);
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--version") o.version = true;
     else if (a == "--frames") {
@@ -83,6 +108,8 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
     else err = "unknown option " + std::string(a) + " (see --help)";
     if (err) return err;
   }
+  if ((o.exitAfterRace || !o.shotsDir.empty()) && !o.bot) return "--exit-after-race and --shots go with --bot";
+  if (o.timeScale != 1 && o.fast) return "--time-scale speeds up the real clock; --fast has no real clock";
   return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,21 +10,25 @@ namespace app {
 // What the command line of `gallopra` asks for.
 struct Options {
   bool headless = false;
-  bool fast = false;       // simulated clock: fixed 1/60 s frames as fast as they run
-  long frames = -1;        // stop after this many frames (-1: run until quit)
+  bool fast = false;  // simulated clock: fixed 1/60 s frames as fast as they run
+  long frames = -1;   // stop after this many frames (-1: run until quit)
   std::string profile = "default";
-  std::string configDir;   // settings folder; default $XDG_CONFIG_HOME/gallopra/<profile>
-  std::string assetsDir;   // default: the assets folder beside the executable
-  std::string logFile;     // default $XDG_STATE_HOME/gallopra/<profile>.log
-  std::string server;      // HOST[:PORT] of the game server
-  std::string web;         // base address of the server's web services
-  std::string publicKey;   // file used as the "PublicKey" resource
-  std::string socialUser;  // social-network user this profile signs in as
-  std::string screenshot;  // write a PNG of the last frame here
-  std::string exitOnScene; // exit 0 once this scene is reached
-  double timeout = 0;      // with exitOnScene: give up after this many seconds
+  std::string configDir;    // settings folder; default $XDG_CONFIG_HOME/gallopra/<profile>
+  std::string assetsDir;    // default: the assets folder beside the executable
+  std::string logFile;      // default $XDG_STATE_HOME/gallopra/<profile>.log
+  std::string server;       // HOST[:PORT] of the game server
+  std::string web;          // base address of the server's web services
+  std::string publicKey;    // file used as the "PublicKey" resource
+  std::string socialUser;   // social-network user this profile signs in as
+  std::string screenshot;   // write a PNG of the last frame here
+  std::string exitOnScene;  // exit 0 once this scene is reached
+  double timeout = 0;       // with exitOnScene: give up after this many seconds
   bool gallery = false;
   bool bot = false;
+  uint8_t botMode = 2;  // --mode: 0 hurdles, 1 time trial, 2 flat race
+  bool exitAfterRace = false;
+  std::string shotsDir;  // --shots: pictures of the settled scenes and the race's moments
+  double timeScale = 1;  // --time-scale: the game's clock runs this many times faster
   bool help = false;
   bool version = false;
 };

@@ -1,11 +1,16 @@
 #include "game/bot/bot_player.hpp"
 
+#include <filesystem>
+#include <memory>
+
 #include "engine/core/game_object.hpp"
 #include "engine/core/object_api.hpp"
 #include "engine/core/world.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_driver.hpp"
+#include "game/bot/bot_race.hpp"
+#include "game/scenes/scene_list.hpp"
 
 namespace game {
 
@@ -14,23 +19,54 @@ bool Shown(const char* name) {
   engine::GameObject* o = engine::GameObject::Find(name);
   return o && o->activeInHierarchy();
 }
+
 }  // namespace
 
-BotPlayer* BotPlayer::Attach(engine::World& world) {
+BotPlayer* BotPlayer::Attach(engine::World& world, Settings settings) {
   engine::World::Scope scope(world);
   engine::GameObject* o = engine::GameObject::Create("BotPlayer");
   engine::DontDestroyOnLoad(o);
   auto* bot = o->AddComponent<BotPlayer>();
+  bot->settings_ = std::move(settings);
+  if (!bot->settings_.shotsDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(bot->settings_.shotsDir, ec);
+    if (ec) engine::LogError("bot: cannot make the pictures folder " + bot->settings_.shotsDir + ": " + ec.message());
+  }
   bot->AddStep("Login", &BotPlayer::SignIn);
+  bot->AddStep("MainMenu_horse", &BotPlayer::Menu);
+  bot->AddStep("Race", &BotPlayer::Race, true);
   return bot;
 }
 
+BotPlayer* BotPlayer::Attach(engine::World& world) { return Attach(world, Settings{}); }
+
+void BotPlayer::AddStep(const std::string& sceneName, Step step, bool everyFrame) {
+  steps_[sceneName] = Entry{std::move(step), everyFrame};
+}
+
+BotPlayer::BotPlayer() = default;
+BotPlayer::~BotPlayer() = default;
+
 void BotPlayer::Update() {
   engine::World& world = engine::World::Current();
-  if (world.frameTime().unscaledTime() < nextThink_) return;
-  nextThink_ = world.frameTime().unscaledTime() + kThinkSeconds;
+  const double now = world.frameTime().unscaledTime();
+  if (world.scenes().loads() != sceneLoads_) {
+    // A new scene: its moments may be pictured again, and a race starts afresh.
+    sceneLoads_ = world.scenes().loads();
+    sceneSince_ = now;
+    shotsTaken_.clear();
+    race_.reset();
+    if (world.scenes().activeIndex() == SceneIndex::Race) race_ = std::make_unique<BotRace>();
+  }
+  if (now - sceneSince_ >= kSettleSeconds) Shot(world.scenes().activeName());
   auto step = steps_.find(world.scenes().activeName());
-  if (step != steps_.end()) step->second(*this);
+  if (step == steps_.end()) return;
+  if (!step->second.everyFrame) {
+    if (now < nextThink_) return;
+    nextThink_ = now + kThinkSeconds;
+  }
+  step->second.step(*this);
 }
 
 bool BotPlayer::Click(const std::string& name, const char* why) {
@@ -44,6 +80,14 @@ bool BotPlayer::Click(const std::string& name, const char* why) {
   return false;
 }
 
+void BotPlayer::Shot(const std::string& moment) {
+  if (settings_.shotsDir.empty() || !settings_.capture || shotsTaken_[moment]) return;
+  shotsTaken_[moment] = true;
+  const std::string path = (std::filesystem::path(settings_.shotsDir) / (moment + ".png")).string();
+  engine::LogInfo("bot: picture of " + moment + " to " + path);
+  settings_.capture(path);
+}
+
 void BotPlayer::SignIn(BotPlayer& bot) {
   if (Shown("LoginSelection")) {
     bot.Click("GuestButton", "a new player plays as a guest");
@@ -55,6 +99,33 @@ void BotPlayer::SignIn(BotPlayer& bot) {
     if (text && !text->text.empty()) engine::LogInfo("bot: the form says \"" + text->text + "\"");
     bot.Click("BackButton", "back to the choice panel");
   }
+}
+
+const char* BotPlayer::ModeButton(uint8_t mode) {
+  switch (mode) {
+    case 0: return "HurdleButton";
+    case 1: return "TimeTrialButton";
+    default: return "FlatRaceButton";
+  }
+}
+
+void BotPlayer::Menu(BotPlayer& bot) {
+  if (Shown("NetworkAlert") || Shown("NetworkLoading")) return;  // the watchdog's alert: wait
+  if (Shown("CashErr")) {
+    engine::LogError("bot: the purse is too small to race");
+    bot.Click("CashErrOk", "the notice is read");
+    return;
+  }
+  if (Shown("TimedOutBox")) {
+    bot.Click("TimedOutBackButton", "no race was found; it tries again");
+    return;
+  }
+  if (Shown("Loading")) return;  // matchmaking under way
+  if (Shown("MainMenuPanel")) bot.Click(ModeButton(bot.settings().mode), "it races the mode it was given");
+}
+
+void BotPlayer::Race(BotPlayer& bot) {
+  if (bot.race_) bot.race_->Frame(bot);
 }
 
 }  // namespace game

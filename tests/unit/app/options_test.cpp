@@ -26,6 +26,15 @@ TEST(Options, ReadsEveryKindOfValue) {
   EXPECT_EQ(o.server, "[::1]:4300");
   EXPECT_EQ(o.exitOnScene, "MainMenu_horse");
   EXPECT_EQ(o.timeout, 30);
+
+  app::Options bot;
+  ASSERT_FALSE(
+      Parse({"--bot", "--mode", "timetrial", "--exit-after-race", "--shots", "out", "--time-scale", "4"}, bot));
+  EXPECT_EQ(bot.botMode, 1);
+  EXPECT_TRUE(bot.exitAfterRace);
+  EXPECT_EQ(bot.shotsDir, "out");
+  EXPECT_EQ(bot.timeScale, 4);
+  EXPECT_EQ(app::Options{}.botMode, 2) << "a bot races the flat race unless told otherwise";
 }
 
 TEST(Options, RefusesBadCommandLinesWithAReason) {
@@ -40,6 +49,11 @@ TEST(Options, RefusesBadCommandLinesWithAReason) {
       {{"--timeout", "1.5"}, "whole number"},
       {{"--password", "hunter2"}, "never taken on the command line"},
       {{"--wat"}, "unknown option --wat"},
+      {{"--bot", "--mode", "steeplechase"}, "hurdles, flat or timetrial"},
+      {{"--exit-after-race"}, "go with --bot"},
+      {{"--bot", "--time-scale", "0.5"}, "from 1 to 100"},
+      {{"--bot", "--time-scale", "x"}, "from 1 to 100"},
+      {{"--headless", "--fast", "--time-scale", "2"}, "no real clock"},
   };
   for (const auto& c : cases) {
     app::Options o;

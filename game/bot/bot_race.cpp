@@ -1,0 +1,145 @@
+#include "game/bot/bot_race.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/core/application.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/object_api.hpp"
+#include "engine/core/world.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/platform/log.hpp"
+#include "engine/ui/selectable.hpp"
+#include "engine/ui/text.hpp"
+#include "game/bot/bot_player.hpp"
+#include "game/core/game_manager.hpp"
+
+namespace game {
+
+namespace {
+
+bool Shown(const engine::GameObject* o) { return o && o->activeInHierarchy(); }
+
+engine::GameObject* Child(const engine::GameObject* o, int index) {
+  if (!o) return nullptr;
+  engine::Transform* t = o->transform().GetChild(index);
+  return t ? &t->gameObject() : nullptr;
+}
+
+bool Usable(const engine::GameObject* o) {
+  if (!Shown(o)) return false;
+  auto* control = o->GetComponent<engine::Selectable>();
+  return control && control->interactable;
+}
+
+double GameTime() { return engine::World::Current().frameTime().time(); }
+double RealTime() { return engine::World::Current().frameTime().unscaledTime(); }
+
+}  // namespace
+
+BotRace::BotRace(uint32_t seed) : random_(seed) {}
+
+void BotRace::Frame(BotPlayer& bot) {
+  if (done_) return;
+  engine::GameObject* countdown = engine::GameObject::Find(kCountdown);
+  for (int i = 0; countdown && i < 4; ++i)
+    if (Shown(Child(countdown, i))) bot.Shot("countdown");
+
+  engine::GameObject* controls = engine::GameObject::Find(kControls);
+  if (Shown(controls)) {
+    if (controlsAt_ < 0) controlsAt_ = GameTime();
+    if (GameTime() - controlsAt_ >= kMidRaceSeconds) bot.Shot("mid-race");
+    Gauge(bot);
+    Jump(bot);
+  } else if (controlsAt_ >= 0 && finishedAt_ < 0) {
+    finishedAt_ = GameTime();
+    engine::LogInfo("bot: the horse has finished");
+  }
+  Results(bot);
+}
+
+void BotRace::Gauge(BotPlayer& bot) {
+  engine::GameObject* button = engine::GameObject::Find(kHitButton);
+  engine::GameObject* needle = engine::GameObject::Find(kNeedle);
+  if (!Usable(button) || !needle) {
+    band_.reset();  // frozen or locked: the next swing gets a band of its own
+    return;
+  }
+  if (!band_) band_ = std::uniform_real_distribution<float>(0, 1)(random_) < kAimShare ? kCentreBand : 90.0f;
+  float angle = needle->transform().localEulerAngles().z;
+  if (angle > 180) angle -= 360;
+  if (StopsAt(angle, *band_) && bot.Click(kHitButton, "the needle is where it wants it")) band_.reset();
+}
+
+void BotRace::Jump(BotPlayer& bot) {
+  engine::GameObject* button = engine::GameObject::Find(kJumpButton);
+  engine::GameObject* horse = engine::GameObject::FindWithTag(kOwnHorseTag);
+  if (!Usable(button) || !horse) return;
+  const engine::Vector3 at = horse->transform().position();
+  const engine::Vector3 ahead = horse->transform().forward();
+  for (engine::Collider* c : engine::FindObjectsOfType<engine::Collider>()) {
+    const engine::GameObject* hurdle = &c->gameObject();
+    if (hurdle->name() != kHurdle || jumped_.count(hurdle)) continue;
+    engine::Vector3 d = hurdle->transform().position() - at;
+    d.y = 0;
+    const float along = d.x * ahead.x + d.z * ahead.z;
+    const float across = std::sqrt(std::max(0.0f, d.x * d.x + d.z * d.z - along * along));
+    // Close ahead in its own lane (a hurdle of the next lane is as close, but to the side).
+    if (along > 0 && along < kJumpDistance && across < 1.5f) {
+      jumped_.insert(hurdle);
+      bot.Click(kJumpButton, "a hurdle is close ahead");
+      return;
+    }
+  }
+}
+
+void BotRace::Results(BotPlayer& bot) {
+  engine::GameObject* board = engine::GameObject::Find(kResultBoard);
+  if (!Shown(board)) return;
+  std::optional<Board> now = ReadBoard(board);
+  if (now != board_) {
+    board_ = now;
+    boardSince_ = RealTime();
+    return;
+  }
+  if (!board_ || RealTime() - boardSince_ < kBoardSteadySeconds) return;
+  if (finishedAt_ < 0 || GameTime() - finishedAt_ < kSettleAfterFinish) return;
+  bot.Shot("result-board");
+  done_ = true;
+  const int64_t purse = GameManager::Instance().Mycash;
+  engine::LogInfo("bot: " + ResultLine(*board_, purse));
+  if (bot.settings().exitAfterRace) {
+    std::printf("%s\n", ResultLine(*board_, purse).c_str());
+    std::fflush(stdout);
+    engine::Application::Quit();
+    return;
+  }
+  bot.Click(kLeaveButton, "the race is over");
+}
+
+std::optional<BotRace::Board> BotRace::ReadBoard(const engine::GameObject* board) {
+  Board b;
+  for (int row = 1; row <= 5; ++row) {
+    engine::GameObject* r = Child(board, row);
+    if (!Shown(r)) continue;
+    ++b.field;
+    if (!Shown(Child(r, 4))) continue;
+    engine::GameObject* place = Child(r, 2);
+    auto* text = place ? place->GetComponent<engine::Text>() : nullptr;
+    if (!text) continue;
+    char* end = nullptr;
+    long value = std::strtol(text->text.c_str(), &end, 10);
+    if (end == text->text.c_str() || *end != '\0' || value < 1 || value > 5) continue;
+    b.rank = static_cast<int>(value);
+  }
+  if (b.rank == 0) return std::nullopt;
+  return b;
+}
+
+std::string BotRace::ResultLine(const Board& board, int64_t purse) {
+  return "race result: rank " + std::to_string(board.rank) + " of " + std::to_string(board.field) + ", purse " +
+         std::to_string(purse);
+}
+
+}  // namespace game
