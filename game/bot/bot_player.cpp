@@ -59,7 +59,9 @@ void BotPlayer::Update() {
     race_.reset();
     if (world.scenes().activeIndex() == SceneIndex::Race) race_ = std::make_unique<BotRace>();
   }
-  if (now - sceneSince_ >= kSettleSeconds) Shot(world.scenes().activeName());
+  // A person looks at a new screen before acting on it.
+  if (now - sceneSince_ < kSettleSeconds) return;
+  Shot(world.scenes().activeName());
   auto step = steps_.find(world.scenes().activeName());
   if (step == steps_.end()) return;
   if (!step->second.everyFrame) {

@@ -1,0 +1,188 @@
+// A whole online race with real processes: a gallopra-server and three bots of one mode and tier
+// race with two computer riders; every bot reaches the result board, they agree on the order, and
+// the purses the server holds afterwards are the start less the fee plus the prize of each place.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/world.hpp"
+#include "game/scenes/scene_list.hpp"
+#include "server_test_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The race runs this many times faster than real time, on the server and in every bot.
+constexpr const char* kTimeScale = "4";
+constexpr auto kRaceLimit = 150s;         // real time for the whole race, sign-in to the last result line
+constexpr int64_t kStartingCash = 50000;  // a new guest's purse
+constexpr int64_t kFee = 500;             // the tier a new player is matched into
+
+// Prize of a 1-based place in a room of that fee: the pot is five fees; the first four places
+// take a half, a quarter, 15 % and 10 % of it.
+int64_t Prize(int place) {
+  const int64_t pot = kFee * 5;
+  switch (place) {
+    case 1: return pot / 2;
+    case 2: return pot / 4;
+    case 3: return pot * 15 / 100;
+    case 4: return pot / 10;
+    default: return 0;
+  }
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A child process with its standard output and error in files; killed when dropped.
+class Process {
+ public:
+  Process(std::vector<std::string> args, const fs::path& out) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      FILE* f = std::freopen(out.c_str(), "w", stdout);
+      std::freopen((out.string() + ".err").c_str(), "w", stderr);
+      (void)f;
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+  }
+  ~Process() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  // The exit status once the process has ended within `limit`, or -1.
+  int Wait(std::chrono::steady_clock::time_point until) {
+    while (pid_ > 0 && std::chrono::steady_clock::now() < until) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return -1;
+  }
+  void Stop() {
+    if (pid_ > 0) ::kill(pid_, SIGTERM);
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Waits until the file holds a match of `pattern`; returns the first group.
+std::string WaitForLine(const fs::path& file, const std::regex& pattern, std::chrono::seconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < until) {
+    std::smatch m;
+    const std::string text = ReadAll(file);
+    if (std::regex_search(text, m, pattern)) return m.size() > 1 ? m[1].str() : m[0].str();
+    std::this_thread::sleep_for(50ms);
+  }
+  return {};
+}
+
+// The race scene of this build has its track (the lanes' parent "wps"); until it does, the race
+// cannot be ridden and the test is skipped.
+bool RaceSceneHasATrack() {
+  engine::WorldOptions o;
+  o.logToStderr = false;
+  engine::World world(o);
+  engine::World::Scope scope(world);
+  game::RegisterScenes(world);
+  world.scenes().LoadNow(game::SceneIndex::Race);
+  return engine::GameObject::Find("wps") != nullptr;
+}
+
+std::vector<int64_t> PursesOnTheServer(const fs::path& database) {
+  std::vector<int64_t> purses;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT cash FROM accounts ORDER BY cash", -1, &st, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(st) == SQLITE_ROW) purses.push_back(sqlite3_column_int64(st, 0));
+      sqlite3_finalize(st);
+    }
+  }
+  sqlite3_close(db);
+  return purses;
+}
+
+TEST(BotRace, ThreeBotsAndTwoComputerRidersRaceAndThePursesAddUp) {
+  if (!RaceSceneHasATrack()) GTEST_SKIP() << "the race scene has no track yet: there is no race to ride";
+  testing_support::DataDir data("bot-race");
+  const fs::path dir = data.Path();
+  Process server({GALLOPRA_SERVER_BINARY, "--data", dir.string(), "--port", "0", "--bind", "127.0.0.1", "--http-port",
+                  "off", "--hash-iterations", "1000", "--workers", "2", "--time-scale", kTimeScale},
+                 dir / "server.out");
+  const std::string port = WaitForLine(dir / "log" / "gallopra-server.log",
+                                       std::regex("Game server listening on 127\\.0\\.0\\.1 port ([0-9]+)"), 30s);
+  ASSERT_FALSE(port.empty()) << ReadAll(dir / "server.out.err");
+
+  auto bot = [&](int i) {
+    const std::string name = "bot" + std::to_string(i);
+    return std::make_unique<Process>(
+        std::vector<std::string>{GALLOPRA_CLIENT_BINARY, "--headless", "--bot", "--mode", "flat", "--exit-after-race",
+                                 "--time-scale", kTimeScale, "--profile", name, "--config-dir", (dir / name).string(),
+                                 "--log", (dir / (name + ".log")).string(), "--server", "127.0.0.1:" + port,
+                                 "--public-key", (dir / "PublicKey.xml").string()},
+        dir / (name + ".out"));
+  };
+  // The first bot opens the room; the others, started once it has, find it and join.
+  std::vector<std::unique_ptr<Process>> bots;
+  bots.push_back(bot(1));
+  ASSERT_FALSE(WaitForLine(dir / "bot1.log", std::regex("createe"), 30s).empty()) << ReadAll(dir / "bot1.log");
+  bots.push_back(bot(2));
+  bots.push_back(bot(3));
+
+  const auto until = std::chrono::steady_clock::now() + kRaceLimit;
+  const std::regex line("^race result: rank ([1-5]) of ([1-5]), purse ([0-9]+)\n$");
+  std::vector<int> ranks;
+  std::vector<int64_t> purses;
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE("bot" + std::to_string(i + 1));
+    EXPECT_EQ(bots[i]->Wait(until), 0) << ReadAll(dir / ("bot" + std::to_string(i + 1) + ".log"));
+    const std::string out = ReadAll(dir / ("bot" + std::to_string(i + 1) + ".out"));
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(out, m, line)) << "standard output: \"" << out << "\"";
+    EXPECT_EQ(std::stoi(m[2]), 5) << "three bots and two computer riders";
+    ranks.push_back(std::stoi(m[1]));
+    purses.push_back(std::stoll(m[3]));
+    EXPECT_EQ(purses.back(), kStartingCash - kFee + Prize(ranks.back()));
+  }
+  std::vector<int> sorted = ranks;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "each bot has a place of its own";
+
+  server.Stop();
+  ASSERT_EQ(server.Wait(std::chrono::steady_clock::now() + 30s), 0);
+  std::sort(purses.begin(), purses.end());
+  EXPECT_EQ(PursesOnTheServer(dir / "gallopra.db"), purses) << "the server holds what each client was paid";
+}
+
+}  // namespace
