@@ -61,7 +61,7 @@ void BotPlayer::Update() {
   }
   // A person looks at a new screen before acting on it.
   if (now - sceneSince_ < kSettleSeconds) return;
-  Shot(world.scenes().activeName());
+  if (Shot(world.scenes().activeName())) return;  // the picture is of the screen before it acts
   auto step = steps_.find(world.scenes().activeName());
   if (step == steps_.end()) return;
   if (!step->second.everyFrame) {
@@ -82,12 +82,13 @@ bool BotPlayer::Click(const std::string& name, const char* why) {
   return false;
 }
 
-void BotPlayer::Shot(const std::string& moment) {
-  if (settings_.shotsDir.empty() || !settings_.capture || shotsTaken_[moment]) return;
+bool BotPlayer::Shot(const std::string& moment) {
+  if (settings_.shotsDir.empty() || !settings_.capture || shotsTaken_[moment]) return false;
   shotsTaken_[moment] = true;
   const std::string path = (std::filesystem::path(settings_.shotsDir) / (moment + ".png")).string();
   engine::LogInfo("bot: picture of " + moment + " to " + path);
   settings_.capture(path);
+  return true;
 }
 
 void BotPlayer::SignIn(BotPlayer& bot) {

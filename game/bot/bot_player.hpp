@@ -49,8 +49,9 @@ class BotPlayer : public engine::Component {
 
   // Clicks a control by object name; logs what the bot did, or why it could not.
   bool Click(const std::string& name, const char* why);
-  // Saves a picture named after the moment in the pictures folder (once per moment and scene load).
-  void Shot(const std::string& moment);
+  // Saves a picture named after the moment in the pictures folder (once per moment and scene
+  // load); whether it took one now.
+  bool Shot(const std::string& moment);
 
   const Settings& settings() const { return settings_; }
   // The race being played; made when the race scene starts, dropped when it ends.

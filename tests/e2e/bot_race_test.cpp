@@ -31,12 +31,11 @@ using namespace std::chrono_literals;
 constexpr const char* kTimeScale = "4";
 constexpr auto kRaceLimit = 150s;         // real time for the whole race, sign-in to the last result line
 constexpr int64_t kStartingCash = 50000;  // a new guest's purse
-constexpr int64_t kFee = 500;             // the tier a new player is matched into
 
 // Prize of a 1-based place in a room of that fee: the pot is five fees; the first four places
 // take a half, a quarter, 15 % and 10 % of it.
-int64_t Prize(int place) {
-  const int64_t pot = kFee * 5;
+int64_t Prize(int place, int64_t fee) {
+  const int64_t pot = fee * 5;
   switch (place) {
     case 1: return pot / 2;
     case 2: return pot / 4;
@@ -159,6 +158,11 @@ TEST(BotRace, ThreeBotsAndTwoComputerRidersRaceAndThePursesAddUp) {
   ASSERT_FALSE(WaitForLine(dir / "bot1.log", std::regex("createe"), 30s).empty()) << ReadAll(dir / "bot1.log");
   bots.push_back(bot(2));
   bots.push_back(bot(3));
+  // The room's name is its entry fee (the tier the menu picked for a new player's purse).
+  const std::string feeText =
+      WaitForLine(dir / "log" / "gallopra-server.log", std::regex("created room [0-9]+ \"([0-9]+)\""), 10s);
+  ASSERT_FALSE(feeText.empty());
+  const int64_t fee = std::stoll(feeText);
 
   const auto until = std::chrono::steady_clock::now() + kRaceLimit;
   const std::regex line("^race result: rank ([1-5]) of ([1-5]), purse ([0-9]+)\n$");
@@ -173,7 +177,7 @@ TEST(BotRace, ThreeBotsAndTwoComputerRidersRaceAndThePursesAddUp) {
     EXPECT_EQ(std::stoi(m[2]), 5) << "three bots and two computer riders";
     ranks.push_back(std::stoi(m[1]));
     purses.push_back(std::stoll(m[3]));
-    EXPECT_EQ(purses.back(), kStartingCash - kFee + Prize(ranks.back()));
+    EXPECT_EQ(purses.back(), kStartingCash - fee + Prize(ranks.back(), fee));
   }
   std::vector<int> sorted = ranks;
   std::sort(sorted.begin(), sorted.end());
