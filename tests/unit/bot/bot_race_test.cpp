@@ -1,0 +1,153 @@
+#include "game/bot/bot_race.hpp"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/object_api.hpp"
+#include "engine/core/world.hpp"
+#include "engine/physics/box_collider.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/text.hpp"
+#include "game/bot/bot_player.hpp"
+#include "game/core/game_manager.hpp"
+#include "game/scenes/scene_layout.hpp"
+
+namespace {
+
+using engine::GameObject;
+using game::BotRace;
+using game::layout::Placed;
+
+engine::WorldOptions Quiet() {
+  engine::WorldOptions o;
+  o.logToStderr = false;
+  return o;
+}
+
+// A stand-in race scene with the controls the bot looks for, laid out in a canvas so that its
+// clicks are hit-tested as a player's would be.
+class BotRaceTest : public ::testing::Test {
+ protected:
+  BotRaceTest() {
+    engine::World::Scope scope(world);
+    world.scenes().SetBuildList({{"Race", [] {}}});
+    world.scenes().LoadNow(0);
+    canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    controls = Placed(BotRace::kControls, canvas, {1280, 720}, {0, 0});
+    jump = AddButton(BotRace::kJumpButton, {-300, 200}, &jumps);
+    board = Placed(BotRace::kResultBoard, canvas, {900, 600}, {0, 0});
+    Placed("Header", board, {10, 10}, {0, -280});
+    for (int row = 1; row <= 5; ++row) {
+      GameObject* r = Placed(("Row" + std::to_string(row)).c_str(), board, {800, 80}, {0, -300.0f + 100 * row});
+      for (int child = 0; child < 10; ++child) {
+        GameObject* c = Placed(("C" + std::to_string(child)).c_str(), r, {40, 40}, {0, 0});
+        if (child == 2) c->AddComponent<engine::Text>()->text = std::to_string(row);
+        if (child == 4) c->SetActive(false);
+      }
+      r->SetActive(false);
+    }
+    board->SetActive(false);
+    horse = GameObject::Create("Horse");
+    horse->SetTag(BotRace::kOwnHorseTag);
+  }
+
+  GameObject* AddButton(const char* name, engine::Vector2 at, int* clicks) {
+    GameObject* o = Placed(name, controls, {120, 80}, at);
+    o->AddComponent<engine::Image>();
+    o->AddComponent<engine::Button>()->onClick.AddListener(o->GetComponent<engine::Button>(), [clicks] { ++*clicks; });
+    return o;
+  }
+  GameObject* Hurdle(engine::Vector3 at) {
+    GameObject* h = GameObject::Create(BotRace::kHurdle);
+    h->AddComponent<engine::BoxCollider>()->isTrigger = true;
+    h->transform().SetPosition(at);
+    return h;
+  }
+  // Runs frames with the bot's race.
+  void Run(double seconds) {
+    const double until = world.frameTime().time() + seconds;
+    while (world.frameTime().time() < until && !world.hasQuit()) {
+      world.RunFrame();
+      engine::World::Scope scope(world);
+      race.Frame(*bot);
+    }
+  }
+
+  engine::World world{Quiet()};
+  engine::World::Scope scope{world};
+  game::BotPlayer* bot = GameObject::Create("Bot")->AddComponent<game::BotPlayer>();
+  BotRace race{7};
+  GameObject* canvas = nullptr;
+  GameObject* controls = nullptr;
+  GameObject* jump = nullptr;
+  GameObject* board = nullptr;
+  GameObject* horse = nullptr;
+  int jumps = 0;
+};
+
+TEST_F(BotRaceTest, ItJumpsOnceForEachHurdleCloseAheadInItsOwnLane) {
+  Hurdle({0, 0, 5});   // ahead, in its lane
+  Hurdle({3, 0, 5});   // as close, but in the next lane
+  Hurdle({0, 0, -3});  // behind
+  Hurdle({0, 0, 40});  // far ahead
+  Run(0.5);
+  EXPECT_EQ(jumps, 1);
+  horse->transform().SetPosition({0, 0, 36});
+  Run(0.5);
+  EXPECT_EQ(jumps, 2) << "the far hurdle, once the horse has come close";
+}
+
+TEST_F(BotRaceTest, ReadsItsPlaceAndTheFieldOffTheBoard) {
+  struct Case {
+    const char* what;
+    int rows;
+    int ownRow;  // 0: no row is its own
+    const char* placeText;
+    std::optional<BotRace::Board> read;
+  } cases[] = {
+      {"third of five", 5, 3, "3", BotRace::Board{3, 5}},
+      {"first of two", 2, 1, "1", BotRace::Board{1, 2}},
+      {"its own row not yet there", 4, 0, "", std::nullopt},
+      {"a place that is no number", 3, 2, "?", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int row = 1; row <= 5; ++row) {
+      GameObject* r = &board->transform().GetChild(row)->gameObject();
+      r->SetActive(row <= c.rows);
+      r->transform().GetChild(4)->gameObject().SetActive(row == c.ownRow);
+      r->transform().GetChild(2)->gameObject().GetComponent<engine::Text>()->text =
+          row == c.ownRow ? c.placeText : std::to_string(row);
+    }
+    board->SetActive(true);
+    EXPECT_EQ(BotRace::ReadBoard(board), c.read);
+  }
+  EXPECT_EQ(BotRace::ResultLine({2, 5}, 51250), "race result: rank 2 of 5, purse 51250");
+}
+
+// The prize is paid on the list that answers the result request, 4 s after the finish: a board
+// read sooner would report a purse that is still to change.
+TEST_F(BotRaceTest, ItReportsOnlyOnceThePurseIsSettledAndThenQuits) {
+  game::BotPlayer::Settings settings;
+  settings.exitAfterRace = true;
+  bot = game::BotPlayer::Attach(world, settings);
+  game::GameManager::Instance().Mycash = 51250;
+  Run(1);                      // racing
+  controls->SetActive(false);  // the horse has finished
+  board->SetActive(true);
+  board->transform().GetChild(1)->gameObject().SetActive(true);
+  GameObject* own = &board->transform().GetChild(2)->gameObject();
+  own->SetActive(true);
+  own->transform().GetChild(4)->gameObject().SetActive(true);
+  testing::internal::CaptureStdout();
+  Run(BotRace::kSettleAfterFinish - 1);
+  EXPECT_FALSE(world.hasQuit()) << "too soon after the finish";
+  Run(2);
+  EXPECT_TRUE(world.hasQuit());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "race result: rank 2 of 2, purse 51250\n");
+}
+
+}  // namespace
