@@ -10,7 +10,7 @@
 #include "engine/graphics/camera.hpp"
 #include "render/gallery/gallery_scene.hpp"
 #include "render/png_file.hpp"
-#include "xvfb_server.hpp"
+#include "tests/support/xvfb_server.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "net/login_subjects.hpp"
 #include "net/message_reader.hpp"
-#include "server_test_support.hpp"
+#include "tests/support/server_test_support.hpp"
 
 namespace {
 

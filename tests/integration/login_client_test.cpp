@@ -21,7 +21,7 @@
 #include "net/login_subjects.hpp"
 #include "server/server.hpp"
 #include "server/server_keys.hpp"
-#include "tests/unit/game_core/test_world.hpp"
+#include "tests/support/test_world.hpp"
 
 namespace {
 

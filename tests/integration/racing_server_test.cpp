@@ -10,7 +10,7 @@
 #include "net/rank_record.hpp"
 #include "net/room_subjects.hpp"
 #include "server/plugins/room_plugin.hpp"
-#include "server_test_support.hpp"
+#include "tests/support/server_test_support.hpp"
 
 namespace {
 

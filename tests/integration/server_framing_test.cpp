@@ -5,7 +5,7 @@
 
 #include "net/framing.hpp"
 #include "net/login_subjects.hpp"
-#include "server_test_support.hpp"
+#include "tests/support/server_test_support.hpp"
 
 namespace {
 

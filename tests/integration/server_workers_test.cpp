@@ -2,7 +2,7 @@
 
 #include "net/failure_codes.hpp"
 #include "net/login_subjects.hpp"
-#include "server_test_support.hpp"
+#include "tests/support/server_test_support.hpp"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "sdk/social/local_social_sdk.hpp"
 #include "server/server.hpp"
 #include "server/server_keys.hpp"
-#include "tests/unit/game_core/test_world.hpp"
+#include "tests/support/test_world.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/log.hpp"
-#include "test_world.hpp"
+#include "tests/support/test_world.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_world.hpp"
+#include "tests/support/test_world.hpp"
 
 namespace {
 

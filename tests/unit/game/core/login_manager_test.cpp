@@ -13,12 +13,12 @@
 #include "game/core/game_manager.hpp"
 #include "game/login/rsa.hpp"
 #include "game/scenes/scene_list.hpp"
-#include "loopback_server.hpp"
+#include "tests/support/loopback_server.hpp"
 #include "net/client_events.hpp"
 #include "net/login_subjects.hpp"
 #include "net/message_reader.hpp"
 #include "net/message_writer.hpp"
-#include "test_world.hpp"
+#include "tests/support/test_world.hpp"
 
 namespace {
 

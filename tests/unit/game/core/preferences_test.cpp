@@ -6,7 +6,7 @@
 
 #include "engine/platform/settings_store.hpp"
 #include "game/core/pref_keys.hpp"
-#include "test_world.hpp"
+#include "tests/support/test_world.hpp"
 
 namespace {
 

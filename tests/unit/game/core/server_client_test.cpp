@@ -19,9 +19,9 @@
 #include "game/core/game_manager.hpp"
 #include "game/scenes/scene_list.hpp"
 #include "game/scenes/splash_scene.hpp"
-#include "loopback_server.hpp"
+#include "tests/support/loopback_server.hpp"
 #include "net/message_writer.hpp"
-#include "test_world.hpp"
+#include "tests/support/test_world.hpp"
 
 namespace {
 

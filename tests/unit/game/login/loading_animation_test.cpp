@@ -4,7 +4,7 @@
 #include "engine/ui/text.hpp"
 #include "game/login/loading_animation.hpp"
 #include "game/login/loading_text_animation.hpp"
-#include "tests/unit/game_core/test_world.hpp"
+#include "tests/support/test_world.hpp"
 
 namespace {
 

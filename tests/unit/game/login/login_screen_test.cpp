@@ -12,7 +12,7 @@
 #include "engine/ui/input_field.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_driver.hpp"
-#include "fake_social_sdk.hpp"
+#include "tests/support/fake_social_sdk.hpp"
 #include "game/core/game_control.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/pref_keys.hpp"
@@ -23,8 +23,8 @@
 #include "net/message_reader.hpp"
 #include "net/message_writer.hpp"
 #include "net/room_subjects.hpp"
-#include "tests/unit/game_core/loopback_server.hpp"
-#include "tests/unit/game_core/test_world.hpp"
+#include "tests/support/loopback_server.hpp"
+#include "tests/support/test_world.hpp"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include "engine/core/object_api.hpp"
 #include "engine/platform/settings_store.hpp"
 #include "engine/ui/image.hpp"
-#include "fake_social_sdk.hpp"
+#include "tests/support/fake_social_sdk.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/pref_keys.hpp"
 #include "game/login/fb_wala_kaam.hpp"
 #include "game/login/get_fb_pic.hpp"
 #include "game/login/login.hpp"
-#include "tests/unit/game_core/test_world.hpp"
+#include "tests/support/test_world.hpp"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "net/message.hpp"
 #include "net/message_writer.hpp"
 #include "tests/support/received_message.hpp"
-#include "tests/unit/game_core/loopback_server.hpp"
-#include "tests/unit/game_core/test_world.hpp"
-#include "tests/unit/race/race_fixture.hpp"
+#include "tests/support/loopback_server.hpp"
+#include "tests/support/test_world.hpp"
+#include "tests/unit/game/race/race_fixture.hpp"
 
 namespace racetest {
 

@@ -12,7 +12,7 @@
 #include "game/race/way_point_ai.hpp"
 #include "game/race/way_points.hpp"
 #include "net/racing_subjects.hpp"
-#include "tests/unit/race/online_fixture.hpp"
+#include "tests/unit/game/race/online_fixture.hpp"
 
 namespace {
 

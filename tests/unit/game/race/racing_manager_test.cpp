@@ -10,7 +10,7 @@
 
 #include "net/message_reader.hpp"
 #include "net/racing_subjects.hpp"
-#include "tests/unit/race/online_fixture.hpp"
+#include "tests/unit/game/race/online_fixture.hpp"
 
 namespace {
 

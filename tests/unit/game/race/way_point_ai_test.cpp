@@ -10,7 +10,7 @@
 #include "game/menus/horse_skin_selection.hpp"
 #include "game/race/jump_ai.hpp"
 #include "game/race/waypoint_ai.hpp"
-#include "tests/unit/race/race_fixture.hpp"
+#include "tests/unit/game/race/race_fixture.hpp"
 
 namespace {
 

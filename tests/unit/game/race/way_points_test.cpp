@@ -6,7 +6,7 @@
 
 #include "engine/physics/capsule_collider.hpp"
 #include "engine/physics/rigidbody.hpp"
-#include "tests/unit/race/race_fixture.hpp"
+#include "tests/unit/game/race/race_fixture.hpp"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "render/window_system.hpp"
 #include "rooms_fixture.hpp"
 #include "tests/support/text_contrast.hpp"
-#include "tests/unit/render/xvfb_server.hpp"
+#include "tests/support/xvfb_server.hpp"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "net/room_subjects.hpp"
 #include "engine/ui/image.hpp"
 #include "rooms_fixture.hpp"
-#include "tests/unit/login/fake_social_sdk.hpp"
+#include "tests/support/fake_social_sdk.hpp"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "net/message.hpp"
 #include "net/message_writer.hpp"
 #include "net/room_record.hpp"
-#include "tests/unit/game_core/loopback_server.hpp"
-#include "tests/unit/game_core/test_world.hpp"
+#include "tests/support/loopback_server.hpp"
+#include "tests/support/test_world.hpp"
 
 namespace roomstest {
 
