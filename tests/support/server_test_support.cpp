@@ -1,10 +1,7 @@
-#include "server_test_support.hpp"
+#include "tests/support/server_test_support.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -42,19 +39,8 @@ Bytes Encrypt(std::string_view password) {
   return crypto::Rsa::Encrypt(Bytes(password.begin(), password.end()), TestKeyXml());
 }
 
-DataDir::DataDir(const std::string& name) {
-  static std::atomic<int> counter{0};
-  path_ = fs::temp_directory_path() /
-          ("gallopra-it-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  fs::remove_all(path_);
-  fs::create_directories(path_);
-  ::chmod(path_.c_str(), 0700);
-  server::ServerKeys::WriteFileAtomically(path_ / "server_key.pem", TestKeyPem(), 0600);
-}
-
-DataDir::~DataDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
+DataDir::DataDir(const std::string& name) : dir_("it-" + name) {
+  server::ServerKeys::WriteFileAtomically(Path() / "server_key.pem", TestKeyPem(), 0600);
 }
 
 TestServer::TestServer(const fs::path& dataDir, std::function<void(server::ServerSettings&)> tweak) {

@@ -14,6 +14,7 @@
 #include "net/client.hpp"
 #include "net/message_writer.hpp"
 #include "server/server.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace testing_support {
 
@@ -29,11 +30,10 @@ Bytes Encrypt(std::string_view password);
 class DataDir {
  public:
   explicit DataDir(const std::string& name);
-  ~DataDir();
-  const std::filesystem::path& Path() const { return path_; }
+  const std::filesystem::path& Path() const { return dir_.Path(); }
 
  private:
-  std::filesystem::path path_;
+  test_support::TempDir dir_;
 };
 
 class TestServer {
@@ -43,6 +43,9 @@ class TestServer {
   void Start();
   void Stop();
   std::uint16_t Port() const { return server_->Port(); }
+  // The web services' port and address (when the settings ask for them).
+  std::uint16_t HttpPort() const { return *server_->HttpPort(); }
+  std::string WebUrl() const { return "http://127.0.0.1:" + std::to_string(HttpPort()) + "/"; }
   server::Server& Get() { return *server_; }
   std::vector<std::string> LogLines();
   bool LogContains(const std::string& text);

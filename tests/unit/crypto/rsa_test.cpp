@@ -15,6 +15,7 @@
 #include "crypto/rsa.hpp"
 #include "crypto/rsa_key_xml.hpp"
 #include "crypto/rsa_private_key.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
@@ -44,8 +45,7 @@ Bytes ToBytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
 // Runs the openssl command-line tool, an implementation independent of our code, to decrypt.
 std::string DecryptWithOpensslTool(const Bytes& ciphertext) {
-  const fs::path dir = fs::temp_directory_path() / ("gallopra-rsa-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const test_support::TempDir dir("rsa");
   {
     std::ofstream(dir / "in.bin", std::ios::binary).write(reinterpret_cast<const char*>(ciphertext.data()),
                                                           static_cast<std::streamsize>(ciphertext.size()));
@@ -61,7 +61,6 @@ std::string DecryptWithOpensslTool(const Bytes& ciphertext) {
   int status = 0;
   waitpid(pid, &status, 0);
   std::string out = ReadFile(dir / "out.bin");
-  fs::remove_all(dir);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "<openssl pkeyutl failed>";
   return out;
 }

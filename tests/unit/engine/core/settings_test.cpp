@@ -6,6 +6,7 @@
 
 #include "base/file_io.hpp"
 #include "engine/platform/settings_store.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
 
@@ -13,14 +14,9 @@ namespace {
 
 class SettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("gallopra-settings-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
+  // The store makes its folder: it does not exist before the test.
+  test_support::TempDir temp{"settings"};
+  fs::path dir = temp / "settings";
 };
 
 TEST_F(SettingsTest, ValuesSurviveARestartOfTheStoreWithTheirKinds) {

@@ -7,6 +7,7 @@
 #include "engine/platform/settings_store.hpp"
 #include "game/core/pref_keys.hpp"
 #include "tests/support/test_world.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
@@ -14,20 +15,14 @@ namespace fs = std::filesystem;
 
 class PreferencesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("gallopra-prefs-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   // A run of the game: a world on the settings folder, as a restart would make it.
   std::unique_ptr<engine::World> Start() {
     return std::make_unique<engine::World>(gametest::QuietOptions(folder_.string()));
   }
 
-  fs::path folder_;
+  // The game makes the profile folder at its first start.
+  test_support::TempDir temp_{"prefs"};
+  fs::path folder_ = temp_ / "profile";
 };
 
 TEST_F(PreferencesTest, AFreshInstallReadsTheDefaultsAndWritesNothing) {

@@ -25,6 +25,7 @@
 #include "net/room_subjects.hpp"
 #include "tests/support/loopback_server.hpp"
 #include "tests/support/test_world.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
@@ -45,16 +46,7 @@ struct Request {
 
 class LoginScreen : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("gallopra-login-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-  }
-  void TearDown() override {
-    world_.reset();
-    std::filesystem::remove_all(folder_);
-  }
+  void TearDown() override { world_.reset(); }
 
   // Starts the game on this profile (the stored keys `prepare` sets first) and runs it until the
   // sign-in screen has started.
@@ -137,7 +129,9 @@ class LoginScreen : public ::testing::Test {
   }
 
   gametest::LoopbackServer server_;
-  std::filesystem::path folder_;
+  // The game makes the profile folder at its first start.
+  test_support::TempDir temp_{"login"};
+  std::filesystem::path folder_ = temp_ / "profile";
   std::unique_ptr<engine::World> world_;
   logintest::FakeSocialSdk* sdk_ = nullptr;
 };

@@ -7,6 +7,7 @@
 
 #include "server/store/account_store.hpp"
 #include "server/store/database.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
@@ -18,16 +19,10 @@ using server::AccountStore;
 class AccountStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("gallopra-store-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     db_ = std::make_unique<server::Database>();
     db_->Open(dir_ / "test.db");
   }
-  void TearDown() override {
-    db_.reset();
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { db_.reset(); }
   Account Make(std::string name, std::string fbId = "", std::int64_t cash = 50000) {
     Account a;
     a.userName = std::move(name);
@@ -43,7 +38,8 @@ class AccountStoreTest : public ::testing::Test {
     return db_->RunNow(f);
   }
 
-  fs::path dir_;
+  test_support::TempDir temp_{"store"};
+  const fs::path& dir_ = temp_.Path();
   std::unique_ptr<server::Database> db_;
 };
 
