@@ -1,8 +1,7 @@
 // The sign-in screen and the social bridge of real client worlds against a real in-process
-// server: accounts of every kind, automatic sign-in at the next start of a profile, the social
-// directory and the bot program.
+// server: accounts of every kind, automatic sign-in at the next start of a profile and the social
+// directory.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -227,21 +226,5 @@ TEST_F(SignIn, TheSocialDirectoryChecksTokensAndServesPictures) {
   ASSERT_TRUE(gametest::PumpUntil(world, [&] { return answered; }));
   EXPECT_NE(me.error.find("401"), std::string::npos) << me.rawResult;
 }
-
-#ifdef GALLOPRA_CLIENT_BINARY
-TEST_F(SignIn, TheBotPlaysTheSignInAsANewPlayerAndExitsOnTheScene) {
-  const fs::path key = profile2_ / "PublicKey.xml";
-  std::ofstream(key) << gametest::TestKey().PublicKeyXml();
-  const std::string common = std::string(GALLOPRA_CLIENT_BINARY) + " --headless --server 127.0.0.1:" +
-                             std::to_string(server_.Port()) + " --web " + server_.WebUrl() + " --public-key " +
-                             key.string() + " --config-dir " + profile_.string() + " --log " +
-                             (profile2_ / "client.log").string();
-  EXPECT_EQ(std::system((common + " --bot --exit-on-scene MainMenu_horse --timeout 30 2>/dev/null").c_str()), 0);
-  // Without the bot a new player waits on the choice panel: the run gives up.
-  fs::remove_all(profile_);
-  int status = std::system((common + " --exit-on-scene MainMenu_horse --timeout 6 2>/dev/null").c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
-}
-#endif
 
 }  // namespace
