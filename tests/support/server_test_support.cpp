@@ -3,41 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
-#include "crypto/rsa.hpp"
-#include "crypto/rsa_private_key.hpp"
 #include "net/login_subjects.hpp"
 #include "server/server_keys.hpp"
 
 namespace testing_support {
 
 namespace fs = std::filesystem;
-
-fs::path SourceDir() {
-  const char* dir = std::getenv("GALLOPRA_SOURCE_DIR");
-  return dir ? fs::path(dir) : fs::path(GALLOPRA_TEST_SOURCE_DIR);
-}
-
-std::string TestKeyPem() {
-  static const std::string pem = [] {
-    std::ifstream in(SourceDir() / "tests/data/test_rsa4096_key.pem");
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }();
-  return pem;
-}
-
-std::string TestKeyXml() {
-  static const std::string xml = crypto::RsaPrivateKey::FromPem(TestKeyPem()).PublicKeyXml();
-  return xml;
-}
-
-Bytes Encrypt(std::string_view password) {
-  return crypto::Rsa::Encrypt(Bytes(password.begin(), password.end()), TestKeyXml());
-}
 
 DataDir::DataDir(const std::string& name) : dir_("it-" + name) {
   server::ServerKeys::WriteFileAtomically(Path() / "server_key.pem", TestKeyPem(), 0600);

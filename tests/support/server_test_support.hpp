@@ -15,16 +15,13 @@
 #include "net/message_writer.hpp"
 #include "server/server.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/test_key.hpp"
 
 namespace testing_support {
 
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
-std::filesystem::path SourceDir();
-std::string TestKeyPem();
-std::string TestKeyXml();
-Bytes Encrypt(std::string_view password);
 
 // A fresh data folder holding the test key (mode 0600), removed with the object.
 class DataDir {

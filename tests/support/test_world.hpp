@@ -22,6 +22,7 @@
 #include "game/login/login_manager.hpp"
 #include "game/login/rsa.hpp"
 #include "game/scenes/splash_scene.hpp"
+#include "tests/support/test_key.hpp"
 
 namespace gametest {
 
@@ -32,19 +33,8 @@ inline std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-// The shared RSA-4096 test key (generating one takes seconds).
-inline const crypto::RsaPrivateKey& TestKey() {
-  static const crypto::RsaPrivateKey key = [] {
-    const char* source = std::getenv("GALLOPRA_SOURCE_DIR");
-#ifdef GALLOPRA_TEST_SOURCE_DIR
-    std::string dir = source ? source : GALLOPRA_TEST_SOURCE_DIR;
-#else
-    std::string dir = source ? source : ".";
-#endif
-    return crypto::RsaPrivateKey::FromPem(ReadFile(dir + "/tests/data/test_rsa4096_key.pem"));
-  }();
-  return key;
-}
+// The shared RSA-4096 test key.
+using testing_support::TestKey;
 
 inline engine::WorldOptions QuietOptions(std::string settingsFolder = {}) {
   engine::WorldOptions o;

@@ -16,6 +16,7 @@
 #include "crypto/rsa_key_xml.hpp"
 #include "crypto/rsa_private_key.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/test_key.hpp"
 
 namespace {
 
@@ -29,17 +30,8 @@ std::string ReadFile(const fs::path& path) {
   return out.str();
 }
 
-fs::path SourceDir() {
-  const char* dir = std::getenv("GALLOPRA_SOURCE_DIR");
-  return dir ? fs::path(dir) : fs::path(GALLOPRA_TEST_SOURCE_DIR);
-}
-
-// One committed RSA-4096 key for every test here: generating one takes seconds.
-const crypto::RsaPrivateKey& TestKey() {
-  static const crypto::RsaPrivateKey key =
-      crypto::RsaPrivateKey::FromPem(ReadFile(SourceDir() / "tests/data/test_rsa4096_key.pem"));
-  return key;
-}
+using testing_support::SourceDir;
+using testing_support::TestKey;
 
 Bytes ToBytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
