@@ -16,7 +16,7 @@
 #include "game/scenes/scene_list.hpp"
 #include "net/login_subjects.hpp"
 #include "server/server.hpp"
-#include "tests/support/server_test_support.hpp"
+#include "tests/support/test_server.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "game/scenes/main_menu_scene.hpp"
 #include "game/scenes/race_scene.hpp"
 #include "game/scenes/splash_scene.hpp"
-#include "tests/support/server_test_support.hpp"
+#include "tests/support/test_server.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "game/scenes/scene_list.hpp"
 #include "sdk/social/local_social_sdk.hpp"
 #include "server/server.hpp"
-#include "tests/support/server_test_support.hpp"
+#include "tests/support/test_server.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/test_world.hpp"
 
