@@ -20,7 +20,9 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
 #include "game/scenes/scene_list.hpp"
-#include "server_test_support.hpp"
+#include "server/server_keys.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tests/support/test_key.hpp"
 
 namespace {
 
@@ -134,8 +136,9 @@ std::vector<int64_t> PursesOnTheServer(const fs::path& database) {
 
 TEST(BotRace, ThreeBotsAndTwoComputerRidersRaceAndThePursesAddUp) {
   if (!RaceSceneHasATrack()) GTEST_SKIP() << "the race scene has no track yet: there is no race to ride";
-  testing_support::DataDir data("bot-race");
+  test_support::TempDir data("bot-race");
   const fs::path dir = data.Path();
+  server::ServerKeys::WriteFileAtomically(dir / "server_key.pem", testing_support::TestKeyPem(), 0600);
   Process server({GALLOPRA_SERVER_BINARY, "--data", dir.string(), "--port", "0", "--bind", "127.0.0.1", "--http-port",
                   "off", "--hash-iterations", "1000", "--workers", "2", "--time-scale", kTimeScale},
                  dir / "server.out");
