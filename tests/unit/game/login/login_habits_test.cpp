@@ -12,7 +12,6 @@
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_driver.hpp"
 #include "engine/ui/ui_system.hpp"
-#include "tests/support/fake_social_sdk.hpp"
 #include "game/core/game_control.hpp"
 #include "game/core/pref_keys.hpp"
 #include "game/core/server_client.hpp"
@@ -22,6 +21,7 @@
 #include "game/screens/waiting_overlay.hpp"
 #include "net/login_subjects.hpp"
 #include "net/message_reader.hpp"
+#include "tests/support/fake_social_sdk.hpp"
 #include "tests/support/loopback_server.hpp"
 #include "tests/support/test_world.hpp"
 

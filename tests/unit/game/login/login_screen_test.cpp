@@ -12,7 +12,6 @@
 #include "engine/ui/input_field.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_driver.hpp"
-#include "tests/support/fake_social_sdk.hpp"
 #include "game/core/game_control.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/pref_keys.hpp"
@@ -23,9 +22,10 @@
 #include "net/message_reader.hpp"
 #include "net/message_writer.hpp"
 #include "net/room_subjects.hpp"
+#include "tests/support/fake_social_sdk.hpp"
 #include "tests/support/loopback_server.hpp"
-#include "tests/support/test_world.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/test_world.hpp"
 
 namespace {
 
@@ -125,7 +125,8 @@ class LoginScreen : public ::testing::Test {
   void SignInThenLogOut(const std::string& name);
   // Lets replies in flight arrive and be handled.
   void Settle() {
-    gametest::PumpUntil(*world_, [] { return false; }, 0.2);
+    gametest::PumpUntil(
+        *world_, [] { return false; }, 0.2);
   }
 
   gametest::LoopbackServer server_;
@@ -238,9 +239,7 @@ TEST_F(LoginScreen, FormButtonsNeedAConnectionTwoCharactersInEachFieldAndTheKey)
     }
     world_->RunFrames(2);
     // Without a connection the watchdog's alert covers the form as well.
-    const Outcome expected = c.usable       ? Outcome::Clicked
-                             : c.disconnect ? Outcome::Covered
-                                            : Outcome::NotInteractable;
+    const Outcome expected = c.usable ? Outcome::Clicked : c.disconnect ? Outcome::Covered : Outcome::NotInteractable;
     EXPECT_EQ(screen().LoginButton->interactable, c.usable);
     EXPECT_EQ(screen().AddUserButton->interactable, c.usable);
     if (!c.usable) {
