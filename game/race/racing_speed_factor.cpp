@@ -1,6 +1,8 @@
 #include "game/race/racing_speed_factor.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "engine/core/game_object.hpp"
@@ -204,7 +206,10 @@ void RacingSpeedFactor::OnRacingMessage(const net::Message& message) {
       case S::SpeedFactor: {
         const float angle = reader.ReadSingle();
         const auto& me = GameManager::Instance().MyPlayer;
-        engine::LogWarning(std::to_string(me ? me->Id : 0) + " Speed Factor :: " + std::to_string(sender));
+        // Formatted in place: a relayed speed change must not cost the frame a heap allocation.
+        char line[48];
+        const int n = std::snprintf(line, sizeof line, "%u Speed Factor :: %u", me ? me->Id : 0u, sender);
+        engine::LogWarning(std::string_view(line, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof line) - 1))));
         SpeedChange(angle);
         break;
       }
