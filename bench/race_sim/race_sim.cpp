@@ -36,6 +36,7 @@
 #include "game/core/game_control.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/race/jump_ai.hpp"
+#include "game/race/racing_manager.hpp"
 #include "game/race/racing_speed_factor.hpp"
 #include "game/race/way_point_ai.hpp"
 #include "game/race/way_points.hpp"
@@ -316,6 +317,18 @@ int main() {
       return true;
     };
 
+    // The race scene listens for the finishers and the gauge's lock; the host asks for the computer
+    // riders and starts the race (the requests go out through the same connection as the race's).
+    int finishers = 0;
+    auto ownLap = game::WayPoints::onOnLapComp().Subscribe([&](float, int32_t) { ++finishers; });
+    auto riderLap = game::WayPointAi::AiLapComp().Subscribe([&](const std::string&, float, float, int32_t) { ++finishers; });
+    int gaugeChanges = 0;
+    auto unlocks = game::RacingSpeedFactor::onHitBtn().Subscribe([&] { ++gaugeChanges; });
+    auto locks = game::RacingSpeedFactor::offHitBtn().Subscribe([&] { ++gaugeChanges; });
+    // A session's requests (sign-in, purse, room) went through the connection before the race.
+    game::RoomManager::UpdateMyCash(50000, "bench-player");
+    game::RacingManager::OnAiGenerate();
+    game::RacingManager::StartGame();
     for (auto* h : horses) {
       h->SendMessage("resume");
       h->SendMessage("StarRaceTimer");
@@ -363,7 +376,7 @@ int main() {
       return 1;
     }
     if (std::getenv("RACE_SIM_DEBUG")) {
-      std::fprintf(stderr, "frames %ld sim %.1f own finish %d hurdles %d reports %d; others:", frames, simulated, own->isFinish, ownBody->hurdleHits, ownBody->reports);
+      std::fprintf(stderr, "finishers heard %d, gauge changes %d; frames %ld sim %.1f own finish %d hurdles %d reports %d; others:", finishers, gaugeChanges, frames, simulated, own->isFinish, ownBody->hurdleHits, ownBody->reports);
       for (auto* o : others) std::fprintf(stderr, " finish %d point %d", o->isFinish, o->point);
       std::fprintf(stderr, "\n");
     }
