@@ -27,7 +27,7 @@ std::string LogFileFor(const Options& o) {
   return engine::StateHome() + "/gallopra/" + o.profile + ".log";
 }
 
-// The window for a run without --headless: its subsystem comes first, so that the window's events
+// The window for a run without --headless: its system comes first, so that the window's events
 // become this frame's input before anything reads them. Without a display the game runs headless.
 static render::WindowSystem* OpenWindow(engine::World& world, const Options& o) {
   if (o.headless) return nullptr;
@@ -40,7 +40,7 @@ static render::WindowSystem* OpenWindow(engine::World& world, const Options& o) 
     return nullptr;
   }
   // Real time, paced at the display's rate (vsync paces it too where the display has one).
-  world.SetTargetFrameRate(window->window().refreshRate());
+  world.frameTime().SetTargetFrameRate(window->window().refreshRate());
   return window;
 }
 
@@ -65,8 +65,8 @@ int RunClient(const Options& o) {
     return 1;
   }
   if (o.gallery) {
-    world.SetBuildList({{render::GalleryScene::kName, [] { render::GalleryScene::Build(); }}});
-    world.LoadSceneNow(0);
+    world.scenes().SetBuildList({{render::GalleryScene::kName, [] { render::GalleryScene::Build(); }}});
+    world.scenes().LoadNow(0);
   }
   if (!o.gallery) {
     // Build settings with the command line's server, web address and key; then the start-up scene.
@@ -78,12 +78,12 @@ int RunClient(const Options& o) {
       std::fprintf(stderr, "gallopra: %s\n", err->c_str());
       return 2;
     }
-    if (!o.exitOnScene.empty() && world.SceneIndexOf(o.exitOnScene) < 0) {
+    if (!o.exitOnScene.empty() && world.scenes().IndexOf(o.exitOnScene) < 0) {
       std::fprintf(stderr, "gallopra: --exit-on-scene: there is no scene \"%s\"\n", o.exitOnScene.c_str());
       return 2;
     }
     if (o.bot) game::BotPlayer::Attach(world);
-    world.LoadSceneNow(0);
+    world.scenes().LoadNow(0);
   }
   // A screenshot is of the last of the frames asked for (one second's worth when none were).
   long frames = o.frames < 0 && !o.screenshot.empty() ? 60 : o.frames;
@@ -93,13 +93,13 @@ int RunClient(const Options& o) {
   const auto startedAt = std::chrono::steady_clock::now();
   while (!world.hasQuit() && (frames < 0 || frame < frames)) {
     if (!o.exitOnScene.empty()) {
-      if (world.activeSceneName() == o.exitOnScene) {
+      if (world.scenes().activeName() == o.exitOnScene) {
         world.log().Info("reached scene " + o.exitOnScene + " after " + std::to_string(frame) + " frames; exiting");
         return 0;
       }
       if (std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt).count() > exitTimeout) {
         std::fprintf(stderr, "gallopra: scene %s not reached within %.0f s (now in %s)\n", o.exitOnScene.c_str(),
-                     exitTimeout, world.activeSceneName().c_str());
+                     exitTimeout, world.scenes().activeName().c_str());
         world.log().Error("scene " + o.exitOnScene + " not reached within the time limit");
         return 3;
       }

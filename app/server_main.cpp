@@ -1,4 +1,6 @@
 // gallopra-server: the game server. See `gallopra-server --help`.
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -33,6 +35,12 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
+#ifdef __GLIBC__
+  // Outbound and frame buffers of slow clients come and go in large pieces: a fixed threshold keeps
+  // them in their own mappings, returned when freed, instead of letting glibc raise it and keep
+  // what they used in the heap after the clients are gone.
+  mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+#endif
 
   try {
     server::Server server(command.settings);

@@ -11,8 +11,9 @@ struct CacheSettings {
   std::int32_t MaxMessages = 8;
   // Outbound frame buffers waiting for or in a socket write.
   std::int32_t MaxSocketEventRecords = 32;
-  // Task records of a TaskQueue.
-  std::int32_t MaxQueuedTasks = 16;
+  // Task records the connection's queue of received messages keeps for reuse (it holds any number
+  // of tasks; this only caps the storage kept between frames).
+  std::int32_t MaxCachedTasks = 16;
 };
 
 }  // namespace net

@@ -231,7 +231,7 @@ bool Client::Impl::Connection::HandleFrames() {
 }
 
 void Client::Impl::Connection::UpdateFrameDeadline() {
-  frameDeadline_.Update(decoder_.HasPartialFrame(), impl_.options_.FrameTimeout, [weak = weak_from_this()] {
+  frameDeadline_.Update(decoder_.HasPartialFrame(), decoder_.FramesDecoded(), impl_.options_.FrameTimeout, [weak = weak_from_this()] {
     auto c = weak.lock();
     if (!c || !c->decoder_.HasPartialFrame()) return;
     c->Close(std::make_error_code(std::errc::timed_out), "server left a frame incomplete for too long", false);

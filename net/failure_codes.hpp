@@ -20,6 +20,8 @@ struct AddUserFailedCodes {
   static constexpr std::uint8_t NameTaken = 1;
   static constexpr std::uint8_t ServerError = 2;
   static constexpr std::uint8_t FbIdLinked = 5;
+  // The user name holds a character that hides or reorders text, or a control code.
+  static constexpr std::uint8_t NameNotAllowed = 6;
 };
 
 // CreateFailed, JoinFailed and StartGameFailed.

@@ -10,21 +10,26 @@
 
 namespace net {
 
-// Armed while the frame decoder holds part of a frame, disarmed once it holds none. When the time
-// runs out with the same partial frame still waiting, `expired` runs on the timer's executor; the
-// caller closes the connection there. Never runs after the deadline object is gone.
+// Armed while the frame decoder holds part of a frame, disarmed once it holds none, and started
+// afresh whenever a frame was completed since the last look: a peer streaming frames that straddle
+// its writes has each frame timed on its own. When the time runs out with the same partial frame
+// still waiting, `expired` runs on the timer's executor; the caller closes the connection there.
+// Never runs after the deadline object is gone.
 class FrameDeadline {
  public:
   template <class Executor>
   explicit FrameDeadline(Executor&& executor) : timer_(std::forward<Executor>(executor)) {}
 
-  // After every read: `partial` says whether part of a frame is waiting for the rest.
-  void Update(bool partial, std::chrono::milliseconds timeout, std::function<void()> expired) {
+  // After every read: `partial` says whether part of a frame is waiting for the rest, and
+  // `framesDone` is the decoder's count of completed frames.
+  void Update(bool partial, std::uint64_t framesDone, std::chrono::milliseconds timeout, std::function<void()> expired) {
+    const bool progressed = framesDone != framesSeen_;
+    framesSeen_ = framesDone;
     if (!partial) {
       Cancel();
       return;
     }
-    if (state_->armed) return;
+    if (state_->armed && !progressed) return;
     state_->armed = true;
     const auto generation = ++state_->generation;
     timer_.expires_after(timeout);
@@ -50,6 +55,7 @@ class FrameDeadline {
   };
   asio::steady_timer timer_;
   std::shared_ptr<State> state_ = std::make_shared<State>();
+  std::uint64_t framesSeen_ = 0;
 };
 
 }  // namespace net

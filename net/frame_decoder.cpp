@@ -8,27 +8,54 @@
 namespace net {
 namespace {
 
-// Room for one largest frame and a read of the next one behind it.
-constexpr std::size_t kBufferSize = 2 * (Framing::LengthSize + Framing::MaxFrameLength);
+constexpr std::size_t kLargestFrame = Framing::LengthSize + Framing::MaxFrameLength;
+
+std::uint32_t LengthAt(const std::uint8_t* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
+}
 
 }  // namespace
 
-FrameDecoder::FrameDecoder() : buffer_(kBufferSize) {}
+FrameDecoder::FrameDecoder() = default;
+FrameDecoder::~FrameDecoder() = default;
 
-void FrameDecoder::Compact() {
-  if (begin_ == 0) return;
-  if (end_ > begin_) std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
-  end_ -= begin_;
+void FrameDecoder::Release() {
+  if (end_ != begin_) return;
+  buffer_.reset();
+  capacity_ = begin_ = end_ = 0;
+}
+
+// Makes sure `tailBytes` can be written after end_: moves the buffered bytes to the front when
+// that is enough, else moves them into a larger buffer (not zero-filled: reads overwrite it).
+void FrameDecoder::MakeRoom(std::size_t tailBytes) {
+  if (capacity_ - end_ >= tailBytes) return;
+  const std::size_t held = end_ - begin_;
+  if (capacity_ - held >= tailBytes) {
+    if (held) std::memmove(buffer_.get(), buffer_.get() + begin_, held);
+  } else {
+    const std::size_t size = std::max(held + tailBytes, std::min(2 * capacity_, kLargestFrame + ReadAhead));
+    auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    if (held) std::memcpy(bigger.get(), buffer_.get() + begin_, held);
+    buffer_ = std::move(bigger);
+    capacity_ = size;
+  }
   begin_ = 0;
+  end_ = held;
 }
 
 std::span<std::uint8_t> FrameDecoder::WritableSpace() {
-  // Compacting only when the tail is short keeps copies rare.
-  if (buffer_.size() - end_ < Framing::LengthSize + Framing::MaxFrameLength) Compact();
-  return std::span<std::uint8_t>(buffer_).subspan(end_);
+  const std::size_t held = end_ - begin_;
+  std::size_t want = held + ReadAhead;
+  if (held >= Framing::LengthSize) {
+    // The frame's length is known (and was checked by Next): room for all of it.
+    const std::size_t frame = Framing::LengthSize + std::min<std::size_t>(LengthAt(buffer_.get() + begin_), Framing::MaxFrameLength);
+    want = std::max(want, frame);
+  }
+  MakeRoom(want - held);
+  return {buffer_.get() + end_, capacity_ - end_};
 }
 
-void FrameDecoder::Commit(std::size_t bytes) { end_ = std::min(buffer_.size(), end_ + bytes); }
+void FrameDecoder::Commit(std::size_t bytes) { end_ = std::min(capacity_, end_ + bytes); }
 
 void FrameDecoder::Feed(std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
@@ -56,9 +83,8 @@ FrameDecoder::Status FrameDecoder::Next(Frame& frame) {
   if (Failed()) return Status::Error;
   const std::size_t available = end_ - begin_;
   if (available < Framing::LengthSize) return Status::NeedMore;
-  const std::uint8_t* p = buffer_.data() + begin_;
-  const std::uint32_t length = (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
-                               (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
+  const std::uint8_t* p = buffer_.get() + begin_;
+  const std::uint32_t length = LengthAt(p);
   if (length > Framing::MaxFrameLength) {
     Fail("frame length " + std::to_string(length) + " exceeds the maximum of " +
          std::to_string(Framing::MaxFrameLength));
@@ -82,6 +108,7 @@ FrameDecoder::Status FrameDecoder::Next(Frame& frame) {
                                                 length - Framing::HeaderSize);
   begin_ += Framing::LengthSize + length;
   if (begin_ == end_) begin_ = end_ = 0;
+  ++framesDecoded_;
   return Status::Frame;
 }
 

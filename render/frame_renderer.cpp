@@ -45,7 +45,7 @@ void FrameRenderer::Build(engine::World& world, int drawableWidth, int drawableH
   drawableHeight_ = drawableHeight;
   view_ = ViewRect::Fit(drawableWidth, drawableHeight);
   // The UI maps pointer and canvas through the screen size: keep it the drawable's.
-  auto& input = world.Service<engine::InputSystem>();
+  auto& input = world.GetSystem<engine::InputSystem>();
   if (input.screenWidth() != drawableWidth || input.screenHeight() != drawableHeight)
     input.SetScreenSize(drawableWidth, drawableHeight);
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <vector>
 
 namespace render {
 
@@ -97,6 +98,35 @@ int TextRenderer::MeasureWidth(std::string_view utf8, int pixelSize, bool bold, 
   int w = 0, h = 0;
   if (TTF_SizeUTF8(f, measure_.c_str(), &w, &h) != 0) return 0;
   return w;
+}
+
+std::string_view TextRenderer::Ellipsize(std::string_view utf8, int pixelSize, bool bold, bool italic,
+                                        int maxWidth) {
+  if (utf8.find('\n') == std::string_view::npos && MeasureWidth(utf8, pixelSize, bold, italic) <= maxWidth)
+    return utf8;
+  static constexpr std::string_view kEllipsis = "\u2026";
+  // Character boundaries of the first line, then the longest start that fits with the ellipsis
+  // (binary search: the width grows with every character).
+  std::string_view line = utf8.substr(0, utf8.find('\n'));
+  std::vector<size_t>& ends = ellipsisEnds_;  // kept: a steady frame allocates nothing
+  ends.clear();
+  for (size_t i = 1; i <= line.size(); ++i)
+    if (i == line.size() || (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ends.push_back(i);
+  size_t lo = 0, hi = ends.size();  // how many characters fit: lo fits, hi + 1 does not
+  auto fits = [&](size_t count) {
+    ellipsized_.assign(line.substr(0, count ? ends[count - 1] : 0));
+    ellipsized_ += kEllipsis;
+    return MeasureWidth(ellipsized_, pixelSize, bold, italic) <= maxWidth;
+  };
+  while (lo < hi) {
+    size_t mid = (lo + hi + 1) / 2;
+    if (fits(mid)) lo = mid; else hi = mid - 1;
+  }
+  ellipsized_.assign(line.substr(0, lo ? ends[lo - 1] : 0));
+  // A trailing space before the ellipsis reads as a gap.
+  while (!ellipsized_.empty() && ellipsized_.back() == ' ') ellipsized_.pop_back();
+  ellipsized_ += kEllipsis;
+  return ellipsized_;
 }
 
 TextRenderer::Layout TextRenderer::Render(std::string_view utf8, int pixelSize, bool bold, bool italic, int wrapWidth,

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "render/png_file.hpp"
 
@@ -39,6 +40,9 @@ class TextRenderer {
   // Width in pixels of the first `bytes` bytes of a single line (caret placement).
   int MeasureWidth(std::string_view utf8, int pixelSize, bool bold, bool italic);
   int LineHeight(int pixelSize, bool bold, bool italic);
+  // `utf8` as one line no wider than `maxWidth` pixels: unchanged when it fits, else its longest
+  // start (whole characters) followed by "…". The view stays valid until the next call.
+  std::string_view Ellipsize(std::string_view utf8, int pixelSize, bool bold, bool italic, int maxWidth);
 
   size_t cachedCount() const { return cache_.size(); }
   uint64_t renders() const { return renders_; }
@@ -69,6 +73,8 @@ class TextRenderer {
   uint64_t renders_ = 0;
   Key probe_;
   std::string measure_;
+  std::string ellipsized_;
+  std::vector<size_t> ellipsisEnds_;
 };
 
 }  // namespace render

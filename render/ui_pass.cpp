@@ -199,8 +199,10 @@ void UiPass::DrawText(const engine::UiDrawItem& item, const engine::Text& text, 
   if (const engine::Transform* parent = text.transform().parent())
     if (auto* f = parent->gameObject().GetComponent<engine::InputField>(); f && f->textComponent.get() == &text)
       field = f;
-  int wrap = !field && w >= 1 ? static_cast<int>(w) : 0;
-  TextRenderer::Layout layout = text_->Render(text.text, px, bold, italic, wrap, align);
+  int wrap = !field && !text.ellipsis && w >= 1 ? static_cast<int>(w) : 0;
+  std::string_view shownText = text.text;
+  if (text.ellipsis && !field) shownText = text_->Ellipsize(text.text, px, bold, italic, static_cast<int>(w));
+  TextRenderer::Layout layout = text_->Render(shownText, px, bold, italic, wrap, align);
   float lineH = static_cast<float>(text_->LineHeight(px, bold, italic));
   float tw = 0, th = lineH;
   if (layout.picture) {
@@ -241,7 +243,7 @@ void UiPass::Build(engine::World& world, TextRenderer& text, SpriteAtlas& sprite
   textures_ = &textures;
   vertices_.clear();
   commands_.clear();
-  auto& ui = world.Service<engine::UiSystem>();
+  auto& ui = world.GetSystem<engine::UiSystem>();
   ui.CollectDrawList(items_);
   for (const engine::UiDrawItem& item : items_) {
     float k = ui.scaleFactor(*item.canvas);

@@ -7,7 +7,33 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 namespace render {
+
+namespace {
+
+// In the sanitizer build: the system libraries the GL context pulled in (the driver) stay mapped
+// until exit, so that the leak report can name them and their suppressions apply; an unloaded
+// library shows as an unknown module that no suppression can match.
+void KeepSystemLibrariesLoaded() {
+#if defined(__SANITIZE_ADDRESS__)
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const char* path = info->dlpi_name;
+        if (path && (std::strncmp(path, "/usr/lib/", 9) == 0 || std::strncmp(path, "/lib/", 5) == 0))
+          dlopen(path, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+#endif
+}
+
+}  // namespace
+
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error) {
   auto fail = [&](std::string why) -> std::unique_ptr<Window> {
@@ -46,6 +72,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
   if (options.vsync && SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
   if (!options.vsync) SDL_GL_SetSwapInterval(0);
   if (epoxy_gl_version() < 33) return fail("the OpenGL driver offers less than version 3.3");
+  KeepSystemLibrariesLoaded();
   if (auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) w->glRenderer_ = r;
   return w;
 }

@@ -116,14 +116,14 @@ WindowSystem* WindowSystem::Attach(engine::World& world, const WindowOptions& op
       SDL_FreeSurface(s);
     }
   }
-  // Added before the input and UI services are made here, so its events come first in a frame.
-  auto& system = world.AddSubsystem<WindowSystem>(world, std::move(window), std::move(renderer));
-  world.Service<engine::InputSystem>().SetScreenSize(system.window_->drawableWidth(), system.window_->drawableHeight());
+  // Added before the input and UI systems are made here, so its events come first in a frame.
+  auto& system = world.AddSystem<WindowSystem>(world, std::move(window), std::move(renderer));
+  world.GetSystem<engine::InputSystem>().SetScreenSize(system.window_->drawableWidth(), system.window_->drawableHeight());
   engine::Application::SetScreenCaptureSource(std::make_shared<WindowCapture>(system.self_));
   std::string why;
   system.audio_ = SdlAudioOutput::Open(&why);
   if (system.audio_) {
-    world.Service<engine::AudioSystem>().SetOutput(system.audio_);
+    world.GetSystem<engine::AudioSystem>().SetOutput(system.audio_);
     world.log().Info("sound: SDL audio at " + std::to_string(system.audio_->sampleRate()) + " Hz");
   } else {
     world.log().Warning("sound is off: " + why);
@@ -190,10 +190,10 @@ void WindowSystem::Handle(const SDL_Event& e, engine::InputSystem& input) {
 }
 
 void WindowSystem::EarlyUpdate() {
-  auto& input = world_.Service<engine::InputSystem>();
+  auto& input = world_.GetSystem<engine::InputSystem>();
   SDL_Event e;
   while (SDL_PollEvent(&e)) Handle(e, input);
-  // Make this frame's events the frame's state now, whatever order the subsystems run in.
+  // Make this frame's events the frame's state now, whatever order the systems run in.
   input.BeginFrame();
   ApplySleepTimeout();
 }

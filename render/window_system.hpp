@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/subsystem.hpp"
+#include "engine/core/system.hpp"
 #include "render/frame_renderer.hpp"
 #include "render/sdl_audio_output.hpp"
 #include "render/window.hpp"
@@ -17,15 +17,15 @@ class InputSystem;
 
 namespace render {
 
-// The window as a subsystem of a world: at the start of each frame it turns the window's events
+// The window as a system of a world: at the start of each frame it turns the window's events
 // into input (pointer, touches, keys, typed text; Escape is the back key), handles F11, resizing and
 // closing (which quits through Application::Quit); last in the frame it draws the world and swaps.
-class WindowSystem : public engine::Subsystem {
+class WindowSystem : public engine::System {
  public:
   WindowSystem(engine::World& world, std::unique_ptr<Window> window, std::unique_ptr<FrameRenderer> renderer);
   ~WindowSystem() override;
 
-  // Opens a window for `world` and adds it as a subsystem (with the SDL sound output); nullptr with
+  // Opens a window for `world` and adds it as a system (with the SDL sound output); nullptr with
   // a reason when there is no display or no usable GL.
   static WindowSystem* Attach(engine::World& world, const WindowOptions& options, std::string* error);
 

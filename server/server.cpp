@@ -1,5 +1,6 @@
 #include "server/server.hpp"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <asio/co_spawn.hpp>
@@ -14,9 +15,9 @@
 #include <stdexcept>
 
 #include "crypto/password_hash.hpp"
-#include "server/login_plugin.hpp"
-#include "server/racing_plugin.hpp"
-#include "server/room_plugin.hpp"
+#include "server/plugins/login_plugin.hpp"
+#include "server/plugins/racing_plugin.hpp"
+#include "server/plugins/room_plugin.hpp"
 #include "server/server_keys.hpp"
 #include "server/session.hpp"
 
@@ -74,6 +75,7 @@ void Server::Start() {
                  " iterations, fewer than the recommended " + std::to_string(crypto::PasswordHash::DefaultIterations) +
                  ": fit for tests only");
   }
+  RaiseDescriptorLimit();
   // The port first: a server that cannot listen has no use for a key pair, and making one takes
   // a while.
   Listen();
@@ -99,7 +101,7 @@ void Server::Start() {
   if (settings_.httpPort) {
     try {
       social_ = std::make_unique<SocialDirectory>(settings_.dataDir, log_);
-      social_->AddRoutes(http_.Routes());
+      social_->AddRoutes(http_, settings_.socialDirectoryOpen);
       const auto port = http_.Start(settings_.bindAddress, *settings_.httpPort);
       log_.Info("HTTP services listening on " + settings_.bindAddress + " port " + std::to_string(port));
     } catch (...) {
@@ -109,6 +111,33 @@ void Server::Start() {
   }
   log_.Info("Game server listening on " + settings_.bindAddress + " port " + std::to_string(port_) + " (" +
             std::to_string(workers_.Threads()) + " sign-in workers)");
+}
+
+// Every connection is a descriptor: the soft limit goes up to the hard one, and the connection
+// limit is sized from what that allows.
+void Server::RaiseDescriptorLimit() {
+  rlimit limit{};
+  std::uint64_t soft = 1024;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+    const auto before = limit.rlim_cur;
+    if (limit.rlim_cur != limit.rlim_max) {
+      rlimit raised = limit;
+      raised.rlim_cur = limit.rlim_max;
+      if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    soft = limit.rlim_cur;
+    auto text = [](rlim_t v) { return v == RLIM_INFINITY ? std::string("unlimited") : std::to_string(v); };
+    log_.Info("open file limit: soft " + text(before) + " raised to " + text(limit.rlim_cur) + ", hard " +
+              text(limit.rlim_max));
+  } else {
+    log_.Warning("could not read the open file limit; assuming 1024");
+  }
+  maxConnections_ = settings_.EffectiveMaxConnections(soft);
+  if (settings_.maxConnections > maxConnections_) {
+    log_.Warning("max_connections " + std::to_string(settings_.maxConnections) + " is more than the open file limit allows; using " +
+                 std::to_string(maxConnections_));
+  }
+  log_.Info("serving at most " + std::to_string(maxConnections_) + " connections");
 }
 
 void Server::Listen() {
@@ -154,12 +183,22 @@ asio::awaitable<void> Server::AcceptLoop() {
       continue;
     }
     std::error_code ignored;
-    const auto peer = socket.remote_endpoint(ignored);
-    if (static_cast<int>(sessions_.Count()) >= settings_.maxConnections) {
-      log_.Warning("refused a connection from " + peer.address().to_string() + ": " +
-                   std::to_string(settings_.maxConnections) + " connections already");
+    const std::string host = Session::HostOf(socket.remote_endpoint(ignored));
+    if (sessions_.UnsignedFrom(host) >= settings_.maxUnsignedPerAddress) {
+      NoteRefused(host, std::to_string(settings_.maxUnsignedPerAddress) + " connections from there have not signed in");
       socket.close(ignored);
       continue;
+    }
+    if (static_cast<int>(sessions_.Count()) >= maxConnections_) {
+      // Full: the connection that has waited longest without signing in makes room; players who
+      // signed in are never dropped for a newcomer.
+      if (auto idle = sessions_.LongestIdleUnsigned()) {
+        idle->Stop("dropped to make room: the server is full and it had not signed in");
+      } else {
+        NoteRefused(host, std::to_string(maxConnections_) + " connections already, all signed in");
+        socket.close(ignored);
+        continue;
+      }
     }
     const auto id = sessions_.AllocateId();
     if (!id) {
@@ -173,7 +212,18 @@ asio::awaitable<void> Server::AcceptLoop() {
   }
 }
 
+void Server::NoteRefused(const std::string& host, const std::string& why) {
+  // A flood of refusals writes a line a second with their count, not one line each.
+  ++refused_;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastRefusalLog_ < std::chrono::seconds(1)) return;
+  log_.Warning("refused " + std::to_string(refused_) + " connection(s), the last from " + host + ": " + why);
+  refused_ = 0;
+  lastRefusalLog_ = now;
+}
+
 asio::awaitable<void> Server::OnMessage(Session& session, const net::Message& message) {
+  sessions_.Touch(session);
   co_await dispatcher_.Dispatch(session, message);
 }
 

@@ -10,15 +10,15 @@
 #include <thread>
 
 #include "crypto/rsa_private_key.hpp"
-#include "server/database.hpp"
-#include "server/dispatcher.hpp"
-#include "server/http_service.hpp"
+#include "server/store/database.hpp"
+#include "server/plugins/dispatcher.hpp"
+#include "server/web/http_service.hpp"
 #include "server/log.hpp"
 #include "server/server_context.hpp"
 #include "server/server_settings.hpp"
 #include "server/session_host.hpp"
 #include "server/session_registry.hpp"
-#include "server/social_directory.hpp"
+#include "server/web/social_directory.hpp"
 #include "server/worker_pool.hpp"
 
 namespace server {
@@ -57,10 +57,13 @@ class Server : private SessionHost {
   void OnStopped(Session& session, const std::string& reason) override;
   Log& SessionLog() override { return log_; }
   std::chrono::milliseconds FrameTimeout() const override { return settings_.frameTimeout; }
+  std::size_t MaxOutboundBytes() const override { return settings_.maxOutboundBytes; }
 
   void PrepareDataFolder();
   void RegisterPlugins();
   void Listen();
+  void RaiseDescriptorLimit();
+  void NoteRefused(const std::string& host, const std::string& why);
   asio::awaitable<void> AcceptLoop();
 
   const ServerSettings settings_;
@@ -78,6 +81,9 @@ class Server : private SessionHost {
   std::optional<crypto::RsaPrivateKey> key_;
   ServerContext context_;
   std::uint16_t port_ = 0;
+  int maxConnections_ = 0;  // from the settings and the descriptor limit, at start
+  std::uint64_t refused_ = 0;  // connections refused since the last log line about it
+  std::chrono::steady_clock::time_point lastRefusalLog_{};
   bool started_ = false;
   bool stopped_ = false;
   std::mutex ioDoneMutex_;

@@ -32,9 +32,12 @@ const std::map<std::string, std::string>& OptionKeys() {
       {"--port", "port"},
       {"--http-port", "http_port"},
       {"--bind", "bind"},
+      {"--social-directory-open", "social_directory_open"},
       {"--hash-iterations", "hash_iterations"},
       {"--workers", "workers"},
       {"--max-connections", "max_connections"},
+      {"--max-unsigned-per-address", "max_unsigned_per_address"},
+      {"--max-outbound-kib", "max_outbound_kib"},
       {"--frame-timeout-ms", "frame_timeout_ms"},
       {"--log-level", "log_level"},
   };
@@ -47,6 +50,14 @@ int ServerSettings::EffectiveWorkers() const {
   if (workers > 0) return workers;
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
   return std::clamp(cores - 1, 1, 8);
+}
+
+int ServerSettings::EffectiveMaxConnections(std::uint64_t descriptors) const {
+  constexpr std::uint64_t kReserve = 256;
+  const std::uint64_t room = descriptors > kReserve + 16 ? descriptors - kReserve : 16;
+  const std::uint64_t limit = std::min<std::uint64_t>(room, 65535);
+  if (maxConnections > 0) return static_cast<int>(std::min<std::uint64_t>(limit, static_cast<std::uint64_t>(maxConnections)));
+  return static_cast<int>(limit);
 }
 
 std::string ServerSettings::Set(const std::string& key, const std::string& value) {
@@ -62,6 +73,10 @@ std::string ServerSettings::Set(const std::string& key, const std::string& value
       if (!ParseNumber<std::uint16_t>(value, u16, 0, 65535)) return bad("expected a port number 0-65535 or off");
       httpPort = u16;
     }
+  } else if (key == "social_directory_open") {
+    if (value == "yes" || value == "true" || value == "on") socialDirectoryOpen = true;
+    else if (value == "no" || value == "false" || value == "off") socialDirectoryOpen = false;
+    else return bad("expected yes or no");
   } else if (key == "bind") {
     if (value.empty()) return bad("expected an address");
     bindAddress = value;
@@ -72,7 +87,13 @@ std::string ServerSettings::Set(const std::string& key, const std::string& value
   } else if (key == "max_pending_jobs") {
     if (!ParseNumber<std::size_t>(value, maxPendingJobs, 1, 1000000)) return bad("expected 1-1000000");
   } else if (key == "max_connections") {
-    if (!ParseNumber<int>(value, maxConnections, 1, 65535)) return bad("expected 1-65535");
+    if (!ParseNumber<int>(value, maxConnections, 0, 65535)) return bad("expected 0 (automatic) to 65535");
+  } else if (key == "max_unsigned_per_address") {
+    if (!ParseNumber<int>(value, maxUnsignedPerAddress, 1, 65535)) return bad("expected 1-65535");
+  } else if (key == "max_outbound_kib") {
+    std::size_t kib = 0;
+    if (!ParseNumber<std::size_t>(value, kib, 16, 1024 * 1024)) return bad("expected 16-1048576");
+    maxOutboundBytes = kib * 1024;
   } else if (key == "frame_timeout_ms") {
     int ms = 0;
     if (!ParseNumber<int>(value, ms, 1, 3600000)) return bad("expected 1-3600000");
@@ -134,10 +155,13 @@ void ServerSettings::WriteConfigTemplate() const {
          "# port = 4296\n"
          "# http_port = off\n"
          "# bind = ::\n"
+         "# social_directory_open = no   # yes lets other machines use the social directory\n"
          "# hash_iterations = 600000\n"
          "# workers = 0            # sign-in workers, 0 = automatic\n"
          "# max_pending_jobs = 1024\n"
-         "# max_connections = 4096\n"
+         "# max_connections = 0    # 0 = as many as the descriptor limit allows (at most 65535)\n"
+         "# max_unsigned_per_address = 32\n"
+         "# max_outbound_kib = 256\n"
          "# frame_timeout_ms = 10000\n"
          "# race_timeout_ms = 300000            # results are final this long after a race's start\n"
          "# time_trial_race_timeout_ms = 170000 # the same for a time trial (its clock runs 140 s)\n"
@@ -145,7 +169,7 @@ void ServerSettings::WriteConfigTemplate() const {
          "# guest_starting_cash = 50000\n"
          "# facebook_starting_cash = 100000\n"
          "# personal_starting_cash = 50000\n"
-         "# failed_sign_ins_per_minute = 5\n"
+         "# failed_sign_ins_per_minute = 5   # per name and address; ten times that per name in ten minutes\n"
          "# log_level = info\n";
 }
 
@@ -166,9 +190,18 @@ std::string CommandLine::Usage() {
          "  --port N                game port (default 4296; 0 picks a free one)\n"
          "  --http-port N           port of the HTTP side services (default: off)\n"
          "  --bind ADDRESS          address to listen on (default :: = every interface)\n"
+         "  --social-directory-open yes|no\n"
+         "                          let other machines use the social directory on the HTTP port\n"
+         "                          (default no: it is for local play)\n"
          "  --hash-iterations N     PBKDF2 iterations for new password hashes (default 600000)\n"
          "  --workers N             sign-in worker threads (default 0 = automatic)\n"
-         "  --max-connections N     connections served at once (default 4096)\n"
+         "  --max-connections N     connections served at once (default 0 = as many as the\n"
+         "                          descriptor limit allows, at most 65535); near the limit the\n"
+         "                          longest-idle connections that have not signed in are dropped\n"
+         "  --max-unsigned-per-address N\n"
+         "                          connections from one address that have not signed in (default 32)\n"
+         "  --max-outbound-kib N    KiB queued for a client that does not read before it is dropped\n"
+         "                          (default 256)\n"
          "  --frame-timeout-ms N    time a started frame may take to arrive (default 10000)\n"
          "  --log-level LEVEL       debug, info, warning or error (default info)\n"
          "  --help                  show this text\n"

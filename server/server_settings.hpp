@@ -17,10 +17,18 @@ struct ServerSettings {
   std::string bindAddress = "::";  // all interfaces, IPv6 and IPv4
   std::uint16_t port = 4296;       // 0 picks a free port (tests)
   std::optional<std::uint16_t> httpPort;
+  // The social directory hands out tokens for any of its users: callers on this machine only,
+  // unless opened.
+  bool socialDirectoryOpen = false;
   std::uint32_t hashIterations = 600000;
   int workers = 0;  // sign-in workers; 0 = one per core less one, at least 1, at most 8
   std::size_t maxPendingJobs = 1024;
-  int maxConnections = 4096;
+  int maxConnections = 0;  // 0 = sized from the descriptor limit at start (EffectiveMaxConnections)
+  // Connections from one address that have not signed in yet.
+  int maxUnsignedPerAddress = 32;
+  // Bytes queued for one client beyond what its socket took; past that the client is dropped.
+  // A race relays a few small messages per rider per second, so this is a wide margin.
+  std::size_t maxOutboundBytes = 256 * 1024;
   std::chrono::milliseconds frameTimeout{10000};
   // A race's results are final at the latest this long after its start: a time trial's clock
   // runs 140 s, the other modes have no clock of their own.
@@ -35,6 +43,10 @@ struct ServerSettings {
   bool logToStderr = true;
 
   int EffectiveWorkers() const;
+  // The connection limit for a process allowed `descriptors` open files: the setting when one was
+  // given (never above what the descriptors allow), else as many as they allow less a reserve for
+  // the database, the log and the HTTP side services, at most 65535.
+  int EffectiveMaxConnections(std::uint64_t descriptors) const;
   std::filesystem::path ConfigFile() const { return dataDir / "server.conf"; }
   std::filesystem::path PrivateKeyFile() const { return dataDir / "server_key.pem"; }
   std::filesystem::path PublicKeyFile() const { return dataDir / "PublicKey.xml"; }

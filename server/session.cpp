@@ -19,21 +19,32 @@ namespace {
 
 // Frames handled in a row before the session lets other connections run.
 constexpr int kFramesPerTurn = 64;
+// An outbound buffer larger than this is given back once written, so that a burst does not stay
+// resident for the life of the connection.
+constexpr std::size_t kKeptWriteBuffer = 16 * 1024;
 
-std::string PeerOf(const asio::ip::tcp::socket& socket) {
+std::string PeerOf(const asio::ip::tcp::socket& socket, bool withPort) {
   std::error_code ec;
   const auto endpoint = socket.remote_endpoint(ec);
-  if (ec) return "unknown peer";
-  return endpoint.address().to_string() + ":" + std::to_string(endpoint.port());
+  if (ec) return withPort ? "unknown peer" : "unknown";
+  const std::string host = Session::HostOf(endpoint);
+  return withPort ? host + ":" + std::to_string(endpoint.port()) : host;
 }
 
 }  // namespace
+
+std::string Session::HostOf(const asio::ip::tcp::endpoint& endpoint) {
+  auto address = endpoint.address();
+  if (address.is_v6() && address.to_v6().is_v4_mapped()) address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+  return address.to_string();
+}
 
 Session::Session(asio::ip::tcp::socket socket, std::uint16_t id, SessionHost& host)
     : socket_(std::move(socket)),
       id_(id),
       host_(host),
-      peer_(PeerOf(socket_)),
+      peer_(PeerOf(socket_, true)),
+      peerHost_(PeerOf(socket_, false)),
       frameDeadline_(socket_.get_executor()),
       writeSignal_(socket_.get_executor()) {}
 
@@ -56,44 +67,54 @@ void Session::Send(std::uint16_t tag, std::span<const std::uint8_t> payload) {
 void Session::Send(std::uint16_t tag, const net::MessageWriter& writer) { Send(tag, writer.Data()); }
 
 void Session::Enqueue(std::uint8_t flags, std::uint16_t tag, std::span<const std::uint8_t> payload) {
-  if (stopped_) return;
-  std::vector<std::uint8_t> frame;
-  net::Framing::Append(frame, flags, tag, payload);
-  outboundBytes_ += frame.size();
-  outbound_.push_back(std::move(frame));
-  if (outboundBytes_ > MaxOutboundBytes) {
-    Stop("more than " + std::to_string(MaxOutboundBytes) + " bytes queued for it: the client does not read");
+  if (Stopped()) return;
+  const std::size_t bound = host_.MaxOutboundBytes();
+  if (QueuedBytes() + net::Framing::LengthSize + net::Framing::HeaderSize + payload.size() > bound) {
+    StopSoon("more than " + std::to_string(bound) + " bytes queued for it: the client does not read");
     return;
   }
+  net::Framing::Append(pending_, flags, tag, payload);
   writeSignal_.cancel_one();
+}
+
+void Session::StopSoon(std::string reason) {
+  if (Stopped()) return;
+  stopping_ = true;
+  asio::post(socket_.get_executor(), [self = shared_from_this(), reason = std::move(reason)] {
+    self->stopping_ = false;
+    self->Stop(reason);
+  });
 }
 
 void Session::Stop(const std::string& reason) {
   if (stopped_) return;
   stopped_ = true;
+  stopping_ = false;
   std::error_code ignored;
   socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
   socket_.close(ignored);
   frameDeadline_.Cancel();
   writeSignal_.cancel();
-  // The outbound queue stays until the writer has finished: a write in flight still uses it.
+  // The write buffer stays until the writer has finished: a write in flight still uses it.
+  pending_ = {};
   host_.OnStopped(*this, reason);
 }
 
 void Session::UpdateFrameDeadline() {
   const auto timeout = host_.FrameTimeout();
-  frameDeadline_.Update(decoder_.HasPartialFrame(), timeout, [weak = weak_from_this(), timeout] {
-    auto self = weak.lock();
-    if (!self || self->stopped_ || !self->decoder_.HasPartialFrame()) return;
-    self->Stop("a frame was not complete within " + std::to_string(timeout.count()) + " ms");
-  });
+  frameDeadline_.Update(decoder_.HasPartialFrame(), decoder_.FramesDecoded(), timeout,
+                        [weak = weak_from_this(), timeout] {
+                          auto self = weak.lock();
+                          if (!self || self->Stopped() || !self->decoder_.HasPartialFrame()) return;
+                          self->Stop("a frame was not complete within " + std::to_string(timeout.count()) + " ms");
+                        });
 }
 
 asio::awaitable<void> Session::ReadLoop() {
   auto self = shared_from_this();
   const auto executor = socket_.get_executor();
   std::error_code ec;
-  while (!stopped_) {
+  while (!Stopped()) {
     net::FrameDecoder::Frame frame;
     int handled = 0;
     for (;;) {
@@ -108,19 +129,29 @@ asio::awaitable<void> Session::ReadLoop() {
       frameDeadline_.Cancel();
       current_.Assign(frame.tag, frame.payload);
       co_await host_.OnMessage(*this, current_);
-      if (stopped_) co_return;
+      if (Stopped()) co_return;
       if (++handled == kFramesPerTurn) {
         handled = 0;
         auto yield = asio::post(executor, asio::use_awaitable);
         co_await std::move(yield);
-        if (stopped_) co_return;
+        if (Stopped()) co_return;
       }
     }
     UpdateFrameDeadline();
+    if (!decoder_.HasPartialFrame()) {
+      // Nothing buffered: wait without a buffer, so an idle connection holds none.
+      decoder_.Release();
+      co_await socket_.async_wait(asio::socket_base::wait_read, asio::redirect_error(asio::use_awaitable, ec));
+      if (Stopped()) co_return;
+      if (ec) {
+        Stop("read failed: " + ec.message());
+        co_return;
+      }
+    }
     auto space = decoder_.WritableSpace();
     const std::size_t n = co_await socket_.async_read_some(asio::buffer(space.data(), space.size()),
                                                            asio::redirect_error(asio::use_awaitable, ec));
-    if (stopped_) co_return;
+    if (Stopped()) co_return;
     if (ec) {
       Stop(ec == asio::error::eof ? "closed by the client" : "read failed: " + ec.message());
       co_return;
@@ -131,31 +162,25 @@ asio::awaitable<void> Session::ReadLoop() {
 
 asio::awaitable<void> Session::WriteLoop() {
   auto self = shared_from_this();
-  std::vector<asio::const_buffer> buffers;
   while (!stopped_) {
-    if (outbound_.empty()) {
+    if (pending_.empty()) {
       std::error_code ec;
       writeSignal_.expires_at(asio::steady_timer::time_point::max());
       co_await writeSignal_.async_wait(asio::redirect_error(asio::use_awaitable, ec));
       continue;
     }
-    buffers.clear();
-    const std::size_t batch = std::min<std::size_t>(outbound_.size(), 64);
-    std::size_t bytes = 0;
-    for (std::size_t i = 0; i < batch; ++i) {
-      buffers.emplace_back(asio::buffer(outbound_[i]));
-      bytes += outbound_[i].size();
-    }
+    writing_.swap(pending_);
     std::error_code ec;
-    co_await asio::async_write(socket_, buffers, asio::redirect_error(asio::use_awaitable, ec));
-    if (stopped_) co_return;
+    co_await asio::async_write(socket_, asio::buffer(writing_), asio::redirect_error(asio::use_awaitable, ec));
+    if (stopped_) break;
     if (ec) {
       Stop("write failed: " + ec.message());
-      co_return;
+      break;
     }
-    outbound_.erase(outbound_.begin(), outbound_.begin() + static_cast<std::ptrdiff_t>(batch));
-    outboundBytes_ -= bytes;
+    writing_.clear();
+    if (writing_.capacity() > kKeptWriteBuffer) writing_ = {};
   }
+  writing_ = {};
 }
 
 }  // namespace server

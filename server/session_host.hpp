@@ -1,6 +1,7 @@
 #pragma once
 #include <asio/awaitable.hpp>
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 #include "net/message.hpp"
@@ -19,6 +20,8 @@ class SessionHost {
   virtual void OnStopped(Session& session, const std::string& reason) = 0;
   virtual Log& SessionLog() = 0;
   virtual std::chrono::milliseconds FrameTimeout() const = 0;
+  // Bytes a client may leave unread before it is dropped.
+  virtual std::size_t MaxOutboundBytes() const = 0;
 };
 
 }  // namespace server

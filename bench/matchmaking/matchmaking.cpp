@@ -209,6 +209,7 @@ int main(int argc, char** argv) {
   settings.hashIterations = 1000;  // the figures are about rooms, not about password hashing
   settings.logToStderr = false;
   settings.maxConnections = players + 16;
+  settings.maxUnsignedPerAddress = 65535;  // every simulated player comes from loopback
   auto srv = std::make_unique<server::Server>(settings);
   srv->Start();
 

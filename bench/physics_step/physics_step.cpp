@@ -59,7 +59,7 @@ void PhysicsStep(benchmark::State& state) {
     c->size = {1, 2, 2};
     horses.push_back(h);
   }
-  auto& physics = world.Service<PhysicsSystem>();
+  auto& physics = world.GetSystem<PhysicsSystem>();
   physics.FixedStep(0.02f);  // files the new colliders
 
   // Hurdles at rest are filed with the static colliders: count what each step looks at.
@@ -94,7 +94,7 @@ void PhysicsStepMarkersOnly(benchmark::State& state) {
     h->AddComponent<BoxCollider>()->isTrigger = true;
     horses.push_back(h);
   }
-  auto& physics = world.Service<PhysicsSystem>();
+  auto& physics = world.GetSystem<PhysicsSystem>();
   physics.FixedStep(0.02f);
   float z = 0;
   for (auto _ : state) {

@@ -30,7 +30,7 @@
 #include "net/client.hpp"
 #include "net/framing.hpp"
 #include "net/login_subjects.hpp"
-#include "server/plugin.hpp"
+#include "server/plugins/plugin.hpp"
 #include "server/server.hpp"
 #include "server/server_keys.hpp"
 #include "server/session.hpp"
@@ -220,6 +220,7 @@ int main(int argc, char** argv) {
   settings.hashIterations = crypto::PasswordHash::DefaultIterations;
   settings.logToStderr = false;
   settings.failedSignInsPerMinute = 1000;
+  settings.maxUnsignedPerAddress = 65535;  // every simulated player comes from loopback
   server::Server srv(settings);
   srv.AddPlugin(std::make_unique<EchoPlugin>());
   srv.Start();

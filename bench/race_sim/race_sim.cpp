@@ -233,14 +233,14 @@ int main() {
     auto& settings = game::BuildSettings::Current();
     settings.serverAddress = "127.0.0.1";
     settings.serverPort = sink.port();
-    world.SetBuildList({{"Splash", [] { game::CreateConnectionObject(); }}, {"Login", {}}});
-    world.LoadSceneNow(0);
+    world.scenes().SetBuildList({{"Splash", [] { game::CreateConnectionObject(); }}, {"Login", {}}});
+    world.scenes().LoadNow(0);
     const auto connectBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (world.activeSceneName() != "Login" && std::chrono::steady_clock::now() < connectBy) {
+    while (world.scenes().activeName() != "Login" && std::chrono::steady_clock::now() < connectBy) {
       world.RunFrame();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (world.activeSceneName() != "Login") {
+    if (world.scenes().activeName() != "Login") {
       std::fprintf(stderr, "race_sim: the client did not connect to its loopback stand-in\n");
       return 1;
     }
@@ -333,7 +333,7 @@ int main() {
       h->SendMessage("resume");
       h->SendMessage("StarRaceTimer");
     }
-    const double startTime = world.time();
+    const double startTime = world.frameTime().time();
     const long startAllocations = bench::AllocationCount();
     const auto wallStart = std::chrono::steady_clock::now();
     long frames = 0;
@@ -370,7 +370,7 @@ int main() {
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     const long allocations = bench::AllocationCount() - startAllocations;
-    const double simulated = world.time() - startTime;
+    const double simulated = world.frameTime().time() - startTime;
     if (!allDone()) {
       std::fprintf(stderr, "race_sim: the race did not end within %ld frames\n", frames);
       return 1;

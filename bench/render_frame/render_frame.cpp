@@ -210,7 +210,7 @@ void BM_BuildDrawLists_RaceMovingCamera(benchmark::State& s) { BuildFrames(s, Ra
 void BM_WindowFrameRate_Gallery(benchmark::State& state) {
   Fixture& f = Gallery();
   f.world.SetClock(std::make_unique<engine::RealClock>());
-  f.world.SetTargetFrameRate(f.window->window().refreshRate());
+  f.world.frameTime().SetTargetFrameRate(f.window->window().refreshRate());
   auto start = std::chrono::steady_clock::now();
   int64_t frames = 0;
   for (auto _ : state) {

@@ -31,9 +31,9 @@ net::MessageReceivedEventArgs JoinAnswer(int members) {
 
 void BM_JoinSuccess(benchmark::State& state) {
   engine::World world{engine::WorldOptions::Quiet()};
-  world.SetBuildList({{"Splash", {}}, {"Login", {}}, {"Level", {}}, {"MainMenu_horse", game::CreateRosterObject},
+  world.scenes().SetBuildList({{"Splash", {}}, {"Login", {}}, {"Level", {}}, {"MainMenu_horse", game::CreateRosterObject},
                       {"Race", {}}});
-  world.LoadSceneNow(3);
+  world.scenes().LoadNow(3);
   world.RunFrames(2);
   const auto answer = JoinAnswer(static_cast<int>(state.range(0)));
   size_t rows = 0;

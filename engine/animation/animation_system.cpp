@@ -16,7 +16,7 @@ void AnimationSystem::OnComponentDestroyed(Component& c) {
 }
 
 void AnimationSystem::LateUpdate() {
-  float dt = World::Current().deltaTime();
+  float dt = World::Current().frameTime().deltaTime();
   for (size_t i = 0; i < animators_.size(); ++i)
     if (animators_[i]->isActiveAndEnabled()) animators_[i]->Advance(dt);
 }

@@ -2,14 +2,14 @@
 
 #include <vector>
 
-#include "engine/core/subsystem.hpp"
+#include "engine/core/system.hpp"
 
 namespace engine {
 
 class Animator;
 
 // Advances the animators of a world after the components' LateUpdate.
-class AnimationSystem : public Subsystem {
+class AnimationSystem : public System {
  public:
   void LateUpdate() override;
   void OnComponentDestroyed(Component& c) override;

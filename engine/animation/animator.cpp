@@ -23,7 +23,7 @@ const char* TypeName(AnimatorParameterType t) {
 
 void Animator::Awake() { EnsureBound(); }
 
-void Animator::OnEnable() { gameObject().world().Service<AnimationSystem>().Register(*this); }
+void Animator::OnEnable() { gameObject().world().GetSystem<AnimationSystem>().Register(*this); }
 
 void Animator::EnsureBound() {
   const AnimatorController* c = runtimeAnimatorController.get();

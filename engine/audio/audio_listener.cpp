@@ -5,9 +5,9 @@
 
 namespace engine {
 
-bool AudioListener::pause() { return World::Current().Service<AudioSystem>().paused(); }
-void AudioListener::SetPause(bool paused) { World::Current().Service<AudioSystem>().SetPaused(paused); }
-float AudioListener::volume() { return World::Current().Service<AudioSystem>().volume(); }
-void AudioListener::SetVolume(float v) { World::Current().Service<AudioSystem>().SetVolume(v); }
+bool AudioListener::pause() { return World::Current().GetSystem<AudioSystem>().paused(); }
+void AudioListener::SetPause(bool paused) { World::Current().GetSystem<AudioSystem>().SetPaused(paused); }
+float AudioListener::volume() { return World::Current().GetSystem<AudioSystem>().volume(); }
+void AudioListener::SetVolume(float v) { World::Current().GetSystem<AudioSystem>().SetVolume(v); }
 
 }  // namespace engine

@@ -17,7 +17,7 @@ float Clamp01(float v) { return std::isnan(v) ? 0.f : std::clamp(v, 0.f, 1.f); }
 AudioOutput::VoiceParams AudioSource::ParamsFor(float scale, bool loopVoice, float start) const {
   AudioOutput::VoiceParams p;
   float listener = 1;
-  if (auto* sys = gameObject().world().GetSubsystem<AudioSystem>()) listener = sys->volume();
+  if (auto* sys = gameObject().world().FindSystem<AudioSystem>()) listener = sys->volume();
   p.volume = mute ? 0.f : Clamp01(volume) * Clamp01(scale) * listener;
   p.pitch = pitch;
   p.loop = loopVoice;
@@ -38,7 +38,7 @@ void AudioSource::Play() {
     gameObject().world().log().Warning("AudioSource on " + gameObject().name() + " has no clip to play");
     return;
   }
-  auto& sys = gameObject().world().Service<AudioSystem>();
+  auto& sys = gameObject().world().GetSystem<AudioSystem>();
   sys.Register(*this);
   if (mainVoice_ && (playing_ || paused_)) sys.output().StopVoice(mainVoice_);
   mainVoice_ = sys.NextVoiceId();
@@ -50,7 +50,7 @@ void AudioSource::Play() {
 }
 
 void AudioSource::Stop() {
-  auto* sys = gameObject().world().GetSubsystem<AudioSystem>();
+  auto* sys = gameObject().world().FindSystem<AudioSystem>();
   if (sys && (playing_ || paused_)) sys->output().StopVoice(mainVoice_);
   if (sys)
     for (auto& v : oneShots_) sys->output().StopVoice(v.id);
@@ -62,14 +62,14 @@ void AudioSource::Stop() {
 
 void AudioSource::Pause() {
   if (!playing_) return;
-  if (auto* sys = gameObject().world().GetSubsystem<AudioSystem>()) sys->output().StopVoice(mainVoice_);
+  if (auto* sys = gameObject().world().FindSystem<AudioSystem>()) sys->output().StopVoice(mainVoice_);
   playing_ = false;
   paused_ = true;
 }
 
 void AudioSource::UnPause() {
   if (!paused_) return;
-  auto& sys = gameObject().world().Service<AudioSystem>();
+  auto& sys = gameObject().world().GetSystem<AudioSystem>();
   mainVoice_ = sys.NextVoiceId();
   paused_ = false;
   playing_ = true;
@@ -85,7 +85,7 @@ void AudioSource::PlayOneShot(const AudioClip& oneShot, float volumeScale) {
     gameObject().world().log().Warning("PlayOneShot on " + gameObject().name() + " was given no clip");
     return;
   }
-  auto& sys = gameObject().world().Service<AudioSystem>();
+  auto& sys = gameObject().world().GetSystem<AudioSystem>();
   sys.Register(*this);
   Voice v{sys.NextVoiceId(), oneShot, volumeScale, 0};
   sys.output().StartVoice(v.id, oneShot, ParamsFor(volumeScale, false, 0));
@@ -96,7 +96,7 @@ void AudioSource::OnDisable() { Stop(); }
 
 void AudioSource::OnDestroy() {
   Stop();
-  if (auto* sys = gameObject().world().GetSubsystem<AudioSystem>()) sys->Unregister(*this);
+  if (auto* sys = gameObject().world().FindSystem<AudioSystem>()) sys->Unregister(*this);
 }
 
 }  // namespace engine

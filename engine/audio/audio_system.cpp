@@ -54,7 +54,7 @@ void AudioSystem::OnComponentDestroyed(Component& c) {
 }
 
 void AudioSystem::Update() {
-  float dt = paused_ ? 0.f : World::Current().unscaledDeltaTime();
+  float dt = paused_ ? 0.f : World::Current().frameTime().unscaledDeltaTime();
   for (size_t i = 0; i < sources_.size(); ++i) {
     AudioSource& s = *sources_[i];
     float gain = s.ParamsFor(1, s.loop, 0).volume;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/audio/audio_output.hpp"
-#include "engine/core/subsystem.hpp"
+#include "engine/core/system.hpp"
 
 namespace engine {
 
@@ -13,7 +13,7 @@ class NullAudioOutput;
 
 // Steps the audio sources of a world and drives its AudioOutput (a NullAudioOutput until the window
 // installs its own with SetOutput).
-class AudioSystem : public Subsystem {
+class AudioSystem : public System {
  public:
   AudioSystem();
   ~AudioSystem() override;

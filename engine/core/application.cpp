@@ -83,14 +83,14 @@ void LaunchXdgOpen(const std::string& url) {
 
 void Application::Quit() { World::Current().RequestQuit(); }
 bool Application::isQuitting() { return World::Current().quitRequested(); }
-int Application::targetFrameRate() { return World::Current().targetFrameRate(); }
-void Application::SetTargetFrameRate(int fps) { World::Current().SetTargetFrameRate(fps); }
+int Application::targetFrameRate() { return World::Current().frameTime().targetFrameRate(); }
+void Application::SetTargetFrameRate(int fps) { World::Current().frameTime().SetTargetFrameRate(fps); }
 
 void Application::NotifyPause(bool paused) {
   auto& s = State();
   if (s.paused == paused) return;
   s.paused = paused;
-  World::Current().NotifyPause(paused);
+  World::Current().lifecycle().NotifyPause(paused);
 }
 
 bool Application::isPaused() { return State().paused; }
@@ -125,7 +125,7 @@ void Application::UseSystemUrlHandler() { SetUrlHandler(LaunchXdgOpen); }
 NetworkReachability Application::internetReachability() {
   auto& s = State();
   if (s.reachabilityOverride) return *s.reachabilityOverride;
-  double now = World::Current().realtimeSinceStartup();
+  double now = World::Current().clock().Now();
   if (now - s.reachabilityCheckedAt >= 1.0) {
     s.reachabilityCheckedAt = now;
     s.cachedReachability =

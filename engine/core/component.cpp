@@ -15,24 +15,29 @@ bool Component::CompareTag(std::string_view t) const { return owner_->CompareTag
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
-  if (owner_) owner_->world().OnEnabledChanged(*this);
+  if (owner_) owner_->world().lifecycle().OnEnabledChanged(*this);
 }
 
 bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
 
-RoutineId Component::StartCoroutine(Routine routine) { return owner_->world().StartRoutine(*this, std::move(routine)); }
-void Component::StopCoroutine(RoutineId id) { owner_->world().StopRoutine(id); }
-void Component::StopAllCoroutines() { owner_->world().StopRoutines(*this); }
+RoutineId Component::StartCoroutine(Routine routine) {
+  return owner_->world().routines().Start(*this, std::move(routine));
+}
+void Component::StopCoroutine(RoutineId id) { owner_->world().routines().Stop(id); }
+void Component::StopAllCoroutines() { owner_->world().routines().StopAll(*this); }
 
-void Component::Invoke(std::string_view name, float delay) { owner_->world().AddInvoke(*this, name, delay, -1); }
+void Component::Invoke(std::string_view name, float delay) { InvokeRepeating(name, delay, -1); }
 void Component::InvokeRepeating(std::string_view name, float delay, float repeatRate) {
-  owner_->world().AddInvoke(*this, name, delay, repeatRate);
+  World& world = owner_->world();
+  world.invokes().Add(*this, name, world.frameTime().time(), delay, repeatRate);
 }
-void Component::CancelInvoke() { owner_->world().CancelInvokes(*this, {}); }
+void Component::CancelInvoke() { owner_->world().invokes().Cancel(*this, {}); }
 void Component::CancelInvoke(std::string_view name) {
-  if (!name.empty()) owner_->world().CancelInvokes(*this, name);
+  if (!name.empty()) owner_->world().invokes().Cancel(*this, name);
 }
-bool Component::IsInvoking(std::string_view name) const { return !name.empty() && owner_->world().HasInvoke(*this, name); }
-bool Component::IsInvoking() const { return owner_->world().HasInvoke(*this, {}); }
+bool Component::IsInvoking(std::string_view name) const {
+  return !name.empty() && owner_->world().invokes().Has(*this, name);
+}
+bool Component::IsInvoking() const { return owner_->world().invokes().Has(*this, {}); }
 
 }  // namespace engine

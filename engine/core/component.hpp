@@ -16,9 +16,11 @@ class Collider;
 class CloneMap;
 
 // Base of every behaviour attached to a GameObject. The world calls the hooks in a fixed order:
-// Awake when the object is first active (once), OnEnable/OnDisable as it becomes (in)active, Start
-// before the first Update (once), Update/LateUpdate every frame and FixedUpdate every fixed step
-// while active and enabled, OnDestroy when destroyed.
+// Awake the first time its object is active in the hierarchy (once; a component whose object is
+// inactive waits, however it came to be so), OnEnable/OnDisable each time it becomes active and
+// enabled or stops being so, Start before the first Update (once), Update/LateUpdate every frame
+// and FixedUpdate every fixed step while active and enabled, OnDestroy when destroyed (only if it
+// woke).
 class Component {
  public:
   Component() = default;
@@ -78,7 +80,10 @@ class Component {
 
  private:
   friend class GameObject;
-  friend class World;
+  friend class ObjectLifecycle;
+  friend class DestroyQueue;
+  friend class ObjectCloner;
+  friend class RoutineScheduler;
 
   GameObject* owner_ = nullptr;
   std::shared_ptr<Liveness> life_ = std::make_shared<Liveness>();
@@ -87,7 +92,7 @@ class Component {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
   bool destroyPending_ = false;
-  uint8_t hooks_ = 0;           // which per-frame hooks the class overrides (World::Hook)
+  uint8_t hooks_ = 0;           // which per-frame hooks the class overrides (detail::Hook)
   using CloneFn = std::unique_ptr<Component> (*)(const Component&);
   CloneFn clone_ = nullptr;
   const char* typeName_ = "";

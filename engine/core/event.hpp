@@ -15,7 +15,7 @@ struct EventStateBase {
 };
 }  // namespace detail
 
-// Holds one subscription to an Event and ends it when destroyed (or on Reset). Moving keeps the
+// Holds one subscription to an Event and ends it when destroyed (or on Unsubscribe). Moving keeps the
 // subscription; copying gives an empty token, so a component copied from a template subscribes anew.
 class Subscription {
  public:
@@ -24,7 +24,7 @@ class Subscription {
   Subscription(Subscription&& o) noexcept : state_(std::move(o.state_)), id_(std::exchange(o.id_, 0)) {}
   Subscription& operator=(Subscription&& o) noexcept {
     if (this != &o) {
-      Reset();
+      Unsubscribe();
       state_ = std::move(o.state_);
       id_ = std::exchange(o.id_, 0);
     }
@@ -32,12 +32,12 @@ class Subscription {
   }
   Subscription(const Subscription&) {}
   Subscription& operator=(const Subscription&) {
-    Reset();
+    Unsubscribe();
     return *this;
   }
-  ~Subscription() { Reset(); }
+  ~Subscription() { Unsubscribe(); }
 
-  void Reset() {
+  void Unsubscribe() {
     if (id_ == 0) return;
     if (auto s = state_.lock()) s->Unsubscribe(id_);
     state_.reset();

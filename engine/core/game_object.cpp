@@ -8,7 +8,7 @@
 
 namespace engine {
 
-GameObject* GameObject::Create(std::string name) { return World::Current().CreateObject(std::move(name)); }
+GameObject* GameObject::Create(std::string name) { return World::Current().lifecycle().Create(std::move(name)); }
 
 GameObject* GameObject::Create(std::string name, Transform* parent) {
   GameObject* o = Create(std::move(name));
@@ -23,14 +23,14 @@ GameObject::~GameObject() = default;
 void GameObject::SetActive(bool on) {
   if (activeSelf_ == on) return;
   activeSelf_ = on;
-  world_->OnActiveChanged(*this);
+  world_->lifecycle().OnActiveChanged(*this);
 }
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
   c->owner_ = this;
   Component& ref = *c;
   components_.push_back(std::move(c));
-  world_->OnComponentAttached(ref);
+  world_->lifecycle().OnComponentAttached(ref);
 }
 
 void GameObject::SendMessageAny(std::string_view message, const std::any* arg) {

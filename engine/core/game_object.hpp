@@ -131,7 +131,10 @@ class GameObject {
   static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
 
  private:
-  friend class World;
+  friend class ObjectLifecycle;
+  friend class DestroyQueue;
+  friend class ObjectCloner;
+  friend class SceneLoader;
   friend class Transform;
   void Attach(std::unique_ptr<Component> c);
   template <class T>
@@ -149,7 +152,6 @@ class GameObject {
   bool activeInHierarchy_ = true;
   bool destroyPending_ = false;
   bool persistent_ = false;  // survives scene loads (DontDestroyOnLoad on its root)
-  int sceneHandle_ = 0;
   std::shared_ptr<Liveness> life_ = std::make_shared<Liveness>();
   Transform transform_{*this};
   std::vector<std::unique_ptr<Component>> components_;

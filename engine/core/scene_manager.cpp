@@ -4,11 +4,11 @@
 
 namespace engine {
 
-void SceneManager::LoadScene(int buildIndex) { World::Current().LoadScene(buildIndex); }
-void SceneManager::LoadScene(std::string_view name) { World::Current().LoadScene(name); }
-AsyncOperation& SceneManager::LoadSceneAsync(int buildIndex) { return World::Current().LoadSceneAsync(buildIndex); }
-AsyncOperation& SceneManager::LoadSceneAsync(std::string_view name) { return World::Current().LoadSceneAsync(name); }
-const std::string& SceneManager::GetActiveSceneName() { return World::Current().activeSceneName(); }
-int SceneManager::GetActiveSceneIndex() { return World::Current().activeSceneIndex(); }
+void SceneManager::LoadScene(int buildIndex) { World::Current().scenes().Load(buildIndex); }
+void SceneManager::LoadScene(std::string_view name) { World::Current().scenes().Load(name); }
+AsyncOperation& SceneManager::LoadSceneAsync(int buildIndex) { return World::Current().scenes().LoadAsync(buildIndex); }
+AsyncOperation& SceneManager::LoadSceneAsync(std::string_view name) { return World::Current().scenes().LoadAsync(name); }
+const std::string& SceneManager::GetActiveSceneName() { return World::Current().scenes().activeName(); }
+int SceneManager::GetActiveSceneIndex() { return World::Current().scenes().activeIndex(); }
 
 }  // namespace engine

@@ -16,7 +16,7 @@ class AsyncOperation {
   std::function<void()> completed;  // runs once the scene is active
 
  private:
-  friend class World;
+  friend class SceneLoader;
   int index_ = -1;
   int stage_ = 0;
   float progress_ = 0;

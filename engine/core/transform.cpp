@@ -67,7 +67,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     auto safe = [](float v) { return std::fabs(v) < 1e-12f ? 1.0f : v; };
     localScale_ = {s.x / safe(ps.x), s.y / safe(ps.y), s.z / safe(ps.z)};
   }
-  owner_->world().OnActiveChanged(*owner_);
+  owner_->world().lifecycle().OnActiveChanged(*owner_);
 }
 
 Transform* Transform::GetChild(int index) const {

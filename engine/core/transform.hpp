@@ -72,7 +72,9 @@ class Transform {
 
  private:
   friend class GameObject;
-  friend class World;
+  friend class ObjectLifecycle;
+  friend class DestroyQueue;
+  friend class ObjectCloner;
 
   GameObject* owner_;
   Transform* parent_ = nullptr;

@@ -41,7 +41,7 @@ void ParticleSystem::Update() {
   if (paused_) return;
   // After a stop the live particles still age out (for the renderer's fade).
   if (!playing_ && stoppedAt_ < 0) return;
-  time_ += World::Current().deltaTime() * simulationSpeed;
+  time_ += World::Current().frameTime().deltaTime() * simulationSpeed;
   if (playing_ && !loop && time_ >= duration + startLifetime) {
     playing_ = false;
     stoppedAt_ = duration;

@@ -6,7 +6,7 @@
 namespace engine {
 
 namespace {
-InputSystem& Sys() { return World::Current().Service<InputSystem>(); }
+InputSystem& Sys() { return World::Current().GetSystem<InputSystem>(); }
 }  // namespace
 
 Vector3 Input::mousePosition() {

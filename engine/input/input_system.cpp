@@ -124,7 +124,7 @@ float InputSystem::GetAxis(std::string_view name) const {
 
 void InputSystem::BeginFrame() {
   World* w = World::TryCurrent();
-  uint64_t frame = w ? w->frameCount() : 0;
+  uint64_t frame = w ? w->frameTime().frameCount() : 0;
   if (w && frame == frameApplied_) return;
   frameApplied_ = frame;
 

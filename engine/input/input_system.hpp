@@ -6,14 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/subsystem.hpp"
+#include "engine/core/system.hpp"
 #include "engine/input/key_code.hpp"
 #include "engine/input/touch.hpp"
 #include "engine/math/vector2.hpp"
 
 namespace engine {
-
-class World;
 
 // The input state of one world. Whatever produces input — the SDL window, a test, a bot — feeds
 // events with the Feed* calls (or the Click/Tap/PressKey helpers, which feed the same events); they
@@ -23,7 +21,7 @@ class World;
 //
 // Coordinates are screen pixels, origin at the top-left corner of the window, y growing downwards.
 // The headless screen is 1280×720 (SetScreenSize changes it; the window reports its drawable size).
-class InputSystem : public Subsystem {
+class InputSystem : public System {
  public:
   static constexpr int kMouseButtons = 3;  // 0 left, 1 right, 2 middle
 

@@ -26,10 +26,10 @@ Rigidbody* Collider::attachedRigidbody() const {
   return nullptr;
 }
 
-void Collider::OnEnable() { gameObject().world().Service<PhysicsSystem>().Add(*this); }
+void Collider::OnEnable() { gameObject().world().GetSystem<PhysicsSystem>().Add(*this); }
 
 void Collider::OnDisable() {
-  if (auto* p = gameObject().world().GetSubsystem<PhysicsSystem>()) p->Remove(*this);
+  if (auto* p = gameObject().world().FindSystem<PhysicsSystem>()) p->Remove(*this);
 }
 
 CollisionShape BoxCollider::WorldShape() const {

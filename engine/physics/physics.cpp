@@ -6,7 +6,7 @@
 namespace engine {
 
 namespace {
-PhysicsSystem& Sys() { return World::Current().Service<PhysicsSystem>(); }
+PhysicsSystem& Sys() { return World::Current().GetSystem<PhysicsSystem>(); }
 }  // namespace
 
 Vector3 Physics::gravity() { return Sys().gravity; }

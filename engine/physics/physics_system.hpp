@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/ref.hpp"
-#include "engine/core/subsystem.hpp"
+#include "engine/core/system.hpp"
 #include "engine/math/vector3.hpp"
 #include "engine/physics/bounds.hpp"
 #include "engine/physics/collision_shape.hpp"
@@ -30,7 +30,7 @@ class Rigidbody;
 // and the entries it makes in one step are reported in the order it met them. A rigid body at rest
 // (not kinematic, no gravity, no velocity or force: a hurdle waiting to be knocked) is filed with the
 // static colliders until it wakes; moving colliders meet each other by sweep and prune.
-class PhysicsSystem : public Subsystem {
+class PhysicsSystem : public System {
  public:
   Vector3 gravity{0, -9.81f, 0};
 

@@ -13,7 +13,7 @@ bool Rigidbody::IsAwake() const {
 
 void Rigidbody::Wake() {
   if (!registered_ || awake_ || !IsAwake()) return;
-  if (auto* p = gameObject().world().GetSubsystem<PhysicsSystem>()) p->WakeBody(*this);
+  if (auto* p = gameObject().world().FindSystem<PhysicsSystem>()) p->WakeBody(*this);
 }
 
 void Rigidbody::SetUseGravity(bool on) {
@@ -53,10 +53,10 @@ void Rigidbody::AddRelativeForce(Vector3 f, ForceMode mode) { AddForce(transform
 Vector3 Rigidbody::position() const { return transform().position(); }
 void Rigidbody::MovePosition(Vector3 p) { transform().SetPosition(p); }
 
-void Rigidbody::OnEnable() { gameObject().world().Service<PhysicsSystem>().AddBody(*this); }
+void Rigidbody::OnEnable() { gameObject().world().GetSystem<PhysicsSystem>().AddBody(*this); }
 
 void Rigidbody::OnDisable() {
-  if (auto* p = gameObject().world().GetSubsystem<PhysicsSystem>()) p->RemoveBody(*this);
+  if (auto* p = gameObject().world().FindSystem<PhysicsSystem>()) p->RemoveBody(*this);
 }
 
 }  // namespace engine

@@ -12,7 +12,7 @@ void Tween::MoveTo(GameObject* target, TweenArgs args) {
     LogWarning("Tween.MoveTo was given no object to move");
     return;
   }
-  target->world().Service<TweenSystem>().MoveTo(*target, std::move(args));
+  target->world().GetSystem<TweenSystem>().MoveTo(*target, std::move(args));
 }
 
 void Tween::MoveTo(GameObject* target, Vector3 position, float time, EaseType ease) {
@@ -24,11 +24,11 @@ void Tween::MoveTo(GameObject* target, Vector3 position, float time, EaseType ea
 }
 
 void Tween::Stop(GameObject* target) {
-  if (target) target->world().Service<TweenSystem>().Stop(*target);
+  if (target) target->world().GetSystem<TweenSystem>().Stop(*target);
 }
 
 bool Tween::IsTweening(const GameObject* target) {
-  return target && target->world().Service<TweenSystem>().IsTweening(*target);
+  return target && target->world().GetSystem<TweenSystem>().IsTweening(*target);
 }
 
 }  // namespace engine

@@ -42,7 +42,7 @@ bool TweenSystem::IsTweening(const GameObject& target) const {
 }
 
 void TweenSystem::Update() {
-  float dt = World::Current().deltaTime();
+  float dt = World::Current().frameTime().deltaTime();
   std::vector<Running> landed;
   updating_ = true;
   // Tweens started by a completion below are appended and first move in the next frame.

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/core/ref.hpp"
-#include "engine/core/subsystem.hpp"
+#include "engine/core/system.hpp"
 #include "engine/tween/tween_args.hpp"
 
 namespace engine {
@@ -13,7 +13,7 @@ class GameObject;
 // Runs the move tweens of a world after the components' Update, on game time (they hold while the
 // time scale is 0). A tween lands exactly on its position in the frame its time is reached; its
 // completion runs after it has been removed, so starting the next tween there works.
-class TweenSystem : public Subsystem {
+class TweenSystem : public System {
  public:
   void MoveTo(GameObject& target, TweenArgs args);
   void Stop(const GameObject& target);

@@ -12,7 +12,7 @@ bool Canvas::isRootCanvas() const {
   return true;
 }
 
-void Canvas::OnEnable() { gameObject().world().Service<UiSystem>().Register(*this); }
-void Canvas::OnDisable() { gameObject().world().Service<UiSystem>().Unregister(*this); }
+void Canvas::OnEnable() { gameObject().world().GetSystem<UiSystem>().Register(*this); }
+void Canvas::OnDisable() { gameObject().world().GetSystem<UiSystem>().Unregister(*this); }
 
 }  // namespace engine

@@ -41,17 +41,17 @@ void InputField::SetCaretPosition(int p) { caret_ = std::clamp(p, 0, utf8::Lengt
 
 bool InputField::caretVisible() const {
   if (!focused_) return false;
-  double t = gameObject().world().unscaledTime() - focusTime_;
+  double t = gameObject().world().frameTime().unscaledTime() - focusTime_;
   return std::fmod(t, 1.0) < 0.5;
 }
 
 void InputField::ActivateInputField() {
   if (!IsInteractable()) return;
-  gameObject().world().Service<UiSystem>().Focus(this);
+  gameObject().world().GetSystem<UiSystem>().Focus(this);
 }
 
 void InputField::DeactivateInputField() {
-  auto& ui = gameObject().world().Service<UiSystem>();
+  auto& ui = gameObject().world().GetSystem<UiSystem>();
   if (ui.focusedField() == this) ui.Focus(nullptr);
 }
 

@@ -14,7 +14,8 @@ enum class TextAnchor {
 
 enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
 
-// A text label, UTF-8, laid out by the renderer inside the element's rectangle (wrapped at its width).
+// A text label, UTF-8, laid out by the renderer inside the element's rectangle (wrapped at its width,
+// or cut short with an ellipsis).
 class Text : public Graphic {
  public:
   std::string text;
@@ -23,6 +24,8 @@ class Text : public Graphic {
   FontStyle fontStyle = FontStyle::Normal;
   std::string font = "DejaVuSans";
   float lineSpacing = 1;
+  // One line that ends in "…" where it would pass the rectangle's width, instead of wrapping.
+  bool ellipsis = false;
 
   Text() { color = Color::FromBytes(50, 50, 50); raycastTarget = false; }
   Kind kind() const override { return Kind::Text; }

@@ -11,7 +11,6 @@ namespace engine {
 
 class Button;
 class Canvas;
-class GameObject;
 class Image;
 class InputField;
 class RawImage;

@@ -30,11 +30,11 @@ class UiEvent {
   void AddListener(const Component* owner, Listener f) {
     listeners_->push_back({std::move(f), owner ? owner->liveness() : nullptr, owner != nullptr});
   }
-  void RemoveAllListeners() { listeners_ = std::make_shared<std::vector<Entry>>(); }
+  void UnsubscribeAll() { listeners_ = std::make_shared<std::vector<Entry>>(); }
   int listenerCount() const { return static_cast<int>(listeners_->size()); }
 
   void Invoke(Args... args) {
-    // Hold this list: a listener may replace the listeners (RemoveAllListeners) while it runs.
+    // Hold this list: a listener may replace the listeners (UnsubscribeAll) while it runs.
     std::shared_ptr<std::vector<Entry>> list = listeners_;
     size_t n = list->size();
     for (size_t i = 0; i < n; ++i) {

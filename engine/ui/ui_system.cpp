@@ -51,7 +51,7 @@ void Collect(const GameObject& o, Canvas* canvas, std::vector<UiDrawItem>& out) 
 }  // namespace
 
 Vector2 UiSystem::screenSize() const {
-  auto& in = CurrentWorld().Service<InputSystem>();
+  auto& in = CurrentWorld().GetSystem<InputSystem>();
   return {static_cast<float>(in.screenWidth()), static_cast<float>(in.screenHeight())};
 }
 
@@ -178,13 +178,13 @@ void UiSystem::Focus(InputField* field) {
   }
   if (field) {
     field->focused_ = true;
-    field->focusTime_ = CurrentWorld().unscaledTime();
+    field->focusTime_ = CurrentWorld().frameTime().unscaledTime();
     field->SetCaretPosition(1 << 30);
   }
 }
 
 void UiSystem::EarlyUpdate() {
-  auto& input = CurrentWorld().Service<InputSystem>();
+  auto& input = CurrentWorld().GetSystem<InputSystem>();
   input.BeginFrame();
   int pointerFinger = -1;
   for (const auto& e : input.frameEvents()) {

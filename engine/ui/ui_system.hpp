@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/core/ref.hpp"
-#include "engine/core/subsystem.hpp"
+#include "engine/core/system.hpp"
 #include "engine/math/color.hpp"
 #include "engine/math/vector2.hpp"
 #include "engine/ui/rect.hpp"
@@ -12,7 +12,6 @@ namespace engine {
 
 class Canvas;
 class Graphic;
-class GameObject;
 class InputField;
 class Selectable;
 
@@ -27,8 +26,8 @@ struct UiDrawItem {
 // The UI of a world: the root canvases, the mapping between screen pixels and canvas units, the draw
 // order, hit testing and the pointer and keyboard handling of buttons, sliders and input fields.
 // The pointer events of each frame are taken from InputSystem at the start of the frame; tests use
-// the same PointerDown/PointerUp path through UiTestDriver.
-class UiSystem : public Subsystem {
+// the same PointerDown/PointerUp path through UiDriver.
+class UiSystem : public System {
  public:
   // Screen size in pixels (kept in step with InputSystem's).
   Vector2 screenSize() const;

@@ -7,17 +7,17 @@ namespace engine {
 
 void WebRequest::Get(const std::string& url, WebRequests::Completion done, const Component* owner,
                      WebRequestOptions options) {
-  World::Current().Service<WebRequests>().Get(url, std::move(done), owner, options);
+  World::Current().GetSystem<WebRequests>().Get(url, std::move(done), owner, options);
 }
 
 void WebRequest::GetTexture(const std::string& url, WebRequests::Completion done, const Component* owner,
                             WebRequestOptions options) {
-  World::Current().Service<WebRequests>().GetTexture(url, std::move(done), owner, options);
+  World::Current().GetSystem<WebRequests>().GetTexture(url, std::move(done), owner, options);
 }
 
 void WebRequest::PostForm(const std::string& url, const WebForm& form, WebRequests::Completion done,
                           const Component* owner, WebRequestOptions options) {
-  World::Current().Service<WebRequests>().PostForm(url, form, std::move(done), owner, options);
+  World::Current().GetSystem<WebRequests>().PostForm(url, form, std::move(done), owner, options);
 }
 
 std::string WebRequest::EscapeURL(std::string_view value) { return Url::EscapeDataString(value); }

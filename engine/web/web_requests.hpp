@@ -4,14 +4,13 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/subsystem.hpp"
+#include "engine/core/system.hpp"
 #include "engine/web/web_form.hpp"
 #include "engine/web/web_response.hpp"
 
 namespace engine {
 
 class Component;
-class World;
 
 struct WebRequestOptions {
   float timeout = 15;                     // seconds for the whole request
@@ -22,7 +21,7 @@ struct WebRequestOptions {
 // Asynchronous HTTP for one world. Requests run on worker threads; the completion runs on the
 // world's main thread (through its main-thread queue, at the start of a frame). It never runs
 // after the world is gone, nor after the component given as `owner` has been destroyed.
-class WebRequests : public Subsystem {
+class WebRequests : public System {
  public:
   using Completion = std::function<void(const WebResponse&)>;
 

@@ -5,7 +5,7 @@
 #include "engine/core/world.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/ui/text.hpp"
-#include "engine/ui/ui_test_driver.hpp"
+#include "engine/ui/ui_driver.hpp"
 
 namespace game {
 
@@ -27,16 +27,16 @@ BotPlayer* BotPlayer::Attach(engine::World& world) {
 
 void BotPlayer::Update() {
   engine::World& world = engine::World::Current();
-  if (world.unscaledTime() < nextThink_) return;
-  nextThink_ = world.unscaledTime() + kThinkSeconds;
-  auto step = steps_.find(world.activeSceneName());
+  if (world.frameTime().unscaledTime() < nextThink_) return;
+  nextThink_ = world.frameTime().unscaledTime() + kThinkSeconds;
+  auto step = steps_.find(world.scenes().activeName());
   if (step != steps_.end()) step->second(*this);
 }
 
 bool BotPlayer::Click(const std::string& name, const char* why) {
-  engine::UiTestDriver driver(engine::World::Current());
+  engine::UiDriver driver(engine::World::Current());
   auto outcome = driver.ClickOutcome(name);
-  if (outcome == engine::UiTestDriver::Outcome::Clicked) {
+  if (outcome == engine::UiDriver::Outcome::Clicked) {
     engine::LogInfo("bot: clicked " + name + " (" + why + ")");
     return true;
   }

@@ -10,7 +10,7 @@
 #include "game/core/build_settings.hpp"
 #include "game/core/connection_watch.hpp"
 #include "net/address_family.hpp"
-#include "net/task_queue.hpp"
+#include "base/task_queue.hpp"
 
 namespace game {
 
@@ -45,7 +45,7 @@ void ServerClient::Awake() { CreateClient(); }
 
 void ServerClient::CreateClient() {
   log_ = &engine::World::Current().log();
-  queue_ = std::make_unique<net::TaskQueue>(settings.cache.MaxQueuedTasks);
+  queue_ = std::make_unique<base::TaskQueue>(settings.cache.MaxCachedTasks);
   net::ClientOptions options;
   engine::Log* log = log_;
   options.Log = [log](std::string_view line) { log->Warning(std::string("[net] ") + std::string(line)); };
@@ -61,7 +61,7 @@ void ServerClient::Start() {
 void ServerClient::Update() {
   PollConnect();
   if (!queue_) return;
-  queue_->ExecuteAll([this](std::exception_ptr error) {
+  queue_->RunAll([this](std::exception_ptr error) {
     log_->Error("a handler of the connection failed: " + ErrorText(error));
   });
 }
@@ -153,7 +153,7 @@ void ServerClient::OnNetworkMessage(const net::MessageReceivedEventArgs& e) {
     return;
   }
   if (settings.logReceivedMessages) log_->Write(engine::LogLevel::Info, "Message Received");
-  queue_->Enqueue([this, e] { MessageReceived.Raise(*this, e); });
+  queue_->Post([this, e] { MessageReceived.Raise(*this, e); });
 }
 
 void ServerClient::OnNetworkDisconnect(const net::DisconnectedEventArgs& e) {
@@ -162,7 +162,7 @@ void ServerClient::OnNetworkDisconnect(const net::DisconnectedEventArgs& e) {
     Disconnected.Raise(*this, e);
     return;
   }
-  queue_->Enqueue([this, e] { Disconnected.Raise(*this, e); });
+  queue_->Post([this, e] { Disconnected.Raise(*this, e); });
 }
 
 }  // namespace game

@@ -15,7 +15,7 @@
 namespace engine {
 class Log;
 }
-namespace net {
+namespace base {
 class TaskQueue;
 }
 
@@ -92,7 +92,7 @@ class ServerClient : public engine::Component {
 
   engine::Log* log_ = nullptr;  // the world's log; safe to write from the network thread
   std::unique_ptr<net::Client> client_;
-  std::unique_ptr<net::TaskQueue> queue_;
+  std::unique_ptr<base::TaskQueue> queue_;
   std::future<bool> pending_;  // the connect attempt under way
   std::string pendingWhere_;   // its address, port and family as the log line names them
   net::Signal<const net::MessageReceivedEventArgs&>::Subscription receivedSub_;

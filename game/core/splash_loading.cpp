@@ -11,13 +11,13 @@ namespace game {
 
 void SplashLoading::Start() {
   GameManager::Instance().isStartLogin = 0;
-  startTime_ = engine::World::Current().time();
+  startTime_ = engine::World::Current().frameTime().time();
   StartCoroutine(LoadNextScene());
 }
 
 void SplashLoading::Update() {
   if (!progressBar) return;
-  double elapsed = engine::World::Current().time() - startTime_;
+  double elapsed = engine::World::Current().frameTime().time() - startTime_;
   progressBar->fillAmount = static_cast<float>(std::clamp(elapsed / kWaitSeconds, 0.0, 1.0));
 }
 

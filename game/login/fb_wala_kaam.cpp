@@ -111,7 +111,7 @@ void fbWalaKaam::Start() {
 }
 
 void fbWalaKaam::OnDestroy() {
-  for (auto& s : subs_) s.Reset();
+  for (auto& s : subs_) s.Unsubscribe();
 }
 
 void fbWalaKaam::OnInitComplete() {

@@ -20,11 +20,18 @@
 #include "game/login/login_manager.hpp"
 #include "game/login/rsa.hpp"
 #include "game/scenes/scene_list.hpp"
+#include "net/account_kind.hpp"
+#include "net/failure_codes.hpp"
 #include "sdk/social/social_sdk.hpp"
 
 namespace game {
 
 namespace {
+
+// The stored login type and the register type hold an account kind.
+constexpr int kGuest = static_cast<int>(net::AccountKind::Guest);
+constexpr int kFacebook = static_cast<int>(net::AccountKind::Facebook);
+constexpr int kPersonal = static_cast<int>(net::AccountKind::Personal);
 
 struct Statics {
   engine::Event<> onLoginScene;
@@ -106,7 +113,7 @@ void Login::Awake() {
 }
 
 void Login::OnDestroy() {
-  for (auto& s : subs_) s.Reset();
+  for (auto& s : subs_) s.Unsubscribe();
 }
 
 void Login::Start() {
@@ -195,10 +202,10 @@ void Login::Request(F&& send) {
 
 void Login::CheckLoginTyper() {
   switch (GetInt(PrefKeys::LoginType)) {
-    case 1: Guest_Login(); break;
-    case 3: Personal_Login(); break;
+    case kGuest: Guest_Login(); break;
+    case kPersonal: Personal_Login(); break;
     // The bridge signs in by itself when it starts and then reports a known user.
-    case 2: ConnectingScreen("Connecting Facebook..."); break;
+    case kFacebook: ConnectingScreen("Connecting Facebook..."); break;
     default:
       // An account marker without a kind (an offline start stored it): let the player choose.
       Show(LoginSelectionObj, true);
@@ -208,14 +215,14 @@ void Login::CheckLoginTyper() {
 
 void Login::Guest_Login() {
   ConnectingScreen("Connecting User...");
-  SetInt(PrefKeys::LoginType, 1);
+  SetInt(PrefKeys::LoginType, kGuest);
   Request([] { LoginManager::Login(GetString(PrefKeys::username), BuildSettings::Current().guestPassword, "notFb"); });
 }
 
 void Login::Personal_Login() {
   ConnectingScreen("Connecting User...");
   SetString(PrefKeys::password, TextOf(PasswordInput));
-  SetInt(PrefKeys::LoginType, 3);
+  SetInt(PrefKeys::LoginType, kPersonal);
   Request([] { LoginManager::Login(GetString(PrefKeys::username), GetString(PrefKeys::password), "notFb"); });
 }
 
@@ -223,7 +230,7 @@ void Login::Facebook_Login() {
   ConnectingScreen("Connecting Facebook...");
   const std::string fbId = GameManager::Instance().MyFbId;
   Request([&] { LoginManager::Login(fbId, GetString(PrefKeys::password), fbId); });
-  SetInt(PrefKeys::LoginType, 2);
+  SetInt(PrefKeys::LoginType, kFacebook);
 }
 
 void Login::LoginButtonFunction() {
@@ -257,13 +264,13 @@ void Login::AddGuest_Login() {
   const int b = second(random);
   const std::string name = "Guest" + std::to_string(a) + std::to_string(b);
   SetString(PrefKeys::username, name);
-  GameManager::Instance().RegisterType = 1;
+  GameManager::Instance().RegisterType = kGuest;
   Request([&] { LoginManager::AddUser(name, BuildSettings::Current().guestPassword, "notfb", 50000, name); });
 }
 
 void Login::AddPersonal_Login() {
   ConnectingScreen("Creating User...");
-  GameManager::Instance().RegisterType = 3;
+  GameManager::Instance().RegisterType = kPersonal;
   const std::string name = TextOf(UsernameInput);
   const std::string password = TextOf(PasswordInput);
   SetString(PrefKeys::username, name);
@@ -289,7 +296,7 @@ void Login::AddFacebook_Login() {
   const std::string linked = BuildSettings::Current().linkedAccountPassword;
   SetString(PrefKeys::username, gm.MyFbId);
   SetString(PrefKeys::password, linked);
-  gm.RegisterType = 2;
+  gm.RegisterType = kFacebook;
   const std::string fbId = gm.MyFbId;
   const std::string display = gm.FbName.value_or(fbId);
   Request([&] { LoginManager::AddUser(fbId, linked, fbId, 100000, display); });
@@ -305,25 +312,25 @@ void Login::LoginCall(int call) {
   awaitingChoice_ = false;
   if (ChoiceText) ChoiceText->text.clear();
   const int stored = GetInt(PrefKeys::LoginType);
-  if (afterLogout_ && call != 2 && sdk::social::SocialSdk::Current().IsLoggedIn()) {
+  if (afterLogout_ && call != kFacebook && sdk::social::SocialSdk::Current().IsLoggedIn()) {
     // The SDK would sign its remembered user in again at the next start, over the account chosen
     // here.
     engine::LogInfo("the player left the social account for another kind; the social SDK signs out");
     sdk::social::SocialSdk::Current().LogOut();
   }
   switch (call) {
-    case 1:
-      if (afterLogout_ && stored == 1 && !GetString(PrefKeys::username).empty()) {
+    case kGuest:
+      if (afterLogout_ && stored == kGuest && !GetString(PrefKeys::username).empty()) {
         Guest_Login();
       } else {
         AddGuest_Login();
       }
       break;
-    case 2: LoginFacebookFirst(); break;
-    case 3:
+    case kFacebook: LoginFacebookFirst(); break;
+    case kPersonal:
       // A new personal account starts with empty fields, not with the guest password; after a
       // sign-out the stored name and password are still in the fields.
-      if (!(afterLogout_ && stored == 3) && PasswordInput) PasswordInput->SetTextWithoutNotify("");
+      if (!(afterLogout_ && stored == kPersonal) && PasswordInput) PasswordInput->SetTextWithoutNotify("");
       if (FeedbackText) FeedbackText->text.clear();
       Show(ControlPanel, true);
       break;
@@ -341,7 +348,7 @@ void Login::SuccessfulRegister() {
   SetInt(PrefKeys::firstLogin, 1);
   const int kind = GameManager::Instance().RegisterType;
   SetInt(PrefKeys::LoginType, kind);
-  if (kind == 2) Facebook_Login();
+  if (kind == kFacebook) Facebook_Login();
   // A guest signs in with its stored name, a personal account with the password still in the
   // field; a Facebook account's request has gone out above and only the status shows.
   CheckLoginTyper();
@@ -357,7 +364,7 @@ void Login::LoadMainMenu() {
     gm.isFbLogin = false;
   }
   SetInt(PrefKeys::firstLogin, 1);
-  engine::World::Current().LoadScene(SceneIndex::MainMenu);
+  engine::World::Current().scenes().Load(SceneIndex::MainMenu);
 }
 
 void Login::FailedLogin(uint8_t errorId) {
@@ -365,8 +372,8 @@ void Login::FailedLogin(uint8_t errorId) {
   const int kind = GetInt(PrefKeys::LoginType);
   // A personal account is not retried: its password will not change by itself, and the player
   // must be able to type it again.
-  if (gm.isStartLogin > 2 || kind == 2 || kind == 3) {
-    if (errorId == 3) {
+  if (gm.isStartLogin > 2 || kind == kFacebook || kind == kPersonal) {
+    if (errorId == net::LoginFailedCodes::AlreadySignedIn) {
       if (++alreadySignedInRetries_ > kMaxAlreadySignedInRetries) {
         alreadySignedInRetries_ = 0;
         LoginScreen(kSignedInElsewhere, kYellow);
@@ -376,12 +383,12 @@ void Login::FailedLogin(uint8_t errorId) {
       return;
     }
     alreadySignedInRetries_ = 0;
-    if (errorId == 1) {
-      if (kind == 2) {
+    if (errorId == net::LoginFailedCodes::UnknownNameOrPassword) {
+      if (kind == kFacebook) {
         SetInt(PrefKeys::firstLogin, 0);
         SetInt(PrefKeys::AddFbFrndServer, 0);
         NotLoginError();
-      } else if (kind == 1) {
+      } else if (kind == kGuest) {
         afterLogout_ = false;  // the stored guest is gone: the next choice makes a new one
         NotLoginError();
       } else {
@@ -401,22 +408,26 @@ void Login::FailedLogin(uint8_t errorId) {
   }
   // The automatic retry window after start-up.
   gm.isStartLogin += 1;
-  if (kind == 1) Guest_Login();
+  if (kind == kGuest) Guest_Login();
 }
 
 void Login::FailedAddUser(uint8_t errorId) {
-  if (errorId == 5) {
+  if (errorId == net::AddUserFailedCodes::FbIdLinked) {
     NotLoginError();
     return;
   }
-  if (errorId == 1) {
+  if (errorId == net::AddUserFailedCodes::NameNotAllowed) {
+    LoginScreen(kNameNotAllowed, kYellow);
+    return;
+  }
+  if (errorId == net::AddUserFailedCodes::NameTaken) {
     LoginScreen(kNameTaken, kYellow);
     const int kind = GameManager::Instance().RegisterType;
-    if (kind == 1) {
+    if (kind == kGuest) {
       AddGuest_Login();
-    } else if (kind == 2) {
+    } else if (kind == kFacebook) {
       // The Facebook account exists already: sign in with it.
-      SetInt(PrefKeys::LoginType, 2);
+      SetInt(PrefKeys::LoginType, kFacebook);
       SetInt(PrefKeys::firstLogin, 1);
       Facebook_Login();
     }
@@ -438,7 +449,7 @@ void Login::GoOffline() {
   if (ServerClient* client = GameControl::Client()) client->Close();
   Show(LoadingObj, true);
   Raise(OnOfflineModeCall());
-  engine::World::Current().LoadScene(SceneIndex::Race);
+  engine::World::Current().scenes().Load(SceneIndex::Race);
 }
 
 }  // namespace game

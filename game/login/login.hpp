@@ -31,6 +31,7 @@ class Login : public engine::Component {
   static constexpr const char* kNameTaken = "Username already taken.";
   static constexpr const char* kEnterCredentials = "Enter Username and Password!";
   static constexpr const char* kNameBeginsWithDigit = "Usernames can't begin with a digit.";
+  static constexpr const char* kNameNotAllowed = "Usernames can't hold invisible or control characters.";
   static constexpr const char* kSignedInElsewhere = "This account is signed in on another device.";
   static constexpr engine::Color kYellow = engine::Color::yellow();
 

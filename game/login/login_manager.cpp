@@ -141,6 +141,6 @@ void LoginManager::Awake() {
       [](ServerClient&, const net::MessageReceivedEventArgs& e) { OnDataHandler(e); });
 }
 
-void LoginManager::OnDestroy() { subscription_.Reset(); }
+void LoginManager::OnDestroy() { subscription_.Unsubscribe(); }
 
 }  // namespace game

@@ -109,7 +109,7 @@ void RacingManager::OnDestroy() {
   if (!counted_) return;
   counted_ = false;
   Statics& s = State();
-  if (--s.components == 0) s.handler.Reset();
+  if (--s.components == 0) s.handler.Unsubscribe();
 }
 
 }  // namespace game

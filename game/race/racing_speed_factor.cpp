@@ -79,8 +79,8 @@ void RacingSpeedFactor::Awake() {
 }
 
 void RacingSpeedFactor::OnDestroy() {
-  messages_.Reset();
-  playerLeft_.Reset();
+  messages_.Unsubscribe();
+  playerLeft_.Unsubscribe();
 }
 
 bool RacingSpeedFactor::IsMine() const {

@@ -204,11 +204,11 @@ void WayPointAi::StopStep() {
       return;
   }
   ++stopStep_;
-  stopDue_ = engine::World::Current().time() + wait;
+  stopDue_ = engine::World::Current().frameTime().time() + wait;
 }
 
 void WayPointAi::LateUpdate() {
-  if (stopStep_ > 0 && engine::World::Current().time() + 1e-9 >= stopDue_) StopStep();
+  if (stopStep_ > 0 && engine::World::Current().frameTime().time() + 1e-9 >= stopDue_) StopStep();
 }
 
 void WayPointAi::SetMap(float value) {

@@ -22,7 +22,7 @@ class MenuManager : public engine::Component {
   static void OnDataHandler(const net::MessageReceivedEventArgs& e);
 
   void Awake() override;
-  void OnDestroy() override { subscription_.Reset(); }
+  void OnDestroy() override { subscription_.Unsubscribe(); }
 
  private:
   engine::Subscription subscription_;

@@ -65,10 +65,10 @@ void PlayerInfo::Awake() {
 }
 
 void PlayerInfo::OnDestroy() {
-  leave_.Reset();
-  join_.Reset();
-  joined_.Reset();
-  left_.Reset();
+  leave_.Unsubscribe();
+  join_.Unsubscribe();
+  joined_.Unsubscribe();
+  left_.Unsubscribe();
   // A roster removed by whatever means lets the next scene's roster take over.
   if (persistent_) State().created = false;
 }

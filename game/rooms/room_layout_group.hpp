@@ -10,16 +10,28 @@
 #include "engine/core/ref.hpp"
 #include "game/rooms/room.hpp"
 
+namespace engine {
+class Text;
+}
+
 namespace game {
 
 class RoomListing;
 
-// The matchmaker: on every open-room answer it joins the first room of the player's tier and race
+// The matchmaker: on an open-room answer it joins the first room of the player's tier and race
 // mode, else the first cheaper room of that mode, else creates a room of its own tier. It also
-// owns the rows of a visible room list (which matchmaking never fills).
+// owns the rows of the visible room list: an answer to ListOpenRooms fills the list instead (one
+// row per room, a click joins), and matchmaking never fills it.
 class RoomLayoutGroup : public engine::Component {
  public:
+  static constexpr int kMaxRows = 5;
+  static constexpr float kRowPitch = 56;
+  static constexpr const char* kNoRooms = "No open rooms yet. Find a race opens one for you.";
+  static constexpr const char* kJoinRefused = "That room could not be joined.";
+
   engine::Ref<engine::GameObject> roomListingTemplate;  // a row with a RoomListing, from the scene
+  engine::Ref<engine::Text> hint;                       // shown when the list is empty
+  engine::Ref<engine::Text> message;                    // why a click on a row led nowhere
   std::vector<engine::Ref<RoomListing>> _roomListings;
 
   // The first room named exactly `roomName` in `mode`, in list order.
@@ -33,12 +45,25 @@ class RoomLayoutGroup : public engine::Component {
   void JoinRoom(const std::vector<Room>& roomList);
   void JoinRoomLowCash(const std::vector<Room>& roomList);
   void DeleteOldRooms();
+  // Asks for the open rooms to show them, without matchmaking.
+  void ListOpenRooms();
+  // Matchmaking runs on the next answer (the default for answers nobody announced).
+  void ExpectMatchmaking();
+  void ShowRooms(const std::vector<Room>& roomList);
 
   void Awake() override;
-  void OnDestroy() override { openRooms_.Reset(); }
+  void OnDestroy() override {
+    openRooms_.Unsubscribe();
+    refused_.Unsubscribe();
+  }
 
  private:
-  engine::Subscription openRooms_;
+  // What the open-room answers still to come are for, in request order (answers keep that order).
+  enum class Purpose : uint8_t { Matchmaking, Listing };
+  static constexpr size_t kMaxPending = 8;
+  void Expect(Purpose p);
+  std::vector<Purpose> pending_;
+  engine::Subscription openRooms_, refused_;
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/rooms/room_menu.hpp"
 
 #include "engine/ui/button.hpp"
+#include "engine/ui/text.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/preferences.hpp"
 #include "game/rooms/menu_manager.hpp"
@@ -26,8 +27,8 @@ void RoomMenu::Awake() {
 }
 
 void RoomMenu::OnDestroy() {
-  leave_.Reset();
-  join_.Reset();
+  leave_.Unsubscribe();
+  join_.Unsubscribe();
 }
 
 void RoomMenu::OnEnable() {
@@ -42,8 +43,16 @@ void RoomMenu::Update() {
 }
 
 void RoomMenu::Refresh() {
-  if (_roomLayoutGroup) _roomLayoutGroup->DeleteOldRooms();
+  if (_roomLayoutGroup) {
+    _roomLayoutGroup->DeleteOldRooms();
+    _roomLayoutGroup->ExpectMatchmaking();
+  }
   RoomManager::GetOpenRooms();
+}
+
+void RoomMenu::ListRooms() {
+  if (RoomManager::CurrentRoom()) return;
+  if (_roomLayoutGroup) _roomLayoutGroup->ListOpenRooms();
 }
 
 void RoomMenu::CreateRoom() {
@@ -53,6 +62,11 @@ void RoomMenu::CreateRoom() {
 
 void RoomMenu::Create() {
   const std::string name = _roomNameInput ? _roomNameInput->CustomRoomName : std::string();
+  if (name.find_first_not_of(" \t") == std::string::npos) {
+    if (CreateMessage) CreateMessage->text = kNameNeeded;
+    return;
+  }
+  if (CreateMessage) CreateMessage->text.clear();
   RoomManager::CreateRoom(name, true, Preferences::Instance().ItemSelected(), GameManager::Instance().RoomMode);
 }
 

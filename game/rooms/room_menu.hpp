@@ -8,7 +8,8 @@
 
 namespace engine {
 class Button;
-}
+class Text;
+}  // namespace engine
 
 namespace game {
 
@@ -26,9 +27,14 @@ class RoomMenu : public engine::Component {
   engine::Ref<engine::GameObject> CreatingRoom;  // the room form
   engine::Ref<engine::GameObject> InRoom;        // the in-room view
   engine::Ref<engine::Button> StartButton;       // takes clicks only on the host
+  engine::Ref<engine::Text> CreateMessage;       // on the room form: why nothing was created
+
+  static constexpr const char* kNameNeeded = "Type a name for the room first.";
 
   // Clears the room list and asks for the open rooms; matchmaking runs on the answer.
   void Refresh();
+  // Shows the open rooms in the room list (no matchmaking); when the room panel opens.
+  void ListRooms();
   void CreateRoom();  // opens the room form
   void Create();      // creates a room with the typed name
   void LeaveRoom();

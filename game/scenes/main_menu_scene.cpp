@@ -1,6 +1,9 @@
 #include "game/scenes/scene_layout.hpp"
 #include "game/scenes/main_menu_scene.hpp"
 
+#include <functional>
+#include <string>
+
 #include "engine/core/game_object.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
@@ -9,8 +12,8 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 #include "game/login/get_fb_pic.hpp"
-#include "game/rooms/lobby_modes.hpp"
-#include "game/rooms/main_menu.hpp"
+#include "game/menus/lobby_modes.hpp"
+#include "game/menus/main_menu.hpp"
 #include "game/rooms/menu_manager.hpp"
 #include "game/rooms/player_info.hpp"
 #include "game/rooms/player_listing.hpp"
@@ -20,6 +23,12 @@
 #include "game/rooms/room_menu.hpp"
 #include "game/rooms/room_name_input.hpp"
 #include "game/rooms/select_room.hpp"
+#include "game/screens/back_key.hpp"
+#include "game/screens/connection_notice.hpp"
+#include "game/screens/field_limit_hint.hpp"
+#include "game/screens/form_keys.hpp"
+#include "game/screens/on_shown.hpp"
+#include "game/screens/waiting_overlay.hpp"
 
 namespace game {
 
@@ -33,6 +42,10 @@ constexpr Color kBackground = Color::FromBytes(22, 74, 40);
 constexpr Color kPanel = Color::FromBytes(12, 40, 22, 235);
 constexpr Color kButton = Color::FromBytes(240, 190, 60);
 constexpr Color kButtonText = Color::FromBytes(40, 28, 8);
+constexpr Color kLight = Color::FromBytes(240, 230, 200);   // secondary text on the panels
+constexpr Color kFieldHint = Color::FromBytes(96, 102, 112);  // placeholder on a white field
+constexpr Color kDim = Color::FromBytes(0, 0, 0, 170);
+constexpr Color kNoticePanel = Color::FromBytes(12, 40, 22);  // opaque: nothing of the menu shows through
 
 using layout::AddPanel;
 using layout::AddText;
@@ -51,6 +64,7 @@ Labelled AddButton(const char* name, GameObject* parent, const std::string& labe
   GameObject* o = Placed(name, parent, size, offset);
   layout::AddButtonFace(o, kButton);
   auto* button = o->AddComponent<engine::Button>();
+  layout::DimWhenDisabled(button, layout::kDimForDarkLabel);
   button->onClick.AddListener(owner, action);
   engine::Text* text = AddText(Stretched("Text", o), label, 28, kButtonText, engine::TextAnchor::MiddleCenter,
                                engine::FontStyle::Bold);
@@ -89,20 +103,22 @@ GameObject* BuildMainMenuPanel(GameObject* lobby, LobbyModes* modes) {
   return panel;
 }
 
-GameObject* BuildRoomList(GameObject* outOfRoom) {
+GameObject* BuildRoomList(GameObject* outOfRoom, RoomLayoutGroup* group) {
   GameObject* list = Placed("RoomList", outOfRoom, {640, 300}, {0, -20});
   AddPanel(list, Color::FromBytes(0, 0, 0, 90), false);
-  auto* group = list->AddComponent<RoomLayoutGroup>();
-  AddText(Placed("Hint", list, {560, 120}, {0, 0}),
-          "Find a race puts you in a room of your entry fee,\nor opens one for you.", 26,
-          Color::FromBytes(200, 210, 190));
+  group->hint = AddText(Placed("Hint", list, {560, 120}, {0, 0}),
+                        "Find a race puts you in a room of your entry fee,\nor opens one for you.", 26,
+                        Color::FromBytes(200, 210, 190));
 
-  // The row template: name on the left, members/capacity on the right; a click joins.
+  // The row template: name on the left, then the entry fee and members/capacity; a click joins.
   GameObject* row = Placed("RoomListing", list, {620, 52}, {0, -115});
-  AddPanel(row, Color::FromBytes(60, 110, 70));
-  row->AddComponent<engine::Button>();
+  AddPanel(row, Color::FromBytes(40, 92, 54));
+  auto* button = row->AddComponent<engine::Button>();
+  layout::DimWhenDisabled(button, layout::kDimForLightLabel);
   row->AddComponent<RoomListing>();
-  AddText(Stretched("RoomNameText", row, {20, 0}), "", 26, Color::white(), engine::TextAnchor::MiddleLeft);
+  AddText(Placed("RoomNameText", row, {330, 52}, {-125, 0}), "", 26, Color::white(), engine::TextAnchor::MiddleLeft)
+      ->ellipsis = true;
+  AddText(Placed("FeeText", row, {160, 52}, {150, 0}), "", 24, kLight, engine::TextAnchor::MiddleRight);
   AddText(Stretched("PlayerCountText", row, {20, 0}), "", 26, Color::white(), engine::TextAnchor::MiddleRight);
   row->SetActive(false);
   group->roomListingTemplate = row;
@@ -113,21 +129,30 @@ void BuildRoomPanel(GameObject* lobby, MenuManager* manager, RoomMenu* menu) {
   GameObject* panel = Placed("RoomPanel", lobby, {720, 560}, {-180, 20});
   AddPanel(panel, kPanel);
   manager->RoomMenu = panel;
+  // Opening the panel shows the open rooms; matchmaking starts only from a race button.
+  panel->AddComponent<OnShown>()->onShown.AddListener(menu, [menu] { menu->ListRooms(); });
 
   GameObject* out = Stretched("OutOfRoom", panel);
   AddText(Placed("Header", out, {640, 60}, {0, -235}), "Open rooms", 40, Color::white(),
           engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
-  GameObject* list = BuildRoomList(out);
-  menu->_roomLayoutGroup = list->GetComponent<RoomLayoutGroup>();
+  // The matchmaker listens for open rooms whenever the lobby shows, also while this panel is
+  // hidden (the race buttons start matchmaking), so it sits on the lobby object: a component wakes
+  // only once its object is active.
+  auto* group = lobby->AddComponent<RoomLayoutGroup>();
+  BuildRoomList(out, group);
+  menu->_roomLayoutGroup = group;
+  group->message = AddText(Placed("ListMessage", out, {660, 36}, {0, 153}), "", 22, Color::yellow(),
+                           engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
   AddButton("RefreshButton", out, "Find a race", {200, 68}, {-220, 210}, menu, [menu] { menu->Refresh(); });
   AddButton("CreateRoomButton", out, "New room", {200, 68}, {0, 210}, menu, [menu] { menu->CreateRoom(); });
   AddButton("BackButton", out, "Back", {200, 68}, {220, 210}, menu, [menu] { menu->BackToMenu(); });
+  out->AddComponent<BackKey>()->onBack.AddListener(menu, [menu] { menu->BackToMenu(); });
   menu->OutOfRoom = out;
 
   GameObject* creating = Stretched("CreatingRoom", panel);
   AddText(Placed("Header", creating, {640, 60}, {0, -235}), "New room", 40, Color::white(),
           engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
-  AddText(Placed("NameLabel", creating, {560, 40}, {0, -110}), "Room name", 28, Color::FromBytes(240, 230, 200),
+  AddText(Placed("NameLabel", creating, {560, 40}, {0, -110}), "Room name", 28, kLight,
           engine::TextAnchor::MiddleLeft);
   GameObject* field = Placed("RoomNameInput", creating, {560, 64}, {0, -50});
   auto* fieldImage = field->AddComponent<engine::Image>();
@@ -137,13 +162,25 @@ void BuildRoomPanel(GameObject* lobby, MenuManager* manager, RoomMenu* menu) {
   input->characterLimit = 24;
   input->textComponent = AddText(Stretched("Text", field, {18, 0}), "", 28, Color::FromBytes(30, 30, 30),
                                  engine::TextAnchor::MiddleLeft);
-  input->placeholder = AddText(Stretched("Placeholder", field, {18, 0}), "Type a name", 28,
-                               Color::FromBytes(130, 130, 130), engine::TextAnchor::MiddleLeft, engine::FontStyle::Italic);
+  input->placeholder = AddText(Stretched("Placeholder", field, {18, 0}), "Type a name", 28, kFieldHint,
+                               engine::TextAnchor::MiddleLeft, engine::FontStyle::Italic);
+  GameObject* limit = Placed("RoomNameLimit", creating, {160, 30}, {200, -110});
+  AddText(limit, "", 20, kLight, engine::TextAnchor::MiddleRight);
+  limit->AddComponent<FieldLimitHint>()->field = input;
   auto* nameInput = field->AddComponent<RoomNameInput>();
   input->onEndEdit.AddListener(nameInput, [nameInput](const std::string& v) { nameInput->SetCustomRoomName(v); });
   menu->_roomNameInput = nameInput;
-  AddButton("CreateButton", creating, "Create", {240, 68}, {-140, 210}, menu, [menu] { menu->Create(); });
+  menu->CreateMessage = AddText(Placed("CreateMessage", creating, {560, 40}, {0, 20}), "", 26, Color::yellow(),
+                                engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
+  input->onValueChanged.AddListener(menu, [menu](const std::string&) {
+    if (menu->CreateMessage) menu->CreateMessage->text.clear();
+  });
+  auto create = AddButton("CreateButton", creating, "Create", {240, 68}, {-140, 210}, menu, [menu] { menu->Create(); });
   AddButton("BackToListButton", creating, "Back", {240, 68}, {140, 210}, menu, [menu] { menu->BackToRoomlist(); });
+  auto* keys = creating->AddComponent<FormKeys>();
+  keys->fields = {input};
+  keys->submit = create.button;
+  creating->AddComponent<BackKey>()->onBack.AddListener(menu, [menu] { menu->BackToRoomlist(); });
   creating->SetActive(false);
   menu->CreatingRoom = creating;
 
@@ -151,34 +188,68 @@ void BuildRoomPanel(GameObject* lobby, MenuManager* manager, RoomMenu* menu) {
   AddText(Placed("Header", in, {640, 60}, {0, -235}), "In a room", 40, Color::white(), engine::TextAnchor::MiddleCenter,
           engine::FontStyle::Bold);
   AddText(Placed("Hint", in, {640, 120}, {0, -60}), "Riders are listed on the right.\nThe host starts the race.", 28,
-          Color::FromBytes(240, 230, 200));
+          kLight);
   auto start = AddButton("StartButton", in, "Start", {200, 68}, {-220, 210}, menu, [menu] { menu->StartGame(); });
   menu->StartButton = start.button;
   AddButton("LeaveButton", in, "Leave", {200, 68}, {0, 210}, menu, [menu] { menu->LeaveRoom(); });
   AddButton("BackToMenuButton", in, "Back", {200, 68}, {220, 210}, menu, [menu] { menu->BackToMenu(); });
+  in->AddComponent<BackKey>()->onBack.AddListener(menu, [menu] { menu->BackToMenu(); });
   in->SetActive(false);
   menu->InRoom = in;
 
   panel->SetActive(false);
 }
 
+// A notice's two buttons: a way back (also Escape) and a fresh connect.
+void AddNoticeButtons(GameObject* box, const std::string& prefix, const engine::Component* owner, float y,
+                      std::function<void()> back) {
+  AddButton((prefix + "BackButton").c_str(), box, "Back", {220, 68}, {-130, y}, owner, back);
+  AddButton((prefix + "ReconnectButton").c_str(), box, "Reconnect", {220, 68}, {130, y}, owner,
+            [] { ConnectionNotice::Reconnect(); });
+  box->AddComponent<BackKey>()->onBack.AddListener(owner, std::move(back));
+}
+
 void BuildNotices(GameObject* lobby, LobbyModes* modes) {
   GameObject* cashErr = Stretched("CashErr", lobby);
-  AddPanel(cashErr, Color::FromBytes(0, 0, 0, 150));
+  cashErr->AddComponent<engine::Image>()->color = Color::FromBytes(0, 0, 0, 150);
   GameObject* box = Placed("Box", cashErr, {640, 260}, {0, 0});
-  AddPanel(box, kPanel);
+  AddPanel(box, kNoticePanel);
   AddText(Placed("Message", box, {580, 120}, {0, -50}), "You need a purse of at least 200 to race.", 30);
   AddButton("CashErrOk", box, "OK", {200, 68}, {0, 70}, modes, [cashErr] { cashErr->SetActive(false); });
+  cashErr->AddComponent<BackKey>()->onBack.AddListener(modes, [cashErr] { cashErr->SetActive(false); });
   cashErr->SetActive(false);
   modes->cashErr = cashErr;
 
-  // Over everything else of the lobby, so nothing takes clicks while a room is being found.
+  // Over everything else of the lobby, so nothing takes clicks while a room is being found; it
+  // gives up after a while with a way back.
   GameObject* loading = Stretched("Loading", lobby);
-  AddPanel(loading, Color::FromBytes(0, 0, 0, 170));
-  AddText(Placed("LoadingText", loading, {800, 80}, {0, 0}), "Finding a race...", 44, Color::white(),
-          engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
+  loading->AddComponent<engine::Image>()->color = kDim;
+  GameObject* waitingText = Placed("LoadingText", loading, {800, 80}, {0, 0});
+  AddText(waitingText, "Finding a race...", 44, Color::white(), engine::TextAnchor::MiddleCenter,
+          engine::FontStyle::Bold);
+  GameObject* timedOut = Placed("TimedOutBox", loading, {680, 260}, {0, 0});
+  AddPanel(timedOut, kNoticePanel);
+  engine::Text* message = AddText(Placed("Message", timedOut, {620, 50}, {0, -80}), "", 32, Color::white(),
+                                  engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
+  AddText(Placed("Detail", timedOut, {620, 40}, {0, -25}), "No race was found. Try again in a moment.", 24, kLight);
+  AddNoticeButtons(timedOut, "TimedOut", modes, 70, [loading] { loading->SetActive(false); });
+  timedOut->SetActive(false);
+  auto* waiting = loading->AddComponent<WaitingOverlay>();
+  waiting->waitingBox = waitingText;
+  waiting->timedOutBox = timedOut;
+  waiting->message = message;
   loading->SetActive(false);
   modes->loading = loading;
+
+  GameObject* lost = Stretched("ConnectionLost", lobby);
+  lost->AddComponent<engine::Image>()->color = kDim;
+  GameObject* lostBox = Placed("Box", lost, {660, 220}, {0, 0});
+  AddPanel(lostBox, kNoticePanel);
+  AddText(Placed("Message", lostBox, {620, 60}, {0, -50}), ConnectionNotice::kLost, 30, Color::white(),
+          engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
+  AddNoticeButtons(lostBox, "Lost", modes, 50, [lost] { lost->SetActive(false); });
+  lost->SetActive(false);
+  lobby->AddComponent<ConnectionNotice>()->notice = lost;
 }
 
 }  // namespace
@@ -194,7 +265,7 @@ void CreateRosterObject() {
   GameObject* row = Placed("PlayerListing", roster, {320, 40}, {-180, 110}, {1, 0});
   AddPanel(row, Color::FromBytes(0, 0, 0, 150), false);
   row->AddComponent<PlayerListing>();
-  AddText(Stretched("PlayerName", row, {16, 0}), "", 24, Color::white(), engine::TextAnchor::MiddleLeft);
+  AddText(Stretched("PlayerName", row, {16, 0}), "", 24, Color::white(), engine::TextAnchor::MiddleLeft)->ellipsis = true;
   row->SetActive(false);
   info->playerListingTemplate = row;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/selectable.hpp"
 
 namespace game::layout {
 
@@ -49,6 +50,10 @@ engine::Image* AddButtonFace(GameObject* o, engine::Color color) {
   image->type = engine::Image::Type::Sliced;
   image->color = color;
   return image;
+}
+
+void DimWhenDisabled(engine::Selectable* control, float keep) {
+  control->colors.disabledColor = engine::Color(keep, keep, keep, 1);
 }
 
 }  // namespace game::layout

@@ -9,6 +9,7 @@
 
 namespace engine {
 class Image;
+class Selectable;
 }
 
 namespace game::layout {
@@ -31,5 +32,11 @@ engine::Image* AddPanel(engine::GameObject* o, engine::Color color, bool catches
 
 // The sliced button face.
 engine::Image* AddButtonFace(engine::GameObject* o, engine::Color color);
+
+// How much of a button face's colour is left while it takes no clicks: dimmed but opaque, so its
+// label stays readable. Light labels want a darker face, dark labels a lighter one.
+inline constexpr float kDimForLightLabel = 0.6f;
+inline constexpr float kDimForDarkLabel = 0.78f;
+void DimWhenDisabled(engine::Selectable* control, float keep);
 
 }  // namespace game::layout

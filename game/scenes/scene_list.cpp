@@ -10,7 +10,7 @@
 namespace game {
 
 void RegisterScenes(engine::World& world) {
-  world.SetBuildList({
+  world.scenes().SetBuildList({
       {"Splash", BuildSplashScene},
       {"Login", BuildLoginScene},
       {"Level", BuildLevelScene},

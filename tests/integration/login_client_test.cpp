@@ -79,11 +79,11 @@ class GameClient {
     subs_.push_back(LoginManager::onSuccessfulAddUser().Subscribe([this] { events_.push_back("addUser"); }));
     subs_.push_back(LoginManager::onFailedAddUser().Subscribe(
         [this](uint8_t id) { events_.push_back("failedAddUser " + std::to_string(id)); }));
-    world_.LoadSceneNow(game::SceneIndex::Splash);
+    world_.scenes().LoadNow(game::SceneIndex::Splash);
     gametest::PumpUntil(world_, [this] { return InLoginScene(); }, 15);
   }
 
-  bool InLoginScene() const { return world_.activeSceneName() == "Login"; }
+  bool InLoginScene() { return world_.scenes().activeName() == "Login"; }
 
   // Runs `action` in this world, then frames until the next login event; returns it ("" on timeout).
   std::string Do(const std::function<void()>& action) {

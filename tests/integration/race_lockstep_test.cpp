@@ -111,7 +111,7 @@ struct Game {
     engine::World::Scope scope(world);
     gametest::UseTestBuildSettings(world, port);
     world.resources().SetText("PublicKey", testing_support::TestKeyXml());
-    world.SetBuildList({{"Splash", [] { game::CreateConnectionObject(); }},
+    world.scenes().SetBuildList({{"Splash", [] { game::CreateConnectionObject(); }},
                         {"Login",
                          [] {
                            engine::GameObject::Create("Rsa")->AddComponent<game::Rsa>();
@@ -121,7 +121,7 @@ struct Game {
                         {"Level", {}},
                         {"MainMenu_horse", {}},
                         {"Race", game::BuildRaceScene}});
-    world.LoadSceneNow(0);
+    world.scenes().LoadNow(0);
   }
 
   template <class F>
@@ -132,7 +132,7 @@ struct Game {
   bool Pump(const std::function<bool()>& done) { return gametest::PumpUntil(world, done, 15); }
 
   bool SignIn() {
-    if (!Pump([this] { return world.activeSceneName() == "Login"; })) return false;
+    if (!Pump([this] { return world.scenes().activeName() == "Login"; })) return false;
     bool added = false;
     auto sub = In([&] {
       auto s = LoginManager::onSuccessfulAddUser().Subscribe([&] { added = true; });
@@ -249,7 +249,7 @@ TEST_F(RaceLockstepTest, EachHorseAndItsCopyOnTheOtherClientStayWithinOneWaypoin
   auto arrivals = ann->In([&] { return RoomManager::onPlayerJoined().Subscribe([&](const auto&) { joined = true; }); });
   const std::uint16_t room = ann->In([] { return RoomManager::CurrentRoom()->Id; });
   bo->In([&] { RoomManager::JoinRoom(room, 0); });
-  ASSERT_TRUE(bo->Pump([&] { return RoomManager::CurrentRoom().has_value() && bo->world.activeSceneName() == "Race"; }));
+  ASSERT_TRUE(bo->Pump([&] { return RoomManager::CurrentRoom().has_value() && bo->world.scenes().activeName() == "Race"; }));
   ASSERT_TRUE(ann->Pump([&] { return joined; }));
   for (Game* g : games) ASSERT_EQ(g->Pending(), 0u) << g->name;
 

@@ -9,7 +9,7 @@
 #include "net/racing_subjects.hpp"
 #include "net/rank_record.hpp"
 #include "net/room_subjects.hpp"
-#include "server/room_plugin.hpp"
+#include "server/plugins/room_plugin.hpp"
 #include "server_test_support.hpp"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "engine/platform/resources.hpp"
 #include "engine/platform/settings_store.hpp"
 #include "engine/ui/text.hpp"
-#include "engine/ui/ui_test_driver.hpp"
+#include "engine/ui/ui_driver.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/login/login_manager.hpp"
 #include "game/login/rsa.hpp"
@@ -89,16 +89,16 @@ class GameOnThread {
         GameManager::Instance().Mycash = *purse;
         RoomManager::UpdateMyCash(*purse, name_);
       }
-      engine::World::Current().LoadScene(3);
+      engine::World::Current().scenes().Load(3);
     });
-    return WaitFor([] { return engine::World::Current().activeSceneName() == "MainMenu_horse"; });
+    return WaitFor([] { return engine::World::Current().scenes().activeName() == "MainMenu_horse"; });
   }
 
   // Presses a race-mode button and waits until this client is in a room and in the race scene.
   bool PlayMode(const char* button) {
-    if (!In([button] { return engine::UiTestDriver(engine::World::Current()).Click(button); })) return false;
+    if (!In([button] { return engine::UiDriver(engine::World::Current()).Click(button); })) return false;
     return WaitFor([] {
-      return RoomManager::CurrentRoom().has_value() && engine::World::Current().activeSceneName() == "Race";
+      return RoomManager::CurrentRoom().has_value() && engine::World::Current().scenes().activeName() == "Race";
     });
   }
 
@@ -128,7 +128,7 @@ class GameOnThread {
     engine::World world(gametest::QuietOptions());
     gametest::UseTestBuildSettings(world, port);
     world.resources().SetText("PublicKey", testing_support::TestKeyXml());
-    world.SetBuildList({{"Splash", game::BuildSplashScene},
+    world.scenes().SetBuildList({{"Splash", game::BuildSplashScene},
                         {"Login",
                          [] {
                            engine::GameObject::Create("Rsa")->AddComponent<game::Rsa>();
@@ -137,9 +137,9 @@ class GameOnThread {
                         {"Level", {}},
                         {"MainMenu_horse", game::BuildMainMenuScene},
                         {"Race", game::BuildRaceScene}});
-    world.LoadSceneNow(0);
+    world.scenes().LoadNow(0);
     // The connect happens as the splash starts and brings the sign-in scene.
-    gametest::PumpUntil(world, [&] { return world.activeSceneName() == "Login"; }, 15);
+    gametest::PumpUntil(world, [&] { return world.scenes().activeName() == "Login"; }, 15);
     ready_.set_value();
     for (;;) {
       std::deque<std::function<void()>> tasks;
@@ -152,7 +152,7 @@ class GameOnThread {
       world.RunFrame();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    signUps_.Reset();
+    signUps_.Unsubscribe();
   }
 
   std::string name_;
@@ -194,7 +194,7 @@ TEST_F(RoomsLobbyTest, PlayersOfOneTierAndModeShareARoomAndTheHostRoleMovesOn) {
   // The host leaves: back to its menu, and the earliest remaining member hosts.
   ann.In([] { RoomManager::LeaveRoom(); });
   ASSERT_TRUE(ann.WaitFor([] {
-    return !RoomManager::CurrentRoom() && engine::World::Current().activeSceneName() == "MainMenu_horse";
+    return !RoomManager::CurrentRoom() && engine::World::Current().scenes().activeName() == "MainMenu_horse";
   }));
   EXPECT_TRUE(ann.RosterLabels().empty());
   for (GameOnThread* g : {&bo, &cy})

@@ -9,7 +9,7 @@
 #include "net/login_subjects.hpp"
 #include "net/message_reader.hpp"
 #include "net/room_subjects.hpp"
-#include "server/room_plugin.hpp"
+#include "server/plugins/room_plugin.hpp"
 #include "server_test_support.hpp"
 
 namespace {

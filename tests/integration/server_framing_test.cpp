@@ -112,12 +112,121 @@ TEST_F(ServerFramingTest, AFrameSplitIntoSlowPiecesWithinTheTimeIsServed) {
   EXPECT_EQ(reply, (Bytes{0, 0, 0, 3, 0, 0, 5}));  // LogoutSuccess, empty payload
 }
 
+// Each frame gets the whole time: a peer sending one and a half control frames per write, for
+// five times the limit, stays connected and is served.
+TEST_F(ServerFramingTest, FramesThatStraddleWritesAreTimedOneByOne) {
+  RawPeer peer(server_.Port());
+  constexpr int kWrites = 30;
+  Bytes stream;
+  for (int i = 0; i < kWrites * 3 / 2 + 2; ++i) net::Framing::Append(stream, net::Framing::Control, 7, Bytes{1, 2, 3, 4});
+  const std::size_t frame = stream.size() / (kWrites * 3 / 2 + 2);
+  const std::size_t piece = frame * 3 / 2;
+  std::size_t at = 0;
+  for (int i = 0; i < kWrites; ++i, at += piece) {
+    peer.Write(Bytes(stream.begin() + at, stream.begin() + at + piece));
+    std::this_thread::sleep_for(50ms);
+  }
+  // Finish the frame that is open, then ask for something.
+  const std::size_t rest = frame - at % frame;
+  peer.Write(Bytes(stream.begin() + at, stream.begin() + at + (rest == frame ? 0 : rest)));
+  Bytes logout;
+  net::Framing::Append(logout, 0, net::LoginSubjects::LogoutUser, {});
+  peer.Write(logout);
+  EXPECT_EQ(peer.ReadFrame(), (Bytes{0, 0, 0, 3, 0, 0, 5}));
+  EXPECT_FALSE(server_.LogContains("was not complete"));
+}
+
 TEST_F(ServerFramingTest, TagsWithoutAPluginAreDroppedNotFatal) {
   TestClient good;
   ASSERT_TRUE(good.Connect(server_.Port()));
   good.Send(4000);
   good.Send(net::LoginSubjects::LoginSuccess);  // a server-to-client tag
   ExpectOtherClientsServed(good);
+}
+
+// A connection the server closes before it sends the id frame.
+bool RefusedAtOnce(std::uint16_t port) {
+  asio::io_context io;
+  tcp::socket socket(io);
+  socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+  Bytes sink(16);
+  std::error_code ec;
+  const std::size_t n = socket.read_some(asio::buffer(sink), ec);
+  return ec && n == 0;
+}
+
+class ConnectionLimitTest : public ::testing::Test {
+ protected:
+  void Start(int maxConnections, int perAddress) {
+    server_ = std::make_unique<TestServer>(dir_.Path(), [=](server::ServerSettings& s) {
+      s.maxConnections = maxConnections;
+      s.maxUnsignedPerAddress = perAddress;
+    });
+    server_->Start();
+  }
+  std::unique_ptr<TestClient> SignedIn(const std::string& name) {
+    auto c = ConnectedClient(server_->Port());
+    c->AddUser(name, "pw");
+    ExpectNext(*c, net::LoginSubjects::AddUserSuccess);
+    c->Login(name, "pw");
+    ExpectNext(*c, net::LoginSubjects::LoginSuccess);
+    return c;
+  }
+  static void Poke(RawPeer& peer) {
+    Bytes logout;
+    net::Framing::Append(logout, 0, net::LoginSubjects::LogoutUser, {});
+    peer.Write(logout);
+    EXPECT_EQ(peer.ReadFrame(), (Bytes{0, 0, 0, 3, 0, 0, 5}));
+  }
+
+  bool WaitForLog(const std::string& text) {
+    for (int i = 0; i < 300 && !server_->LogContains(text); ++i) std::this_thread::sleep_for(10ms);
+    return server_->LogContains(text);
+  }
+
+  DataDir dir_{"limits"};
+  std::unique_ptr<TestServer> server_;
+};
+
+// Connections that have not signed in are counted per address; signing in frees the place.
+TEST_F(ConnectionLimitTest, OneAddressHoldsOnlySoManyConnectionsThatHaveNotSignedIn) {
+  Start(100, 2);
+  auto first = std::make_unique<RawPeer>(server_->Port());
+  RawPeer second(server_->Port());
+  EXPECT_TRUE(RefusedAtOnce(server_->Port()));
+  first.reset();
+  ASSERT_TRUE(WaitForLog("closed by the client"));
+  auto player = SignedIn("ann");  // took the freed place, then gave it up by signing in
+  RawPeer third(server_->Port());
+  EXPECT_TRUE(RefusedAtOnce(server_->Port()));
+  EXPECT_TRUE(player->Raw().Connected());
+  EXPECT_TRUE(server_->LogContains("2 connections from there have not signed in"));
+}
+
+// A full server drops the connection that has been silent longest among those not signed in,
+// and refuses newcomers only when everyone connected has signed in.
+TEST_F(ConnectionLimitTest, AFullServerDropsTheLongestIdleConnectionThatHasNotSignedIn) {
+  Start(4, 100);
+  auto player = SignedIn("ann");
+  RawPeer a(server_->Port()), b(server_->Port()), c(server_->Port());
+  Poke(a);  // a spoke last: b is now the longest idle
+  RawPeer d(server_->Port());
+  EXPECT_TRUE(b.ClosedByServerWithin(3s));
+  EXPECT_FALSE(a.ClosedByServerWithin(100ms));
+  EXPECT_FALSE(c.ClosedByServerWithin(0ms));
+  RawPeer e(server_->Port());
+  EXPECT_TRUE(c.ClosedByServerWithin(3s));
+  EXPECT_FALSE(a.ClosedByServerWithin(100ms));
+  EXPECT_TRUE(server_->LogContains("the server is full and it had not signed in"));
+}
+
+TEST_F(ConnectionLimitTest, AServerFullOfSignedInPlayersRefusesNewcomersAndDropsNobody) {
+  Start(2, 100);
+  auto p1 = SignedIn("p1"), p2 = SignedIn("p2");
+  EXPECT_TRUE(RefusedAtOnce(server_->Port()));
+  p1->Send(net::LoginSubjects::LogoutUser);
+  EXPECT_TRUE(p1->Next(5s).has_value());
+  EXPECT_TRUE(p2->Raw().Connected());
 }
 
 }  // namespace

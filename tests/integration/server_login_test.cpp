@@ -6,8 +6,8 @@
 
 #include "net/login_subjects.hpp"
 #include "net/message_reader.hpp"
-#include "server/account_store.hpp"
-#include "server/database.hpp"
+#include "server/store/account_store.hpp"
+#include "server/store/database.hpp"
 #include "server_test_support.hpp"
 
 namespace {
@@ -129,6 +129,9 @@ TEST_F(ServerLoginTest, RefusesATakenNameALinkedFacebookIdAndMalformedRequests) 
 
   c->AddUser("9lives", "pw");  // the game never sends names that begin with a digit
   ExpectCode(*c, LoginSubjects::AddUserFailed, 0);
+
+  c->AddUser("ali\u202ece", "pw");  // a right-to-left override: looks like "aliec"
+  ExpectCode(*c, LoginSubjects::AddUserFailed, 6);
 
   net::MessageWriter badLogin;
   badLogin.WriteString("alice");
@@ -253,6 +256,34 @@ TEST_F(ServerLoginTest, LimitsFailedSignInsPerAccount) {
   Create("bob", "b-pw");
   c->Login("bob", "b-pw");
   ExpectLoginSuccess(*c);
+}
+
+// Wrong passwords sent on many connections at once count as they arrive, not as they finish.
+TEST_F(ServerLoginTest, LimitsFailedSignInsSentInParallel) {
+  Create("alice", "a-pw");
+  std::vector<std::unique_ptr<TestClient>> clients;
+  for (int i = 0; i < 20; ++i) clients.push_back(Connected());
+  for (auto& c : clients) c->Login("alice", "guess");
+  int hashed = 0, refused = 0;
+  for (auto& c : clients) {
+    const Bytes code = Expect(*c, LoginSubjects::LoginFailed);
+    hashed += code == Bytes{1};
+    refused += code == Bytes{2};
+  }
+  EXPECT_EQ(hashed, 5);
+  EXPECT_EQ(refused, 15);
+}
+
+// What a client sends over and over costs a few log lines, and what it sends cannot start one.
+TEST_F(ServerLoginTest, AClientCannotFloodOrForgeTheLog) {
+  auto c = Connected();
+  const std::size_t before = server_.LogLines().size();
+  for (int i = 0; i < 3000; ++i) c->UpdateCash("alice", 1);  // not signed in: refused each time
+  c->Login("x\n2026-12-24T10:00:00.000Z INFO  client 9 signed in as \"admin\"", "pw");
+  Expect(*c, LoginSubjects::LoginFailed);
+  const auto lines = server_.LogLines();
+  EXPECT_LT(lines.size() - before, 30u);
+  for (const auto& line : lines) EXPECT_EQ(line.find('\n'), std::string::npos) << line;
 }
 
 // A burst of sign-ins runs on the workers; another connection's requests are answered meanwhile.

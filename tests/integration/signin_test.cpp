@@ -16,7 +16,7 @@
 #include "engine/platform/settings_store.hpp"
 #include "engine/ui/input_field.hpp"
 #include "engine/ui/text.hpp"
-#include "engine/ui/ui_test_driver.hpp"
+#include "engine/ui/ui_driver.hpp"
 #include "game/core/build_settings.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/pref_keys.hpp"
@@ -89,11 +89,11 @@ class GameRun {
     world_->resources().SetText("PublicKey", gametest::TestKey().PublicKeyXml());
     game::RegisterScenes(*world_);
     EXPECT_FALSE(game::SetUpSocial(*world_, socialUser));
-    world_->LoadSceneNow(game::SceneIndex::Splash);
+    world_->scenes().LoadNow(game::SceneIndex::Splash);
   }
   engine::World& world() { return *world_; }
   bool ReachScene(const std::string& name, double seconds = 20) {
-    return gametest::PumpUntil(*world_, [&] { return world_->activeSceneName() == name; }, seconds);
+    return gametest::PumpUntil(*world_, [&] { return world_->scenes().activeName() == name; }, seconds);
   }
   bool Shown(const char* name) {
     engine::World::Scope scope(*world_);
@@ -104,7 +104,7 @@ class GameRun {
   bool ClickWhenShown(const char* name) {
     if (!gametest::PumpUntil(*world_, [&] { return Shown(name); }, 20)) return false;
     world_->RunFrames(1);
-    return engine::UiTestDriver(*world_).Click(name);
+    return engine::UiDriver(*world_).Click(name);
   }
   engine::SettingsStore& settings() { return world_->settings(); }
 

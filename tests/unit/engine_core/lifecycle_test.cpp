@@ -49,7 +49,7 @@ TEST_F(LifecycleTest, FixedUpdateRunsFiftyTimesASecondOfGameTime) {
   auto* r = GameObject::Create("a")->AddComponent<Recorder>(&journal);
   world.RunFrames(60);  // one simulated second
   EXPECT_EQ(r->Count("FixedUpdate"), 50);
-  world.SetTimeScale(0);
+  world.frameTime().SetTimeScale(0);
   world.RunFrames(60);
   EXPECT_EQ(r->Count("FixedUpdate"), 50) << "a stopped clock must not step physics";
 }
@@ -136,6 +136,19 @@ TEST_F(LifecycleTest, DelayedDestroyWaitsForGameTime) {
   EXPECT_TRUE(ref);
   world.RunFor(0.2);
   EXPECT_FALSE(ref);
+}
+
+// An object destroyed before its delayed destroy comes due is freed meanwhile; the delayed destroy
+// must not touch that memory, which a new object may occupy by then.
+TEST_F(LifecycleTest, DelayedDestroyOfAnObjectThatIsAlreadyGoneTouchesNothing) {
+  auto* early = GameObject::Create("early");
+  engine::Destroy(early, 1.0f);
+  engine::Destroy(early);
+  world.RunFrame();
+  std::vector<engine::Ref<GameObject>> later;
+  for (int i = 0; i < 8; ++i) later.push_back(GameObject::Create("later"));
+  world.RunFor(1.5);
+  for (auto& o : later) EXPECT_TRUE(o) << "an object made after the first one went was destroyed in its place";
 }
 
 TEST_F(LifecycleTest, InstantiateCopiesComponentsAndChildren) {

@@ -69,21 +69,21 @@ TEST(EventTest, HandlersMayUnsubscribeAndSubscribeDuringARaise) {
   engine::Subscription a, b, c, late;
   a = event.Subscribe([&](int) {
     calls.push_back("a");
-    b.Reset();  // removes the next handler before it runs
+    b.Unsubscribe();  // removes the next handler before it runs
     late = event.Subscribe([&](int) { calls.push_back("late"); });
   });
   b = event.Subscribe([&](int) { calls.push_back("b"); });
   c = event.Subscribe([&](int) {
     calls.push_back("c");
-    c.Reset();  // removes itself while running
+    c.Unsubscribe();  // removes itself while running
   });
   event.Raise(1);
   EXPECT_EQ(calls, (std::vector<std::string>{"a", "c"}));
   calls.clear();
-  a.Reset();
+  a.Unsubscribe();
   event.Raise(2);
   EXPECT_EQ(calls, (std::vector<std::string>{"late"}));
-  late.Reset();
+  late.Unsubscribe();
   EXPECT_FALSE(event.HasSubscribers());
 }
 
@@ -102,7 +102,7 @@ TEST(EventTest, SubscriptionEndsWithItsTokenAndOutlivesTheEvent) {
     EXPECT_EQ(n, 1);
     keep = event.Subscribe([] {});
   }
-  keep.Reset();  // the event is gone; this must not touch it
+  keep.Unsubscribe();  // the event is gone; this must not touch it
 }
 
 TEST(MainThreadQueueTest, TasksFromOtherThreadsRunInOrderAndFailuresAreLogged) {

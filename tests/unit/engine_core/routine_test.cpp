@@ -75,10 +75,10 @@ TEST_F(RoutineTest, GameTimeWaitEndsAtItsTime) {
 TEST_F(RoutineTest, TimeScaleZeroStopsGameTimeWaitsButNotRealTimeWaits) {
   host->StartCoroutine(host->WaitGame(0.5f));
   host->StartCoroutine(host->WaitReal(0.5f));
-  world.SetTimeScale(0);
+  world.frameTime().SetTimeScale(0);
   world.RunFrames(60);
   EXPECT_EQ(host->log, (std::vector<std::string>{"begin", "real"}));
-  world.SetTimeScale(1);
+  world.frameTime().SetTimeScale(1);
   world.RunFrames(40);
   EXPECT_EQ(host->log.back(), "end");
 }

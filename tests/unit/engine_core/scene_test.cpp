@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "engine/core/object_api.hpp"
 #include "engine/core/scene_manager.hpp"
 #include "engine/core/world.hpp"
@@ -25,11 +28,11 @@ struct Loader : engine::Component {
 class SceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    world.SetBuildList({
+    world.scenes().SetBuildList({
         {"Splash", [this] { GameObject::Create("splash")->AddComponent<test::Recorder>(&journal, "splash"); }},
         {"Login", [this] { GameObject::Create("login")->AddComponent<test::Recorder>(&journal, "login"); }},
     });
-    world.LoadSceneNow(0);
+    world.scenes().LoadNow(0);
   }
   std::vector<std::string> journal;  // outlives the world, whose objects write into it as they go
   World world{engine::WorldOptions::Quiet()};
@@ -51,22 +54,70 @@ TEST_F(SceneTest, PersistentObjectsSurviveLoads) {
   auto* keep = GameObject::Create("GameControl");
   GameObject::Create("child", &keep->transform());
   engine::DontDestroyOnLoad(keep);
-  world.LoadScene(1);
+  world.scenes().Load(1);
   world.RunFrame();
-  world.LoadScene(0);
+  world.scenes().Load(0);
   world.RunFrame();
   EXPECT_EQ(GameObject::Find("GameControl"), keep);
   EXPECT_NE(keep->transform().Find("child"), nullptr);
 }
 
 TEST_F(SceneTest, SceneObjectsAllWakeBeforeAnyIsEnabled) {
-  world.SetBuildList({{"Two", [this] {
+  world.scenes().SetBuildList({{"Two", [this] {
                          GameObject::Create("a")->AddComponent<test::Recorder>(&journal, "a");
                          GameObject::Create("b")->AddComponent<test::Recorder>(&journal, "b");
                        }}});
-  world.LoadSceneNow(0);
+  world.scenes().LoadNow(0);
   std::erase_if(journal, [](const std::string& s) { return s.rfind("splash.", 0) == 0; });
   EXPECT_EQ(journal, (std::vector<std::string>{"a.Awake", "b.Awake", "a.OnEnable", "b.OnEnable"}));
+}
+
+// A component wakes the first time its object is active in the hierarchy, whichever order the scene
+// builder switches the object off and adds the component in.
+TEST_F(SceneTest, ComponentOnAnObjectInactiveAtTheEndOfTheBuildWakesWhenItIsFirstActive) {
+  struct Case {
+    const char* order;
+    std::function<GameObject*(std::vector<std::string>*)> build;  // returns the object to switch on
+  };
+  const Case cases[] = {
+      {"switched off after the component was added",
+       [](std::vector<std::string>* j) {
+         GameObject* o = GameObject::Create("panel");
+         o->AddComponent<test::Recorder>(j);
+         o->SetActive(false);
+         return o;
+       }},
+      {"component added to an object already switched off",
+       [](std::vector<std::string>* j) {
+         GameObject* o = GameObject::Create("panel");
+         o->SetActive(false);
+         o->AddComponent<test::Recorder>(j);
+         return o;
+       }},
+      {"parent switched off after its child's component was added",
+       [](std::vector<std::string>* j) {
+         GameObject* o = GameObject::Create("panel");
+         GameObject::Create("row", &o->transform())->AddComponent<test::Recorder>(j);
+         o->SetActive(false);
+         return o;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order);
+    std::vector<std::string> j;
+    GameObject* panel = nullptr;
+    world.scenes().SetBuildList({{"Menu", [&] { panel = c.build(&j); }}});
+    world.scenes().LoadNow(0);
+    world.RunFrame();
+    EXPECT_TRUE(j.empty()) << "nothing runs on an object that has never been active";
+    panel->SetActive(true);
+    EXPECT_EQ(j, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+    panel->SetActive(false);
+    panel->SetActive(true);
+    EXPECT_EQ(std::count(j.begin(), j.end(), "r.Awake"), 1) << "Awake runs once";
+    EXPECT_EQ(std::count(j.begin(), j.end(), "r.OnEnable"), 2) << "OnEnable runs each time it becomes active";
+    engine::Destroy(panel);  // at once outside a frame, while `j` still exists
+  }
 }
 
 TEST_F(SceneTest, AsyncLoadReportsProgressThenActivates) {

@@ -29,7 +29,7 @@ struct KeyWatcher : Component {
 TEST(InputTest, KeysAreDownHeldAndUpInTheRightFrames) {
   World world(WorldOptions::Quiet());
   auto* w = GameObject::Create("w")->AddComponent<KeyWatcher>();
-  auto& in = world.Service<InputSystem>();
+  auto& in = world.GetSystem<InputSystem>();
   world.RunFrames(1);
 
   in.FeedKey(KeyCode::Escape, true);
@@ -72,7 +72,7 @@ TEST(InputTest, KeysAreDownHeldAndUpInTheRightFrames) {
 struct AudioTest : ::testing::Test {
   World world{WorldOptions::Quiet()};
   AudioSource* src = GameObject::Create("GenMenuSound")->AddComponent<AudioSource>();
-  NullAudioOutput& out = *world.Service<AudioSystem>().nullOutput();
+  NullAudioOutput& out = *world.GetSystem<AudioSystem>().nullOutput();
 };
 
 TEST_F(AudioTest, OneShotsMuteAndTheEndOfAClip) {
@@ -112,7 +112,7 @@ TEST_F(AudioTest, ListenerPauseHoldsEverySourceAndTimeScaleDoesNot) {
   EXPECT_TRUE(src->isPlaying());
   EXPECT_NEAR(src->time(), 0.5f, 0.03f);
   AudioListener::SetPause(false);
-  world.SetTimeScale(0);  // game time stops; sound goes on
+  world.frameTime().SetTimeScale(0);  // game time stops; sound goes on
   world.RunFrames(60);
   EXPECT_FALSE(src->isPlaying());
 }

@@ -31,7 +31,7 @@ struct TriggerLog : Component {
 struct Runner : Component {
   float speed = 10;
   void FixedUpdate() override {
-    transform().SetPosition(transform().position() + Vector3{0, 0, speed * World::Current().fixedDeltaTime()});
+    transform().SetPosition(transform().position() + Vector3{0, 0, speed * World::Current().frameTime().fixedDeltaTime()});
   }
 };
 

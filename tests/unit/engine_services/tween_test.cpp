@@ -59,7 +59,7 @@ TEST_F(TweenTest, CompletionsChainTheNextTweenAndNamedMessages) {
   first.time = 0.2f;
   first.easetype = EaseType::easeInOutSine;
   first.onCompleteAction = [&] {
-    musicStarted = world.time();
+    musicStarted = world.frameTime().time();
     TweenArgs second;
     second.position = {0, 200, 0};
     second.time = 0.2f;
@@ -77,10 +77,10 @@ TEST_F(TweenTest, CompletionsChainTheNextTweenAndNamedMessages) {
 
 TEST_F(TweenTest, PausedTimeAnotherMoveAndADestroyedTarget) {
   Tween::MoveTo(button, {10, 0, 0}, 1);
-  world.SetTimeScale(0);
+  world.frameTime().SetTimeScale(0);
   world.RunFrames(30);
   EXPECT_EQ(button->transform().position().x, 0) << "tweens run on game time";
-  world.SetTimeScale(1);
+  world.frameTime().SetTimeScale(1);
   Tween::MoveTo(button, {-10, 0, 0}, 0.5f);  // replaces the first move
   world.RunFor(1);
   EXPECT_EQ(button->transform().position().x, -10);
@@ -94,7 +94,7 @@ TEST_F(TweenTest, PausedTimeAnotherMoveAndADestroyedTarget) {
   engine::Destroy(button);
   world.RunFor(1);
   EXPECT_FALSE(completed);
-  EXPECT_EQ(world.Service<TweenSystem>().running(), 0u);
+  EXPECT_EQ(world.GetSystem<TweenSystem>().running(), 0u);
 }
 
 }  // namespace

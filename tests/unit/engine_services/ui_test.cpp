@@ -16,7 +16,7 @@
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_builder.hpp"
 #include "engine/ui/ui_system.hpp"
-#include "engine/ui/ui_test_driver.hpp"
+#include "engine/ui/ui_driver.hpp"
 
 using namespace engine;
 using Place = UiBuilder::Place;
@@ -27,7 +27,7 @@ namespace {
 struct UiScene {
   World world{WorldOptions::Quiet()};
   Canvas* canvas = UiBuilder::CreateCanvas("Canvas");
-  UiTestDriver driver{world};
+  UiDriver driver{world};
   int clicks = 0;
 
   Button* MakeButton(const std::string& name, Place place = {}) {
@@ -40,7 +40,7 @@ struct UiScene {
 struct UiTest : ::testing::Test, UiScene {};
 
 TEST_F(UiTest, ClicksRespectInteractableActiveAndWhatLiesOnTop) {
-  using O = UiTestDriver::Outcome;
+  using O = UiDriver::Outcome;
   struct Case {
     const char* what;
     void (*setup)(UiScene&, Button&);
@@ -81,7 +81,7 @@ TEST_F(UiTest, ThePointerPathClicksThroughTheSameHitTest) {
   // Fed as a window would, on a 1920×1080 screen (scale 1.5): the press and release of one frame
   // reach the button in the next frame.
   MakeButton("Play", {{300, -200}, {200, 80}});
-  auto& input = world.Service<InputSystem>();
+  auto& input = world.GetSystem<InputSystem>();
   input.SetScreenSize(1920, 1080);
   auto center = driver.ScreenCenterOf("Play");
   ASSERT_TRUE(center);
@@ -126,7 +126,7 @@ TEST_F(UiTest, RectanglesFollowAnchorsPivotAndTheTransform) {
   Image* top = UiBuilder::CreateImage(UiBuilder::CreateCanvas("Popup", 5)->transform(), "Top", {});
   Image* bottom = UiBuilder::CreateImage(panel->transform(), "Under", {});
   std::vector<UiDrawItem> items;
-  world.Service<UiSystem>().CollectDrawList(items);
+  world.GetSystem<UiSystem>().CollectDrawList(items);
   ASSERT_FALSE(items.empty());
   EXPECT_EQ(items.back().graphic, top);
   EXPECT_EQ(items.front().graphic, bottom);
@@ -145,7 +145,7 @@ TEST_F(UiTest, SliderClampsAndReportsChangesOnly) {
   EXPECT_NEAR(s->fillRect->rect().width, 200, 0.01);
 
   // Dragging: a press at three quarters of the bar.
-  auto& ui = world.Service<UiSystem>();
+  auto& ui = world.GetSystem<UiSystem>();
   ui.PointerDown({440 + 300, 360});
   ui.PointerUp({440 + 300, 360});
   EXPECT_NEAR(s->value(), 443 * 0.75f, 0.01);
@@ -161,7 +161,7 @@ TEST_F(UiTest, InputFieldLimitsMasksAndEdits) {
   EXPECT_TRUE(pass->placeholder->enabled());
   ASSERT_TRUE(driver.Click("PasswordInput"));
   EXPECT_TRUE(pass->isFocused());
-  auto& input = world.Service<InputSystem>();
+  auto& input = world.GetSystem<InputSystem>();
   input.TypeText("h\xc3\xa9llo!!");  // "héllo!!": 7 characters, 8 bytes
   world.RunFrames(1);
   EXPECT_EQ(pass->text(), "h\xc3\xa9llo");
@@ -182,7 +182,7 @@ TEST_F(UiTest, InputFieldLimitsMasksAndEdits) {
   EXPECT_FALSE(pass->isFocused());
   EXPECT_EQ(ended, "h\xc3\xa9lo");
   pass->interactable = false;
-  EXPECT_EQ(driver.ClickOutcome("PasswordInput"), UiTestDriver::Outcome::NotInteractable);
+  EXPECT_EQ(driver.ClickOutcome("PasswordInput"), UiDriver::Outcome::NotInteractable);
   input.TypeText("x");
   world.RunFrames(1);
   EXPECT_EQ(pass->text(), "h\xc3\xa9lo");
@@ -221,7 +221,7 @@ TEST_F(UiTest, ListenersOfDestroyedComponentsAreSkipped) {
 
   // One call per tap after replacing the listeners from inside a click.
   b->onClick.AddListener([b, this] {
-    b->onClick.RemoveAllListeners();
+    b->onClick.UnsubscribeAll();
     b->onClick.AddListener([this] { clicks += 100; });
   });
   driver.Click("Invite");

@@ -225,7 +225,7 @@ TEST_F(WebTest, CompletionsRunOnTheMainThreadAndNeverForTheDeparted) {
   bool called = false;
   WebRequest::Get(server.Url("/feed.json"), [&](const WebResponse&) { called = true; }, panel);
   engine::Destroy(&panel->gameObject());
-  auto& requests = world.Service<WebRequests>();
+  auto& requests = world.GetSystem<WebRequests>();
   Wait([&] { return requests.pending() == 0; });
   EXPECT_FALSE(called);
 

@@ -31,10 +31,10 @@ TEST(GameManager, StartsWithTheInitialValuesOfTheRun) {
 // Every client world has its own record, and the record outlives scene loads.
 TEST(GameManager, IsOneRecordPerWorldThatSurvivesSceneLoads) {
   engine::World a(gametest::QuietOptions());
-  a.SetBuildList({{"One", {}}, {"Two", {}}});
+  a.scenes().SetBuildList({{"One", {}}, {"Two", {}}});
   game::GameManager::Instance().Mycash = 900;
-  a.LoadSceneNow(0);
-  a.LoadScene(1);
+  a.scenes().LoadNow(0);
+  a.scenes().Load(1);
   a.RunFrame();
   EXPECT_EQ(&game::GameManager::Instance(), &game::GameManager::Instance());
   EXPECT_EQ(game::GameManager::Instance().Mycash, 900);

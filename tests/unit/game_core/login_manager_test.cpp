@@ -111,8 +111,8 @@ class LoginManagerRequests : public ::testing::Test {
     gametest::UseTestBuildSettings(world, server.port());
     if (key) world.resources().SetText("PublicKey", *key);
     else world.resources().SetFolder("");
-    world.LoadSceneNow(game::SceneIndex::Splash);
-    ASSERT_TRUE(gametest::PumpUntil(world, [this] { return world.activeSceneName() == "Login"; }));
+    world.scenes().LoadNow(game::SceneIndex::Splash);
+    ASSERT_TRUE(gametest::PumpUntil(world, [this] { return world.scenes().activeName() == "Login"; }));
   }
 
   static std::string Decrypt(const Bytes& cipher) {
@@ -192,8 +192,8 @@ TEST_F(LoginManagerRequests, WithoutAUsableKeyNothingIsSent) {
     gametest::UseTestBuildSettings(w, own.port());
     if (c.key) w.resources().SetText("PublicKey", *c.key);
     else w.resources().SetFolder("");
-    w.LoadSceneNow(game::SceneIndex::Splash);
-    ASSERT_TRUE(gametest::PumpUntil(w, [&] { return w.activeSceneName() == "Login"; }));
+    w.scenes().LoadNow(game::SceneIndex::Splash);
+    ASSERT_TRUE(gametest::PumpUntil(w, [&] { return w.scenes().activeName() == "Login"; }));
 
     EXPECT_TRUE(lines.Contains(engine::LogLevel::Error, "Failed to load key: "));
     EXPECT_FALSE(game::Rsa::Key());

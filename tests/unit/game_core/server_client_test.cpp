@@ -42,7 +42,7 @@ class ServerClientTest : public ::testing::Test {
   // the attempt is over.
   void StartAtSplash(uint16_t port) {
     gametest::UseTestBuildSettings(world, port);
-    world.LoadSceneNow(game::SceneIndex::Splash);
+    world.scenes().LoadNow(game::SceneIndex::Splash);
     world.RunFrame();
     ASSERT_TRUE(gametest::FinishConnect(world));
   }
@@ -54,7 +54,7 @@ class ServerClientTest : public ::testing::Test {
 
 TEST_F(ServerClientTest, ConnectLoadsLoginAndEveryReconnectLoadsItAgain) {
   StartAtSplash(server.port());
-  EXPECT_EQ(world.activeSceneName(), "Login");
+  EXPECT_EQ(world.scenes().activeName(), "Login");
   EXPECT_TRUE(log.Contains(engine::LogLevel::Info, Line("Connected to ", server.port())));
   ASSERT_TRUE(GameControl::Client());
   EXPECT_TRUE(GameControl::Client()->Connected());
@@ -65,14 +65,14 @@ TEST_F(ServerClientTest, ConnectLoadsLoginAndEveryReconnectLoadsItAgain) {
   auto* control = engine::FindObjectOfType<GameControl>();
   ASSERT_TRUE(control);
   EXPECT_FALSE(control->Connected2());
-  EXPECT_EQ(world.activeSceneName(), "Login");
+  EXPECT_EQ(world.scenes().activeName(), "Login");
 
-  uint64_t loads = world.sceneLoads();
+  uint64_t loads = world.scenes().loads();
   control->TryConnect();
   ASSERT_TRUE(gametest::FinishConnect(world));
   EXPECT_TRUE(control->Connected2());
-  EXPECT_EQ(world.sceneLoads(), loads + 1) << "the sign-in scene is loaded again although it is shown";
-  EXPECT_EQ(world.activeSceneName(), "Login");
+  EXPECT_EQ(world.scenes().loads(), loads + 1) << "the sign-in scene is loaded again although it is shown";
+  EXPECT_EQ(world.scenes().activeName(), "Login");
   EXPECT_EQ(server.Accepted(), 2);
 }
 
@@ -82,14 +82,14 @@ TEST_F(ServerClientTest, AFailedConnectLoadsNothingAndTheSplashMovesOnAfterFourS
   StartAtSplash(closed);
   EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, Line("Connection failed to ", closed)));
   EXPECT_FALSE(log.Contains("Connected to "));
-  EXPECT_EQ(world.activeSceneName(), "Splash");
-  EXPECT_EQ(world.sceneLoads(), 1u);
+  EXPECT_EQ(world.scenes().activeName(), "Splash");
+  EXPECT_EQ(world.scenes().loads(), 1u);
   EXPECT_EQ(game::GameManager::Instance().isStartLogin, 0);
 
-  world.RunFor(3.85 - world.time());
-  EXPECT_EQ(world.activeSceneName(), "Splash");
+  world.RunFor(3.85 - world.frameTime().time());
+  EXPECT_EQ(world.scenes().activeName(), "Splash");
   world.RunFor(0.3);
-  EXPECT_EQ(world.activeSceneIndex(), 1);
+  EXPECT_EQ(world.scenes().activeIndex(), 1);
   EXPECT_FALSE(GameControl::Client()->Connected());
 }
 
@@ -102,12 +102,12 @@ TEST_F(ServerClientTest, AnIPv6ServerAddressConnectsWithTheIPv6Family) {
     engine::World::Scope scope(world);
     ASSERT_FALSE(game::BuildSettings::Current().ApplyServerOverride("[::1]:" + std::to_string(v6.port())));
   }
-  world.LoadSceneNow(game::SceneIndex::Splash);
+  world.scenes().LoadNow(game::SceneIndex::Splash);
   world.RunFrame();
   ASSERT_TRUE(gametest::FinishConnect(world));
   EXPECT_TRUE(GameControl::Client()->Connected());
   EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Connected to ::1 on port " + std::to_string(v6.port()) + " using IPv6."));
-  EXPECT_EQ(world.activeSceneName(), "Login");
+  EXPECT_EQ(world.scenes().activeName(), "Login");
   // This server goes before the world does: close first, so no disconnect is logged meanwhile.
   GameControl::Client()->Close();
 }
@@ -126,12 +126,12 @@ TEST_F(ServerClientTest, TheSplashKeepsRunningWhileTheConnectIsUnderWay) {
   const uint16_t port = ntohs(addr.sin_port);
 
   gametest::UseTestBuildSettings(world, port);
-  world.LoadSceneNow(game::SceneIndex::Splash);
+  world.scenes().LoadNow(game::SceneIndex::Splash);
   world.RunFrames(60);
   game::ServerClient* client = GameControl::Client();
   ASSERT_TRUE(client);
   EXPECT_TRUE(client->Connecting());
-  EXPECT_GT(world.frameCount(), 59u);
+  EXPECT_GT(world.frameTime().frameCount(), 59u);
   EXPECT_FALSE(log.Contains("Connection failed to "));
   EXPECT_FALSE(log.Contains("Connected to "));
   client->TryConnect();  // a second attempt waits for the first
@@ -142,7 +142,7 @@ TEST_F(ServerClientTest, TheSplashKeepsRunningWhileTheConnectIsUnderWay) {
   EXPECT_FALSE(client->Connecting());
   world.RunFrames(2);
   EXPECT_FALSE(log.Contains("Connection failed to "));
-  EXPECT_EQ(world.activeSceneName(), "Splash");
+  EXPECT_EQ(world.scenes().activeName(), "Splash");
   ::close(silent);
 }
 
@@ -151,7 +151,7 @@ TEST_F(ServerClientTest, TheSplashKeepsRunningWhileTheConnectIsUnderWay) {
 TEST_F(ServerClientTest, TheSplashBuildsTheConnectionObjectOnlyWhenThereIsNone) {
   StartAtSplash(server.port());
   game::ServerClient* first = GameControl::Client();
-  world.LoadScene(game::SceneIndex::Splash);
+  world.scenes().Load(game::SceneIndex::Splash);
   world.RunFrame();
   EXPECT_EQ(engine::FindObjectsOfType<GameControl>().size(), 1u);
   EXPECT_EQ(GameControl::Client(), first);
@@ -163,7 +163,7 @@ TEST_F(ServerClientTest, TheSplashBuildsTheConnectionObjectOnlyWhenThereIsNone) 
   EXPECT_FALSE(firstRef);
   EXPECT_TRUE(server.WaitForDisconnect()) << "destroying the object closes its connection";
 
-  world.LoadScene(game::SceneIndex::Splash);
+  world.scenes().Load(game::SceneIndex::Splash);
   world.RunFrames(2);
   ASSERT_TRUE(gametest::FinishConnect(world));
   ASSERT_TRUE(GameControl::Client());
@@ -188,7 +188,7 @@ TEST_F(ServerClientTest, TheWatchdogsStartTimerRunsAfterASuccessfulConnectOnly) 
     engine::World w(gametest::QuietOptions());
     game::RegisterScenes(w);
     gametest::UseTestBuildSettings(w, reachable ? server.port() : gametest::LoopbackServer::ClosedPort());
-    w.LoadSceneNow(game::SceneIndex::Level);
+    w.scenes().LoadNow(game::SceneIndex::Level);
     auto* object = engine::GameObject::Create("GameControl");
     object->AddComponent<game::ServerClient>();
     auto* watch = object->AddComponent<WatchStandIn>();
@@ -203,7 +203,7 @@ TEST_F(ServerClientTest, TheWatchdogsStartTimerRunsAfterASuccessfulConnectOnly) 
 
 TEST_F(ServerClientTest, AFailingHandlerIsLoggedAndLaterMessagesStillArriveOnTheMainThread) {
   gametest::UseTestBuildSettings(world, server.port());
-  world.LoadSceneNow(game::SceneIndex::Level);
+  world.scenes().LoadNow(game::SceneIndex::Level);
   game::ServerClient::Settings settings;
   settings.address = "127.0.0.1";
   settings.port = server.port();

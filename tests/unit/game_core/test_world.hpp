@@ -69,7 +69,7 @@ inline void UseTestBuildSettings(engine::World& world, uint16_t port) {
 // the key. The sign-in screen is left out: it moves on to the main menu after a sign-in (where no
 // login client listens), and these tests follow the login client alone.
 inline void RegisterLoginClientScenes(engine::World& world) {
-  world.SetBuildList({{"Splash", game::BuildSplashScene},
+  world.scenes().SetBuildList({{"Splash", game::BuildSplashScene},
                       {"Login",
                        [] {
                          engine::GameObject::Create("Rsa")->AddComponent<game::Rsa>();

@@ -11,7 +11,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/input_field.hpp"
 #include "engine/ui/text.hpp"
-#include "engine/ui/ui_test_driver.hpp"
+#include "engine/ui/ui_driver.hpp"
 #include "fake_social_sdk.hpp"
 #include "game/core/game_control.hpp"
 #include "game/core/game_manager.hpp"
@@ -31,7 +31,7 @@ namespace {
 using game::Login;
 using game::PrefKeys;
 using S = net::LoginSubjects;
-using Outcome = engine::UiTestDriver::Outcome;
+using Outcome = engine::UiDriver::Outcome;
 
 // A request as the server reads it, with the password decrypted.
 struct Request {
@@ -80,8 +80,8 @@ class LoginScreen : public ::testing::Test {
     if (social) social(*sdk_);
     sdk::social::SocialSdk::Install(*world_, std::move(sdk));
     if (prepare) prepare(world_->settings());
-    world_->LoadSceneNow(game::SceneIndex::Splash);
-    ASSERT_TRUE(gametest::PumpUntil(*world_, [&] { return world_->activeSceneName() == "Login"; }));
+    world_->scenes().LoadNow(game::SceneIndex::Splash);
+    ASSERT_TRUE(gametest::PumpUntil(*world_, [&] { return world_->scenes().activeName() == "Login"; }));
     world_->RunFrames(2);
   }
 
@@ -98,7 +98,7 @@ class LoginScreen : public ::testing::Test {
   bool OverlayShown() { return Shown(screen().LoadingObj); }
   std::string Feedback() { return screen().FeedbackText->text; }
   engine::SettingsStore& settings() { return world_->settings(); }
-  Outcome Click(const char* name) { return engine::UiTestDriver(*world_).ClickOutcome(name); }
+  Outcome Click(const char* name) { return engine::UiDriver(*world_).ClickOutcome(name); }
 
   std::optional<Request> NextRequest(std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
     // Frames run while waiting: a request may go out from a routine.
@@ -175,7 +175,7 @@ TEST_F(LoginScreen, GuestChoiceCreatesAnAccountSignsInAndLoadsTheMainMenu) {
   EXPECT_EQ(settings().GetInt(PrefKeys::firstLogin), 1);
 
   ReplySignedIn();
-  ASSERT_TRUE(PumpUntil([&] { return world_->activeSceneName() == "MainMenu_horse"; }));
+  ASSERT_TRUE(PumpUntil([&] { return world_->scenes().activeName() == "MainMenu_horse"; }));
   EXPECT_FALSE(game::GameManager::Instance().isFbLogin);
 }
 
@@ -270,7 +270,7 @@ TEST_F(LoginScreen, APersonalAccountMadeInTheFormSignsInWithItsTypedPasswordNowA
   ASSERT_TRUE(login);
   EXPECT_EQ(login->password, "hunter22");
   ReplySignedIn();
-  ASSERT_TRUE(PumpUntil([&] { return world_->activeSceneName() == "MainMenu_horse"; }));
+  ASSERT_TRUE(PumpUntil([&] { return world_->scenes().activeName() == "MainMenu_horse"; }));
 
   NextStart();
   auto again = NextRequest();
@@ -385,7 +385,7 @@ TEST_F(LoginScreen, AFirstFacebookSignInCreatesTheLinkedAccountThenSignsIn) {
   EXPECT_EQ(login->name, "100001");
   EXPECT_EQ(screen().StatusText(), "Connecting Facebook...");
   ReplySignedIn();
-  ASSERT_TRUE(PumpUntil([&] { return world_->activeSceneName() == "MainMenu_horse"; }));
+  ASSERT_TRUE(PumpUntil([&] { return world_->scenes().activeName() == "MainMenu_horse"; }));
   EXPECT_TRUE(game::GameManager::Instance().isFbLogin);
   EXPECT_EQ(settings().GetInt(PrefKeys::LoginType), 2);
 }
@@ -413,8 +413,8 @@ TEST_F(LoginScreen, ATrainingRideClosesTheConnectionAndGoesToTheRaceScene) {
   int offline = 0;
   auto sub = Login::OnOfflineModeCall().Subscribe([&] { ++offline; });
   game::GameManager::Instance().isTrainingMode = true;
-  world_->LoadScene("Login");
-  ASSERT_TRUE(PumpUntil([&] { return world_->activeSceneIndex() == game::SceneIndex::Race; }));
+  world_->scenes().Load("Login");
+  ASSERT_TRUE(PumpUntil([&] { return world_->scenes().activeIndex() == game::SceneIndex::Race; }));
   EXPECT_EQ(offline, 1);
   EXPECT_TRUE(server_.WaitForDisconnect());
   EXPECT_FALSE(game::GameControl::Client() && game::GameControl::Client()->Connected());
@@ -426,7 +426,7 @@ void LoginScreen::SignInThenLogOut(const std::string& name) {
   ASSERT_TRUE(first);
   ASSERT_EQ(first->name, name);
   ReplySignedIn();
-  ASSERT_TRUE(PumpUntil([&] { return world_->activeSceneName() == "MainMenu_horse"; }));
+  ASSERT_TRUE(PumpUntil([&] { return world_->scenes().activeName() == "MainMenu_horse"; }));
   world_->RunFrames(2);
 
   ASSERT_EQ(Click("LogoutButton"), Outcome::Clicked);
@@ -434,7 +434,7 @@ void LoginScreen::SignInThenLogOut(const std::string& name) {
   ASSERT_TRUE(logout);
   EXPECT_EQ(logout->Tag(), S::LogoutUser);
   Reply(S::LogoutSuccess);
-  ASSERT_TRUE(PumpUntil([&] { return world_->activeSceneName() == "Login" && ChoiceShown(); }));
+  ASSERT_TRUE(PumpUntil([&] { return world_->scenes().activeName() == "Login" && ChoiceShown(); }));
   Settle();
   EXPECT_TRUE(ChoiceShown());
   EXPECT_FALSE(OverlayShown()) << screen().StatusText();

@@ -1,6 +1,7 @@
 // The sign-in screens drawn by the real renderer in a window under our own Xvfb: the choice
-// panel, the form with a message and the connecting overlay. The pictures stay in the build
-// folder (screenshots/) for a person to look at.
+// panel, the form with a message, the connecting overlay and its time-out, every text on them
+// readable (4.5:1 at least). The pictures stay in the build folder (screenshots/) for a person to
+// look at.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +10,7 @@
 #include "engine/core/object_api.hpp"
 #include "engine/platform/resources.hpp"
 #include "engine/ui/input_field.hpp"
-#include "engine/ui/ui_test_driver.hpp"
+#include "engine/ui/ui_driver.hpp"
 #include "engine/platform/settings_store.hpp"
 #include "fake_social_sdk.hpp"
 #include "game/core/pref_keys.hpp"
@@ -20,7 +21,9 @@
 #include "render/window_system.hpp"
 #include "tests/unit/game_core/loopback_server.hpp"
 #include "tests/unit/game_core/test_world.hpp"
+#include "tests/support/text_contrast.hpp"
 #include "tests/unit/render/xvfb_server.hpp"
+#include "game/screens/waiting_overlay.hpp"
 
 namespace {
 
@@ -55,8 +58,8 @@ class LoginScreenshot : public ::testing::Test {
     game::RegisterScenes(*world_);
     sdk::social::SocialSdk::Install(*world_, std::make_unique<logintest::FakeSocialSdk>(*world_));
     if (prepare) prepare(world_->settings());
-    world_->LoadSceneNow(game::SceneIndex::Splash);
-    ASSERT_TRUE(gametest::PumpUntil(*world_, [&] { return world_->activeSceneName() == "Login"; }));
+    world_->scenes().LoadNow(game::SceneIndex::Splash);
+    ASSERT_TRUE(gametest::PumpUntil(*world_, [&] { return world_->scenes().activeName() == "Login"; }));
   }
 
   // Draws a few frames, keeps the last as NAME.png and returns it.
@@ -90,15 +93,16 @@ class LoginScreenshot : public ::testing::Test {
   render::WindowSystem* window_ = nullptr;
 };
 
-const engine::Color kPanel = engine::Color::FromBytes(250, 246, 236);
+const engine::Color kPanel = engine::Color::FromBytes(28, 52, 38);
 
 TEST_F(LoginScreenshot, ChoicePanelFormWithMessageAndConnectingOverlay) {
   Start({});
   auto choice = Capture("login_choice_panel");
   EXPECT_GT(Share(choice, kPanel), 0.15) << "the choice panel covers the middle of the screen";
+  EXPECT_TRUE(test_support::TextsReadable(*world_, choice, 6));
 
   // The form with its yellow message (a name that may not be used).
-  engine::UiTestDriver ui(*world_);
+  engine::UiDriver ui(*world_);
   ASSERT_TRUE(ui.Click("PersonalButton"));
   {
     engine::World::Scope scope(*world_);
@@ -110,6 +114,14 @@ TEST_F(LoginScreenshot, ChoicePanelFormWithMessageAndConnectingOverlay) {
   ASSERT_TRUE(ui.Click("AddUserButton"));
   auto form = Capture("login_form_message");
   EXPECT_GT(Share(form, game::Login::kYellow), 0.0005) << "the message shows in yellow";
+  EXPECT_TRUE(test_support::TextsReadable(*world_, form, 8));
+  {
+    // Disabled buttons (a password too short) keep their labels readable; the message stays.
+    engine::World::Scope scope(*world_);
+    engine::FindObjectOfType<game::Login>()->PasswordInput->SetTextWithoutNotify("");
+  }
+  auto disabled = Capture("login_form_disabled_buttons");
+  EXPECT_TRUE(test_support::TextsReadable(*world_, disabled, 8));
 
   // Waiting for the server: the overlay with its status.
   ASSERT_TRUE(ui.Click("BackButton"));
@@ -118,6 +130,17 @@ TEST_F(LoginScreenshot, ChoicePanelFormWithMessageAndConnectingOverlay) {
   auto overlay = Capture("login_connecting_overlay");
   EXPECT_LT(Share(overlay, kPanel), Share(choice, kPanel)) << "the overlay box is smaller than the panel";
   EXPECT_GT(Share(overlay, kPanel), 0.05);
+  EXPECT_TRUE(test_support::TextsReadable(*world_, overlay, 2));
+
+  // The loopback server never answers: the overlay gives up (after a shortened wait here).
+  {
+    engine::World::Scope scope(*world_);
+    engine::FindObjectOfType<game::WaitingOverlay>()->timeout = 0.5f;
+  }
+  world_->RunFor(1);
+  auto timedOut = Capture("login_overlay_timed_out");
+  EXPECT_TRUE(engine::UiDriver::FindObject(*world_, "TimedOutBox")) << "no time-out box";
+  EXPECT_TRUE(test_support::TextsReadable(*world_, timedOut, 4));
 }
 
 }  // namespace

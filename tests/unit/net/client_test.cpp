@@ -216,6 +216,37 @@ TEST(Client, DropsAServerThatLeavesAFrameHalfSent) {
       << events.disconnects[0].ErrorText();
 }
 
+// The partial-frame time is per frame: a server whose frames keep straddling its writes (one and
+// a half frames per write) for many times the limit is a healthy server.
+TEST(Client, KeepsAServerWhoseFramesStraddleItsWrites) {
+  constexpr int kWrites = 30;
+  StubServer stub([](tcp::socket& s) {
+    asio::write(s, asio::buffer(IdFrame(9)));
+    Bytes stream;
+    for (int i = 0; i < kWrites * 3 / 2 + 1; ++i) {
+      const Bytes f = Frame(0, 600, {static_cast<std::uint8_t>(i), 1, 2, 3});
+      stream.insert(stream.end(), f.begin(), f.end());
+    }
+    const std::size_t piece = stream.size() / (kWrites * 3 / 2 + 1) * 3 / 2;
+    std::error_code ec;  // a client that dropped us only ends the script
+    for (int i = 0; i < kWrites && !ec; ++i) {
+      asio::write(s, asio::buffer(stream.data() + i * piece, piece), ec);
+      std::this_thread::sleep_for(50ms);
+    }
+    asio::write(s, asio::buffer(stream.data() + kWrites * piece, stream.size() - kWrites * piece), ec);
+    std::this_thread::sleep_for(300ms);
+  });
+  auto options = Quiet();
+  options.FrameTimeout = 200ms;
+  net::Client client({}, options);
+  Events events;
+  auto subs = Watch(client, events);
+  ASSERT_TRUE(client.Connect("127.0.0.1", stub.Port(), net::AddressFamily::IPv4));
+  EXPECT_TRUE(events.WaitFor([&] { return events.messages.size() == kWrites * 3 / 2 + 1; }));
+  std::lock_guard lock(events.mutex);
+  EXPECT_TRUE(events.disconnects.empty()) << events.disconnects[0].ErrorText();
+}
+
 TEST(Client, ConnectsOverIPv6) {
   std::unique_ptr<StubServer> stub;
   try {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "net/frame_decoder.hpp"
@@ -61,6 +62,51 @@ TEST(FrameDecoder, AcceptsTheLargestFrame) {
   net::FrameDecoder::Frame f;
   ASSERT_EQ(decoder.Next(f), Status::Frame);
   EXPECT_EQ(f.payload.size(), big.size());
+}
+
+// The buffer starts empty, grows to what the frame under way needs, keeps bytes in order across
+// growing and compacting, and is let go once nothing is buffered.
+TEST(FrameDecoder, GrowsAsFramesNeedAndLetsGoWhenEmpty) {
+  const std::vector<std::size_t> sizes = {0, 1, 4090, 5000, net::Framing::MaxPayload, 3, 70, net::Framing::MaxPayload - 1};
+  Bytes stream;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    Bytes payload(sizes[i]);
+    for (std::size_t j = 0; j < payload.size(); ++j) payload[j] = static_cast<std::uint8_t>(i * 31 + j);
+    const Bytes f = Frame(0, static_cast<std::uint16_t>(i), payload);
+    stream.insert(stream.end(), f.begin(), f.end());
+  }
+  for (std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{9000}, std::size_t{70000}}) {
+    SCOPED_TRACE("reads of " + std::to_string(chunk) + " bytes");
+    net::FrameDecoder decoder;
+    EXPECT_EQ(decoder.Capacity(), 0u);
+    std::size_t next = 0, at = 0;
+    while (at < stream.size()) {
+      // Read in place, as a socket does.
+      auto space = decoder.WritableSpace();
+      const std::size_t n = std::min({chunk, space.size(), stream.size() - at});
+      std::copy_n(stream.begin() + static_cast<std::ptrdiff_t>(at), n, space.begin());
+      decoder.Commit(n);
+      at += n;
+      EXPECT_LE(decoder.Capacity(), 2 * (net::Framing::LengthSize + net::Framing::MaxFrameLength));
+      net::FrameDecoder::Frame f;
+      while (decoder.Next(f) == Status::Frame) {
+        ASSERT_EQ(f.tag, next);
+        ASSERT_EQ(f.payload.size(), sizes[next]);
+        for (std::size_t j = 0; j < f.payload.size(); ++j) ASSERT_EQ(f.payload[j], static_cast<std::uint8_t>(next * 31 + j));
+        ++next;
+      }
+    }
+    EXPECT_EQ(next, sizes.size());
+    EXPECT_EQ(decoder.FramesDecoded(), sizes.size());
+    decoder.Release();
+    EXPECT_EQ(decoder.Capacity(), 0u);
+  }
+  // A started frame is kept through Release().
+  net::FrameDecoder decoder;
+  decoder.Feed(Bytes(stream.begin(), stream.begin() + 5));
+  decoder.Release();
+  EXPECT_TRUE(decoder.HasPartialFrame());
+  EXPECT_GT(decoder.Capacity(), 0u);
 }
 
 TEST(FrameDecoder, RejectsBadHeadersAsSoonAsTheyAreKnown) {

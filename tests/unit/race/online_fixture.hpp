@@ -45,13 +45,13 @@ class OnlineRaceTest : protected LoopbackServerFirst, public RaceTest {
   // of the test are made after this.
   void Connect() {
     gametest::UseTestBuildSettings(world, server.port());
-    world.SetBuildList({{"Splash", [] { game::CreateConnectionObject(); }},
+    world.scenes().SetBuildList({{"Splash", [] { game::CreateConnectionObject(); }},
                         {"Login", {}},
                         {"Level", {}},
                         {"MainMenu_horse", {}},
                         {"Race", {}}});
-    world.LoadSceneNow(0);
-    ASSERT_TRUE(gametest::PumpUntil(world, [this] { return world.activeSceneName() == "Login"; }));
+    world.scenes().LoadNow(0);
+    ASSERT_TRUE(gametest::PumpUntil(world, [this] { return world.scenes().activeName() == "Login"; }));
   }
 
   net::Message NextRequest() {

@@ -142,7 +142,7 @@ class RaceTest : public ::testing::Test {
 
   // Runs frames until game time reaches `t` seconds (from the world's start).
   void RunTo(double t) {
-    if (t > world.time()) world.RunFor(t - world.time());
+    if (t > world.frameTime().time()) world.RunFor(t - world.frameTime().time());
   }
 };
 

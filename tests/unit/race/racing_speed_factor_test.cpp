@@ -111,7 +111,7 @@ TEST_F(SpeedFactorTest, HurdlePenaltyTiming) {
       else
         rsf->OnRacingMessage(Relay(S::HitHurdle, kMyId));
     };
-    const double t0 = world.time();
+    const double t0 = world.frameTime().time();
     penalty();
     EXPECT_TRUE(rsf->isdanda);
     EXPECT_FLOAT_EQ(rsf->speedfactor, 9);
@@ -170,7 +170,7 @@ TEST_F(SpeedFactorTest, OverlappingChangesComeBackToTheBase) {
     engine::GameObject* h = nullptr;
     auto* rsf = Mine(&h);
     auto* follower = h->GetComponent<WayPoints>();
-    const double t0 = world.time();
+    const double t0 = world.frameTime().time();
     size_t next = 0;
     for (const auto& check : c.checks) {
       while (next < c.actions.size() && c.actions[next].at <= check.at) {
@@ -258,7 +258,7 @@ TEST_F(SpeedFactorTest, ACopyFollowsOnlyItsOwnersRelayedMessages) {
 
   // Another player's penalty and restore never touch this device's gauge.
   copy->OnRacingMessage(Relay(S::HitHurdle, kOtherId));
-  RunTo(world.time() + 7);
+  RunTo(world.frameTime().time() + 7);
   EXPECT_EQ(gauge.locks, 0);
   EXPECT_EQ(gauge.unlocks, 0);
   EXPECT_FLOAT_EQ(copy->speedfactor, 10);
@@ -279,9 +279,9 @@ TEST_F(SpeedFactorTest, AnOwnerWhoLeavesMakesTheCopyFallAndVanish) {
   EXPECT_TRUE(other->GetComponent<WayPointAi>()->isLeave);
   EXPECT_FALSE(stay->GetComponent<WayPointAi>()->isLeave);
   EXPECT_EQ(other->GetComponent<HorseEffects>()->Count("death"), 1);
-  RunTo(world.time() + 4.9);
+  RunTo(world.frameTime().time() + 4.9);
   EXPECT_TRUE(other->activeSelf());
-  RunTo(world.time() + 0.2);
+  RunTo(world.frameTime().time() + 0.2);
   EXPECT_FALSE(other->activeSelf());
   EXPECT_TRUE(stay->activeSelf());
 

@@ -83,14 +83,14 @@ TEST_F(WayPointAiTest, ACorrectionMakesUpTheReportedGapAndReturnsToTheTypesSpeed
     twin->SendMessage("swp", Lane(300, 4, {10, 0, 0}));
     twin->SendMessage("resume");
     for (auto* h : {horse, twin}) h->SendMessage("SpeedVariation", 12.f);
-    RunTo(world.time() + 1);
+    RunTo(world.frameTime().time() + 1);
     horse->SendMessage("CheckMyWaypoint", ai->point + gap);
     EXPECT_EQ(ai->TempWaypoint, twinAi->point);
     EXPECT_FLOAT_EQ(ai->TempChngeSpped, gap > 0 ? 17 : 8);
     EXPECT_TRUE(world.RunUntil([&] { return !ai->isChangeSpeedNow; }, 60 * 6));
     EXPECT_FLOAT_EQ(ai->TempChngeSpped, 12);
     // The copy eases back to its own speed and keeps what it made up.
-    RunTo(world.time() + 50);
+    RunTo(world.frameTime().time() + 50);
     EXPECT_NEAR(ai->speed, 12, 0.1f);
     const float ahead = horse->transform().position().z - twin->transform().position().z;
     EXPECT_NEAR(ahead, gap * 4.0f, 1.5f);
@@ -124,7 +124,7 @@ TEST_F(WayPointAiTest, StopSequenceAfterTheLap) {
   auto* anim = horse->GetComponent<engine::Animator>();
   RunTo(2);
   horse->SendMessage("StopTimeBase", 140.f);
-  const double t0 = world.time();
+  const double t0 = world.frameTime().time();
   struct Step {
     double at;
     float playback, target;
@@ -162,7 +162,7 @@ TEST_F(WayPointAiTest, OnlyTheHostReportsAComputerRidersLap) {
     Start(c.tag);
     horse->SendMessage("AssignAiName", std::string("Comet4821"));
     GameManager::Instance().TimeTrailInfo = 61.5f;
-    const double t0 = world.time();
+    const double t0 = world.frameTime().time();
     RunTo(t0 + 3);
     auto* finish = Marker("finish", 0, "Finish");
     ai->OnTriggerEnter(*finish->GetComponent<engine::BoxCollider>());
@@ -176,7 +176,7 @@ TEST_F(WayPointAiTest, OnlyTheHostReportsAComputerRidersLap) {
     }
     // Race time stops with the lap.
     const float spent = ai->TimeSpend;
-    RunTo(world.time() + 1);
+    RunTo(world.frameTime().time() + 1);
     EXPECT_EQ(ai->TimeSpend, spent);
     horse->SetActive(false);
     finish->SetActive(false);
@@ -202,7 +202,7 @@ TEST_F(WayPointAiTest, TimeTrialStopAndALeftOwner) {
   left->SendMessage("resume");
   auto* finish = Marker("finish", 100, "Finish");
   leftAi->OnTriggerEnter(*finish->GetComponent<engine::BoxCollider>());
-  RunTo(world.time() + 3);
+  RunTo(world.frameTime().time() + 3);
   EXPECT_FALSE(leftAi->isComp);
   EXPECT_TRUE(leftAi->aiwen);
 }
@@ -222,7 +222,7 @@ TEST_F(WayPointAiTest, AComputerRiderRunsItsTypesSpeedAndIgnoresHurdles) {
     EXPECT_EQ(hurdle->GetComponent<racetest::HurdleEffects>()->offs, 1);
     EXPECT_TRUE(fx->heard.empty());  // no penalty, no message
     for (int s = 0; s < 8; ++s) {
-      RunTo(world.time() + 1);
+      RunTo(world.frameTime().time() + 1);
       EXPECT_FLOAT_EQ(ai->speed, base);
     }
     horse->SetActive(false);

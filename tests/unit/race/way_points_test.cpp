@@ -30,7 +30,7 @@ class WayPointsTest : public racetest::RaceTest {
     wp = horse->GetComponent<WayPoints>();
     fx = horse->GetComponent<HorseEffects>();
     lapSub = WayPoints::onOnLapComp().Subscribe([this](float t, int32_t w) {
-      if (laps.empty()) lapAt = world.time();
+      if (laps.empty()) lapAt = world.frameTime().time();
       laps.emplace_back(t, w);
     });
     horse->SendMessage("swp", Lane(n));

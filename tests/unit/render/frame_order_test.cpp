@@ -1,34 +1,34 @@
 // The renderer makes the services it reads (input, UI) on first use from inside its Draw hook; a
-// subsystem added while the world walks its subsystems must neither break that walk nor miss
+// system added while the world walks its systems must neither break that walk nor miss
 // its own hooks from the next frame on.
 #include <gtest/gtest.h>
 
-#include "engine/core/subsystem.hpp"
+#include "engine/core/system.hpp"
 #include "engine/core/world.hpp"
 
 namespace {
 
-struct Counted : engine::Subsystem {
+struct Counted : engine::System {
   int early = 0, draws = 0;
   void EarlyUpdate() override { ++early; }
   void Draw() override { ++draws; }
 };
 
-// Makes a Counted the first time it draws, and a few more subsystems besides, so the list grows
+// Makes a Counted the first time it draws, and a few more systems besides, so the list grows
 // past its capacity while it is being walked.
-struct Maker : engine::Subsystem {
+struct Maker : engine::System {
   engine::World* world = nullptr;
   void Draw() override {
-    world->Service<Counted>();
-    for (int i = 0; i < 16; ++i) world->AddSubsystem<engine::Subsystem>();
+    world->GetSystem<Counted>();
+    for (int i = 0; i < 16; ++i) world->AddSystem<engine::System>();
   }
 };
 
-TEST(FrameOrder, ASubsystemMadeDuringDrawRunsFromTheNextFrame) {
+TEST(FrameOrder, ASystemMadeDuringDrawRunsFromTheNextFrame) {
   engine::World world(engine::WorldOptions::Quiet());
-  world.AddSubsystem<Maker>().world = &world;
+  world.AddSystem<Maker>().world = &world;
   world.RunFrame();
-  auto* counted = world.GetSubsystem<Counted>();
+  auto* counted = world.FindSystem<Counted>();
   ASSERT_NE(counted, nullptr);
   world.RunFrames(2);
   EXPECT_EQ(counted->early, 2);

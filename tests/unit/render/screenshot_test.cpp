@@ -81,11 +81,11 @@ class Screenshot : public testing::Test {
     std::vector<std::string> argv = {BuildDir() + "/app/gallopra", "--screenshot", file, "--frames", "6",
                                      "--config-dir", home + "/config", "--log", home + "/gallopra.log"};
     argv.insert(argv.end(), extra.begin(), extra.end());
-    // The system's GL driver and D-Bus client keep allocations until exit, which the leak checker
-    // of a sanitizer build would report as ours; memory errors are still caught.
+    // In a sanitizer build the program checks for leaks at exit too; what system libraries keep
+    // until then is suppressed by the program itself.
     auto run = render_test::RunProgram(argv,
                                        {"DISPLAY=" + xvfb_.display(), "XDG_CACHE_HOME=" + home + "/cache",
-                                        "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"},
+                                        "ASAN_OPTIONS=abort_on_error=1"},
                                        90);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     Picture p;

@@ -22,7 +22,7 @@
 #include "engine/ui/input_field.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_system.hpp"
-#include "engine/ui/ui_test_driver.hpp"
+#include "engine/ui/ui_driver.hpp"
 #include "render/gallery/gallery_scene.hpp"
 #include "render/window_system.hpp"
 #include "xvfb_server.hpp"
@@ -87,7 +87,7 @@ class WindowTest : public testing::Test {
 
 TEST_F(WindowTest, HoveringAButtonDrawsItsHighlightedLook) {
   render::GalleryScene::Build();
-  engine::UiTestDriver ui(*world_);
+  engine::UiDriver ui(*world_);
   auto centre = ui.ScreenCenterOf("ButtonNormal");
   ASSERT_TRUE(centre);
   // Left of the label, inside the button face.
@@ -116,10 +116,10 @@ TEST_F(WindowTest, LetterboxedWindowDrawsWhereThePointerHits) {
   EXPECT_EQ(view.height, 506);
   EXPECT_EQ(view.y, (900 - 506) / 2);
   // The pointer at the red circle's centre hits the circle, and the circle is drawn there.
-  engine::UiTestDriver ui(*world_);
+  engine::UiDriver ui(*world_);
   auto centre = ui.ScreenCenterOf("circle");
   ASSERT_TRUE(centre);
-  engine::Graphic* hit = world_->Service<engine::UiSystem>().RaycastAtScreen(*centre);
+  engine::Graphic* hit = world_->GetSystem<engine::UiSystem>().RaycastAtScreen(*centre);
   ASSERT_NE(hit, nullptr);
   EXPECT_EQ(hit->gameObject().name(), "circle");
   Rgb drawn = PixelAt(p, static_cast<int>(centre->x) - view.x, static_cast<int>(centre->y) - view.y);
@@ -145,7 +145,7 @@ TEST_F(WindowTest, TheEnabledCameraWithTheHighestDepthDraws) {
 
 TEST_F(WindowTest, WindowEventsBecomeThisFramesInput) {
   render::GalleryScene::Build();
-  auto* field = engine::UiTestDriver::FindObject(*world_, "FieldFocused")->GetComponent<engine::InputField>();
+  auto* field = engine::UiDriver::FindObject(*world_, "FieldFocused")->GetComponent<engine::InputField>();
   ASSERT_TRUE(field->isFocused());
   world_->RunFrames(3);  // the X server's own first pointer events come and go
   SDL_Event text{};
@@ -161,7 +161,7 @@ TEST_F(WindowTest, WindowEventsBecomeThisFramesInput) {
   move.motion.x = 700, move.motion.y = 300;
   Push(move);
   world_->RunFrame();
-  auto& input = world_->Service<engine::InputSystem>();
+  auto& input = world_->GetSystem<engine::InputSystem>();
   EXPECT_EQ(field->text(), "Hé");
   EXPECT_TRUE(input.GetKeyDown(engine::KeyCode::Escape)) << "Escape is the back key";
   move.motion.x = 760;
@@ -222,15 +222,15 @@ TEST_F(WindowTest, SteadyTextIsLaidOutOnce) {
   uint64_t renders = text.renders();
   world_->RunFrames(3);
   EXPECT_EQ(text.renders(), renders) << "an unchanged screen must not render glyphs again";
-  engine::UiTestDriver::FindObject(*world_, "SliderValue")->GetComponent<engine::Text>()->text = "0.70";
+  engine::UiDriver::FindObject(*world_, "SliderValue")->GetComponent<engine::Text>()->text = "0.70";
   world_->RunFrames(2);
   EXPECT_EQ(text.renders(), renders + 1);
 }
 
 TEST_F(WindowTest, LongTextInAFieldStaysInsideItAndScrollsToTheCaret) {
   render::GalleryScene::Build();
-  engine::UiTestDriver ui(*world_);
-  auto* field = engine::UiTestDriver::FindObject(*world_, "FieldName")->GetComponent<engine::InputField>();
+  engine::UiDriver ui(*world_);
+  auto* field = engine::UiDriver::FindObject(*world_, "FieldName")->GetComponent<engine::InputField>();
   engine::Rect r = field->GetComponent<engine::Graphic>()->rect();  // canvas units = pixels at 1280 × 720
   int y = static_cast<int>(r.center().y);
   auto darkIn = [&](const render::Picture& p, int from, int to) {

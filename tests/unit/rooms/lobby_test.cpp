@@ -4,11 +4,11 @@
 #include "engine/platform/settings_store.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/text.hpp"
-#include "engine/ui/ui_test_driver.hpp"
+#include "engine/ui/ui_driver.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/preferences.hpp"
 #include "game/login/login_manager.hpp"
-#include "game/rooms/main_menu.hpp"
+#include "game/menus/main_menu.hpp"
 #include "game/rooms/room_layout_group.hpp"
 #include "game/rooms/room_manager.hpp"
 #include "game/rooms/select_room.hpp"
@@ -117,7 +117,7 @@ TEST_F(MatchmakingTest, ExactPassFallbackPassAndCreate) {
 // The lobby as the player uses it, in the shipped menu scene.
 class LobbyScreenTest : public roomstest::RoomsTest {
  protected:
-  engine::UiTestDriver ui{world};
+  engine::UiDriver ui{world};
 
   void SetUp() override {
     menuScene = game::BuildMainMenuScene;
@@ -125,17 +125,17 @@ class LobbyScreenTest : public roomstest::RoomsTest {
   }
   void SignIn() { game::LoginManager::OnDataHandler(Received(net::LoginSubjects::LoginSuccessAlready)); }
   engine::Text* TextOf(const char* path) {
-    auto* o = engine::UiTestDriver::FindObject(world, path);
+    auto* o = engine::UiDriver::FindObject(world, path);
     return o ? o->GetComponent<engine::Text>() : nullptr;
   }
-  bool Shown(const char* path) { return engine::UiTestDriver::FindObject(world, path) != nullptr; }
+  bool Shown(const char* path) { return engine::UiDriver::FindObject(world, path) != nullptr; }
 };
 
 TEST_F(LobbyScreenTest, MainMenuButtonsFollowSignInAndRoom) {
   Load(3);
   EXPECT_EQ(TextOf(kRoomButtonText)->text, "Rooms");
   EXPECT_EQ(TextOf(kLogoutButtonText)->text, "Login");
-  EXPECT_EQ(ui.ClickOutcome("RoomButton"), engine::UiTestDriver::Outcome::NotInteractable);
+  EXPECT_EQ(ui.ClickOutcome("RoomButton"), engine::UiDriver::Outcome::NotInteractable);
 
   SignIn();
   RoomManager::CurrentRoom() = Room{4, "500", 0, 5, 1};
@@ -173,7 +173,7 @@ TEST_F(LobbyScreenTest, TheMenuShowsASocialPlayersProfileNameAndPicture) {
     Load(3);
     world.RunFrames(2);
     EXPECT_EQ(TextOf("PlayerText")->text.rfind(std::string(c.name) + " ", 0), 0u) << TextOf("PlayerText")->text;
-    const auto& sprite = engine::UiTestDriver::FindObject(world, "Picture")->GetComponent<engine::Image>()->sprite;
+    const auto& sprite = engine::UiDriver::FindObject(world, "Picture")->GetComponent<engine::Image>()->sprite;
     EXPECT_EQ(sprite.texture ? sprite.texture->name : sprite.name, c.picture);
   }
 }
@@ -181,7 +181,7 @@ TEST_F(LobbyScreenTest, TheMenuShowsASocialPlayersProfileNameAndPicture) {
 TEST_F(LobbyScreenTest, RoomsWithoutSignInGoesToSignIn) {
   Load(3);
   // The button is not interactable then; the operation still guards itself.
-  auto* panel = engine::UiTestDriver::FindObject(world, "MainMenuPanel");
+  auto* panel = engine::UiDriver::FindObject(world, "MainMenuPanel");
   ASSERT_TRUE(panel);
   panel->GetComponent<game::MainMenu>()->Rooms();
   EXPECT_EQ(SceneAfterFrame(), "Login");
@@ -193,6 +193,7 @@ TEST_F(LobbyScreenTest, RoomFormCreatesARoomWithTheTypedName) {
   GameManager::Instance().RoomMode = 1;
   Load(3);
   ASSERT_TRUE(ui.Click("RoomButton"));
+  EXPECT_EQ(NextRequest().Tag(), S::GetOpenRooms);  // the list of the panel
   EXPECT_TRUE(Shown("OutOfRoom"));
   EXPECT_FALSE(Shown("CreatingRoom"));
   ASSERT_TRUE(ui.Click("CreateRoomButton"));
@@ -221,13 +222,14 @@ TEST_F(LobbyScreenTest, RoomPanelFollowsJoinAndLeave) {
   SignIn();
   Load(3);
   ASSERT_TRUE(ui.Click("RoomButton"));
+  EXPECT_EQ(NextRequest().Tag(), S::GetOpenRooms);  // the list of the panel
   RoomManager::IsHost() = false;
   RoomManager::CurrentRoom() = Room{4, "500", 0, 5, 2};
   RoomManager::onSuccessfulJoinRoom().Raise({});
   world.RunFrame();
   EXPECT_TRUE(Shown("InRoom"));
   EXPECT_FALSE(Shown("OutOfRoom"));
-  EXPECT_EQ(ui.ClickOutcome("StartButton"), engine::UiTestDriver::Outcome::NotInteractable);
+  EXPECT_EQ(ui.ClickOutcome("StartButton"), engine::UiDriver::Outcome::NotInteractable);
 
   RoomManager::IsHost() = true;
   world.RunFrame();
@@ -275,7 +277,7 @@ TEST_F(LobbyScreenTest, SignOutReplyLeavesTheRoomAndGoesToSignIn) {
 
   RoomManager::CurrentRoom() = Room{4, "500", 0, 5, 2};
   server.Send(net::LoginSubjects::LogoutSuccess);
-  ASSERT_TRUE(gametest::PumpUntil(world, [&] { return world.activeSceneName() == "Login"; }));
+  ASSERT_TRUE(gametest::PumpUntil(world, [&] { return world.scenes().activeName() == "Login"; }));
   EXPECT_FALSE(RoomManager::CurrentRoom());
   EXPECT_EQ(NextRequest().Tag(), S::Leave);
 }

@@ -142,8 +142,8 @@ TEST_F(RoomManagerTest, HandlerTable) {
       EXPECT_TRUE(Logged(engine::LogLevel::Warning, c.warning));
     }
     EXPECT_EQ(SceneAfterFrame(), c.scene);
-    if (world.activeSceneName() != "Login") {
-      world.LoadScene("Login");
+    if (world.scenes().activeName() != "Login") {
+      world.scenes().Load("Login");
       world.RunFrame();
     }
   }
@@ -174,7 +174,7 @@ TEST_F(RoomManagerTest, JoinSuccessFindsMeByConnectionIdAndSharesTheRecord) {
   std::string sceneDuringEvent;
   RoomManager::PlayerList heard;
   auto sub = RoomManager::onSuccessfulJoinRoom().Subscribe([&](const RoomManager::PlayerList& players) {
-    sceneDuringEvent = world.activeSceneName();
+    sceneDuringEvent = world.scenes().activeName();
     heard = players;
   });
   RoomManager::IsHost() = true;  // a new join overwrites it

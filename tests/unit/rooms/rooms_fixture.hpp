@@ -60,26 +60,26 @@ class RoomsTest : public ::testing::Test {
     auto race = [this] {
       if (raceScene) raceScene();
     };
-    world.SetBuildList({{"Splash", [] { game::CreateConnectionObject(); }},
+    world.scenes().SetBuildList({{"Splash", [] { game::CreateConnectionObject(); }},
                         {"Login", {}},
                         {"Level", {}},
                         {"MainMenu_horse", menu},
                         {"Race", race}});
-    world.LoadSceneNow(0);
-    ASSERT_TRUE(gametest::PumpUntil(world, [this] { return world.activeSceneName() == "Login"; }));
+    world.scenes().LoadNow(0);
+    ASSERT_TRUE(gametest::PumpUntil(world, [this] { return world.scenes().activeName() == "Login"; }));
     ASSERT_EQ(game::GameControl::Client()->ID(), kMyId);
   }
 
   // Loads a scene now and runs a frame, so its components have woken and started.
   void Load(int index) {
-    world.LoadScene(index);
+    world.scenes().Load(index);
     world.RunFrames(2);
   }
 
   // The scene a handler asked for, after the frame in which the load happens.
   std::string SceneAfterFrame() {
     world.RunFrame();
-    return world.activeSceneName();
+    return world.scenes().activeName();
   }
 
   // The next request the client sent.

@@ -5,7 +5,7 @@
 #include "engine/core/object_api.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
-#include "engine/ui/ui_test_driver.hpp"
+#include "engine/ui/ui_driver.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/rooms/player_listing.hpp"
 #include "game/scenes/main_menu_scene.hpp"

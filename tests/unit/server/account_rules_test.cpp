@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "server/account_rules.hpp"
+#include "server/plugins/account_rules.hpp"
 
 namespace {
 
@@ -50,6 +50,33 @@ TEST(AccountRules, ChecksNewAccounts) {
   }
   EXPECT_FALSE(AccountRules::CheckPassword(0).empty());
   EXPECT_TRUE(AccountRules::CheckPassword(8).empty());
+}
+
+TEST(AccountRules, RefusesCharactersThatHideOrReorderText) {
+  const std::vector<std::string> allowed = {
+      "Zoë", "Ærøskøbing", "Ἀθηνᾶ", "Москва", "東京", "مريم", "हिन्दी", "🐎 rider",
+  };
+  for (const auto& name : allowed) EXPECT_EQ(AccountRules::CheckCharacters(name), "") << name;
+  const std::vector<std::string> refused = {
+      "ali\u200bce",         // zero-width space
+      "ali\u200dce",         // zero-width joiner
+      "\ufeffalice",         // zero-width no-break space
+      "ali\u00adce",         // soft hyphen
+      "\u202eecila",         // right-to-left override
+      "ali\u202bce\u202c",  // embedding
+      "ali\u2067ce\u2069",  // isolate
+      "ali\u200fce",         // right-to-left mark
+      "ali\x7f", "ali\xc2\x85" "ce",  // DEL, a C1 control
+      "ali\xc0\x8a",        // an overlong newline
+      "ali\xe2\x80",        // cut short
+      "ali\xed\xa0\x80",   // a surrogate
+      "ali\xff" "ce",
+  };
+  for (const auto& name : refused) {
+    EXPECT_NE(AccountRules::CheckCharacters(name), "") << name;
+    EXPECT_NE(AccountRules::CheckNewAccount(name, "notfb", "x"), "") << name;
+    EXPECT_NE(AccountRules::CheckNewAccount("alice", "notfb", name), "") << name;
+  }
 }
 
 TEST(AccountRules, ComparesNamesLikeTheStore) {

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "server/account_store.hpp"
-#include "server/database.hpp"
+#include "server/store/account_store.hpp"
+#include "server/store/database.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "net/message_writer.hpp"
 #include "net/read_error.hpp"
 #include "net/subjects.hpp"
-#include "server/dispatcher.hpp"
+#include "server/plugins/dispatcher.hpp"
 #include "server/log.hpp"
 #include "server/session.hpp"
 #include "server/session_host.hpp"
@@ -48,6 +48,7 @@ class NullHost : public server::SessionHost {
   void OnStopped(server::Session&, const std::string&) override {}
   server::Log& SessionLog() override { return log; }
   std::chrono::milliseconds FrameTimeout() const override { return std::chrono::seconds(10); }
+  std::size_t MaxOutboundBytes() const override { return 256 * 1024; }
   server::Log log;
 };
 

@@ -28,6 +28,8 @@ TEST_F(ServerSettingsTest, ParsesTheCommandLine) {
   EXPECT_EQ(c.settings.port, 5000);
   EXPECT_EQ(c.settings.httpPort, 8080);
   EXPECT_EQ(c.settings.hashIterations, 1000u);
+  EXPECT_FALSE(c.settings.socialDirectoryOpen);  // local play unless opened
+  EXPECT_TRUE(CommandLine::Parse({"--data", dir_.string(), "--social-directory-open", "yes"}).settings.socialDirectoryOpen);
   EXPECT_EQ(CommandLine::Parse({"--help"}).action, CommandLine::Action::Help);
   EXPECT_EQ(CommandLine::Parse({"--version"}).action, CommandLine::Action::Version);
 }
@@ -35,7 +37,8 @@ TEST_F(ServerSettingsTest, ParsesTheCommandLine) {
 TEST_F(ServerSettingsTest, ExplainsBadCommandLines) {
   const std::vector<std::vector<std::string>> bad = {
       {}, {"--port", "4296"}, {"--data"}, {"--data", dir_.string(), "--port", "70000"},
-      {"--data", dir_.string(), "--frobnicate"}, {"--data", dir_.string(), "--hash-iterations", "0"}};
+      {"--data", dir_.string(), "--frobnicate"}, {"--data", dir_.string(), "--hash-iterations", "0"},
+      {"--data", dir_.string(), "--social-directory-open", "maybe"}};
   for (const auto& args : bad) {
     const auto c = CommandLine::Parse(args);
     EXPECT_EQ(c.action, CommandLine::Action::Error);
@@ -66,6 +69,31 @@ TEST_F(ServerSettingsTest, TheWrittenTemplateParses) {
   s.WriteConfigTemplate();
   EXPECT_TRUE(s.LoadConfigFile().empty());
   EXPECT_TRUE(fs::exists(dir_ / "server.conf"));
+}
+
+}  // namespace
+
+namespace {
+
+// The connection limit follows the descriptors a process may open, less a reserve, and never
+// goes above what they or connection ids allow.
+TEST(ServerSettingsLimits, TheConnectionLimitFollowsTheDescriptorLimit) {
+  struct Case {
+    int setting;
+    std::uint64_t descriptors;
+    int expected;
+  };
+  for (const Case& c : {Case{0, 1024, 768}, Case{0, 1u << 20, 65535}, Case{0, 100, 16}, Case{5000, 1024, 768},
+                        Case{500, 1024, 500}}) {
+    server::ServerSettings s;
+    s.maxConnections = c.setting;
+    EXPECT_EQ(s.EffectiveMaxConnections(c.descriptors), c.expected) << c.setting << " / " << c.descriptors;
+  }
+  server::ServerSettings s;
+  EXPECT_EQ(s.Set("max_outbound_kib", "64"), "");
+  EXPECT_EQ(s.maxOutboundBytes, 64u * 1024);
+  EXPECT_NE(s.Set("max_outbound_kib", "8"), "");
+  EXPECT_NE(s.Set("max_unsigned_per_address", "0"), "");
 }
 
 }  // namespace

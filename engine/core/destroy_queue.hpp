@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/ref.hpp"
+
+namespace engine {
+
+class Component;
+class GameObject;
+class World;
+
+// Destroying objects and components: a destroy asked for in a frame takes effect at the end of the
+// frame (OnDisable, then OnDestroy, children before their parent); one asked for outside a frame
+// at once; one with a delay once that much game time has passed.
+class DestroyQueue {
+ public:
+  explicit DestroyQueue(World& world) : world_(world) {}
+  DestroyQueue(const DestroyQueue&) = delete;
+  DestroyQueue& operator=(const DestroyQueue&) = delete;
+
+  void Destroy(GameObject* object, float delay = 0);
+  void Destroy(Component* component);
+  // Queues an object with its children (a scene load clears the scene this way).
+  void Enqueue(GameObject& object);
+  // Destroys what is queued and what has come due, and what their OnDestroy handlers queue.
+  void Flush();
+  // Marks an object and its children as going; they no longer take part in the frame.
+  void Mark(GameObject& object);
+  // Destroys an object and its children now.
+  void DestroyNow(GameObject& object);
+
+ private:
+  struct Delayed {
+    GameObject* object;
+    std::shared_ptr<const Liveness> life;  // the object may be gone, and freed, by the time it is due
+    double due;
+  };
+  void DestroyComponentNow(Component& c);
+
+  World& world_;
+  std::vector<GameObject*> objects_;
+  std::vector<Component*> components_;
+  std::vector<Delayed> delayed_;
+};
+
+}  // namespace engine

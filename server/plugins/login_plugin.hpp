@@ -1,0 +1,45 @@
+#pragma once
+#include <string>
+
+#include "net/failure_codes.hpp"
+#include "net/tags.hpp"
+#include "server/log.hpp"
+#include "server/plugins/login_throttle.hpp"
+#include "server/plugins/plugin.hpp"
+#include "server/server_context.hpp"
+
+namespace server {
+
+using net::AddUserFailedCodes;
+using net::LoginFailedCodes;
+
+// The login plug-in (tags 0-255): accounts, sign-in and sign-out, and the purse.
+//
+// Passwords arrive RSA-OAEP encrypted; they are decrypted and hashed on the worker pool and only
+// the salted hash is stored. A ciphertext that does not decrypt is answered exactly like a wrong
+// password, and an unknown name costs the same hash as a known one.
+class LoginPlugin : public Plugin {
+ public:
+  explicit LoginPlugin(ServerContext& context);
+
+  std::uint8_t Number() const override { return net::Tags::Login; }
+  std::string_view Name() const override { return "login"; }
+  bool MayLogPayload() const override { return false; }  // payloads carry encrypted passwords
+  asio::awaitable<void> Handle(Session& session, const net::Message& message) override;
+
+ private:
+  asio::awaitable<void> LoginUser(Session& session, const net::Message& message);
+  asio::awaitable<void> AddUser(Session& session, const net::Message& message);
+  void LogoutUser(Session& session);
+  asio::awaitable<void> UpdateCash(Session& session, const net::Message& message);
+  std::int64_t StartingCash(AccountKind kind) const;
+  // A line caused by what the client sent, within that client's budget of lines.
+  void Note(const Session& session, Log::Level level, const std::string& text);
+
+  ServerContext& context_;
+  LoginThrottle throttle_;
+  // Verified against when the name is unknown, so both cases take the same time.
+  std::string dummyHash_;
+};
+
+}  // namespace server

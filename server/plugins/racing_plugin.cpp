@@ -1,0 +1,337 @@
+#include "server/plugins/racing_plugin.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "net/message_reader.hpp"
+#include "net/message_writer.hpp"
+#include "net/racing_subjects.hpp"
+#include "net/read_error.hpp"
+#include "server/log.hpp"
+#include "server/plugins/room_plugin.hpp"
+#include "server/server_settings.hpp"
+#include "server/session.hpp"
+#include "server/session_registry.hpp"
+
+namespace server {
+namespace {
+
+using net::RacingSubjects;
+
+// Computer riders are called by one of these and four digits; the result board shows the name
+// without the digits.
+constexpr const char* RiderNames[] = {"Comet",  "Blaze",   "Storm", "Arrow",  "Shadow", "Spirit",
+                                      "Dancer", "Thunder", "Flash", "Mirage", "Tempest", "Falcon"};
+
+// A payload that parses but carries a value no client sends.
+class BadPayload : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A peer's text as it goes into the log: quoted, at most 32 bytes, control characters as '?'.
+std::string Shown(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text.substr(0, 32)) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+  return out + (text.size() > 32 ? "...\"" : "\"");
+}
+
+std::string Client(const Session& session) { return "client " + std::to_string(session.Id()); }
+
+// Whole-payload parsing: a payload with bytes left over is as malformed as one that ends early.
+void ExpectEnd(const net::MessageReader& reader) {
+  if (reader.Remaining() != 0) throw BadPayload(std::to_string(reader.Remaining()) + " bytes after the last field");
+}
+
+bool ValidRankFigures(const net::Rank& rank) {
+  return std::isfinite(rank.TrackTimeSpend) && rank.TrackTimeSpend >= 0 && std::isfinite(rank.DeltaTimeSpend) &&
+         rank.DeltaTimeSpend >= 0 && (rank.WayPointCross == net::Rank::FinishedWayPoint || rank.WayPointCross >= 0);
+}
+
+// Nothing has changed when a payload is refused: every request is parsed whole before it acts.
+void Refuse(Log& log, const Session& session, const net::Message& message, const char* why) {
+  log.Warning("malformed racing message (tag " + std::to_string(message.Tag()) + ", " +
+              std::to_string(message.DataLength()) + " bytes) from " + Client(session) + " refused: " + why);
+}
+
+}  // namespace
+
+RacingPlugin::RacingPlugin(ServerContext& context, RoomPlugin& rooms)
+    : context_(context), rooms_(rooms), random_(std::random_device{}()) {
+  rooms_.SetMemberLeftListener([this](std::uint16_t roomId) { OnMemberLeft(roomId); });
+}
+
+RacingPlugin::~RacingPlugin() { rooms_.SetMemberLeftListener({}); }
+
+asio::awaitable<void> RacingPlugin::Handle(Session& session, const net::Message& message) {
+  try {
+    switch (message.Tag()) {
+      case RacingSubjects::SpeedFactor:
+      case RacingSubjects::Jump:
+      case RacingSubjects::HitHurdle:
+      case RacingSubjects::myWaypointNo: Relay(session, message); break;
+      case RacingSubjects::AiGenrate: AddComputerRiders(session, message); break;
+      case RacingSubjects::StartRace: StartRace(session, message); break;
+      case RacingSubjects::RankPlayer: RankPlayer(session, message); break;
+      case RacingSubjects::ReqResult: ReqResult(session, message); break;
+      default:
+        context_.log.Debug(Client(session) + " sent racing tag " + std::to_string(message.Tag()) +
+                           ", which has no meaning here; ignored");
+        break;
+    }
+  } catch (const net::ReadError& e) {
+    Refuse(context_.log, session, message, e.what());
+  } catch (const BadPayload& e) {
+    Refuse(context_.log, session, message, e.what());
+  }
+  co_return;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Movements
+
+void RacingPlugin::Relay(Session& session, const net::Message& message) {
+  auto reader = message.GetReader();
+  const std::uint16_t roomId = reader.ReadUInt16();
+  net::MessageWriter w;
+  w.WriteUInt16(session.Id());
+  switch (message.Tag()) {
+    case RacingSubjects::SpeedFactor: {
+      const float angle = reader.ReadSingle();
+      if (!std::isfinite(angle)) throw BadPayload("the needle angle is not a finite number");
+      w.WriteSingle(angle);
+      break;
+    }
+    case RacingSubjects::myWaypointNo: {
+      const std::int32_t waypoint = reader.ReadInt32();
+      if (waypoint < 0) throw BadPayload("a negative waypoint index");
+      w.WriteInt32(waypoint);
+      break;
+    }
+    default: break;  // Jump and HitHurdle carry only the room
+  }
+  ExpectEnd(reader);
+  if (!MemberRoom(session, roomId, "relay")) return;
+  SendToRoom(roomId, message.Tag(), w);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The host's requests
+
+void RacingPlugin::AddComputerRiders(Session& session, const net::Message& message) {
+  auto reader = message.GetReader();
+  const std::uint16_t roomId = reader.ReadUInt16();
+  ExpectEnd(reader);
+  if (!IsHost(session, roomId)) {
+    context_.log.Warning("AiGenrate for room " + std::to_string(roomId) + " from " + Client(session) +
+                         " refused: only the host of that room asks for computer riders");
+    return;
+  }
+  Race& race = RaceOf(roomId);
+  if (race.ridersAdded || race.started) {
+    context_.log.Warning("AiGenrate for room " + std::to_string(roomId) + " from " + Client(session) +
+                         " refused: its computer riders were already asked for or its race has started");
+    return;
+  }
+  race.ridersAdded = true;
+  rooms_.CloseToJoins(roomId);
+  const std::size_t members = rooms_.MemberIds(roomId).size();
+  std::vector<net::MessageWriter> riders;
+  std::uniform_int_distribution<std::int32_t> type(0, TypeCount - 1);
+  while (members + race.computerRiders.size() < FieldSize) {
+    race.computerRiders.push_back(ComputerRiderName(race));
+    riders.emplace_back().WriteString(race.computerRiders.back()).WriteInt32(type(random_));
+  }
+  context_.log.Info("room " + std::to_string(roomId) + " gets " + std::to_string(riders.size()) +
+                    " computer riders beside " + std::to_string(members) + " members; it takes no more joins");
+  // `race` may go while sending (a send may end a session and with it the room).
+  for (const auto& w : riders) SendToRoom(roomId, RacingSubjects::AiGenrate, w);
+}
+
+void RacingPlugin::StartRace(Session& session, const net::Message& message) {
+  auto reader = message.GetReader();
+  const std::uint16_t roomId = reader.ReadUInt16();
+  ExpectEnd(reader);
+  if (!IsHost(session, roomId)) {
+    context_.log.Warning("StartRace for room " + std::to_string(roomId) + " from " + Client(session) +
+                         " refused: only the host of that room starts its race");
+    return;
+  }
+  Race& race = RaceOf(roomId);
+  if (race.started) {
+    context_.log.Warning("StartRace for room " + std::to_string(roomId) + " from " + Client(session) +
+                         " refused: its race has already started");
+    return;
+  }
+  race.started = true;
+  rooms_.MarkRaceStarted(roomId);
+  const RoomPlugin::Room* room = rooms_.FindRoom(roomId);
+  const bool timeTrial = room && room->mode == 1;
+  race.timeout = std::make_unique<asio::steady_timer>(context_.io);
+  race.timeout->expires_after(timeTrial ? context_.settings.timeTrialRaceTimeout : context_.settings.raceTimeout);
+  race.timeout->async_wait([this, roomId, serial = race.serial](const std::error_code& ec) {
+    if (!ec) OnTimeout(roomId, serial);
+  });
+  context_.log.Info("the race of room " + std::to_string(roomId) + " starts");
+  SendToRoom(roomId, RacingSubjects::StartRace, net::MessageWriter{});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Results
+
+void RacingPlugin::RankPlayer(Session& session, const net::Message& message) {
+  auto reader = message.GetReader();
+  const std::uint16_t roomId = reader.ReadUInt16();
+  net::Rank rank = net::ReadRank(reader);
+  ExpectEnd(reader);
+  if (!ValidRankFigures(rank)) {
+    throw BadPayload("a rank with a negative or non-finite time, or a waypoint below -10");
+  }
+  if (!MemberRoom(session, roomId, "RankPlayer")) return;
+  auto it = races_.find(roomId);
+  if (it == races_.end() || !it->second.started) {
+    context_.log.Warning("RankPlayer for room " + std::to_string(roomId) + " from " + Client(session) +
+                         " refused: its race has not started");
+    return;
+  }
+  Race& race = it->second;
+  const std::string refused = "RankPlayer for room " + std::to_string(roomId) + " from " + Client(session) + " refused: ";
+  if (rank.Id == net::Rank::ComputerRiderId) {
+    if (!IsHost(session, roomId)) {
+      context_.log.Warning(refused + "only the host reports computer riders");
+      return;
+    }
+    const bool known = std::find(race.computerRiders.begin(), race.computerRiders.end(), rank.Name) != race.computerRiders.end();
+    if (!known) {
+      context_.log.Warning(refused + Shown(rank.Name) + " is none of its computer riders");
+      return;
+    }
+    if (std::find(race.rankedRiders.begin(), race.rankedRiders.end(), rank.Name) != race.rankedRiders.end()) {
+      context_.log.Warning(refused + Shown(rank.Name) + " already has a rank");
+      return;
+    }
+    rank.DbId = "Ai";
+    rank.FbId = "notfb";
+    race.rankedRiders.push_back(rank.Name);
+  } else {
+    const SignedInAccount& account = *session.Account();  // members are signed in
+    if (rank.Id != std::to_string(session.Id()) || rank.DbId != std::to_string(account.id)) {
+      context_.log.Warning(refused + "a member reports only its own rank (it named id " + Shown(rank.Id) + ", account " +
+                           Shown(rank.DbId) + ")");
+      return;
+    }
+    if (std::find(race.rankedMembers.begin(), race.rankedMembers.end(), session.Id()) != race.rankedMembers.end()) {
+      context_.log.Warning(refused + "its rank is already in");
+      return;
+    }
+    rank.Name = account.userName;
+    rank.FbId = account.fbId.empty() ? "notfb" : account.fbId;
+    race.rankedMembers.push_back(session.Id());
+  }
+  race.ranks.push_back(std::move(rank));
+  UpdateFinal(roomId, race);
+  SendListToRoom(roomId);
+}
+
+void RacingPlugin::ReqResult(Session& session, const net::Message& message) {
+  auto reader = message.GetReader();
+  const std::uint16_t roomId = reader.ReadUInt16();
+  ExpectEnd(reader);
+  if (!MemberRoom(session, roomId, "ReqResult")) return;
+  net::MessageWriter w;
+  WriteList(w, RaceOf(roomId));
+  session.Send(RacingSubjects::RankPlayer, w);
+}
+
+void RacingPlugin::UpdateFinal(std::uint16_t roomId, Race& race) {
+  if (race.final || !race.started) return;
+  if (race.rankedRiders.size() < race.computerRiders.size()) return;
+  for (std::uint16_t id : rooms_.MemberIds(roomId)) {
+    if (std::find(race.rankedMembers.begin(), race.rankedMembers.end(), id) == race.rankedMembers.end()) return;
+  }
+  race.final = true;
+  if (race.timeout) race.timeout->cancel();
+  context_.log.Info("the results of room " + std::to_string(roomId) + " are final: every rider is in");
+}
+
+void RacingPlugin::OnMemberLeft(std::uint16_t roomId) {
+  auto it = races_.find(roomId);
+  if (it == races_.end()) return;
+  if (!rooms_.FindRoom(roomId)) {
+    races_.erase(it);  // the room ended with its last member
+    return;
+  }
+  Race& race = it->second;
+  if (race.final) return;
+  UpdateFinal(roomId, race);
+  if (race.final) SendListToRoom(roomId);
+}
+
+void RacingPlugin::OnTimeout(std::uint16_t roomId, std::uint64_t serial) {
+  auto it = races_.find(roomId);
+  if (it == races_.end() || it->second.serial != serial || it->second.final) return;
+  it->second.final = true;
+  context_.log.Info("the results of room " + std::to_string(roomId) + " are final: the race's time is up with " +
+                    std::to_string(it->second.ranks.size()) + " riders in");
+  SendListToRoom(roomId);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+
+std::uint16_t RacingPlugin::MemberRoom(const Session& session, std::uint16_t roomId, const char* what) const {
+  const RoomPlugin::Room* room = rooms_.RoomOf(session.Id());
+  if (!room || room->id != roomId || roomId == 0) {
+    context_.log.Debug(std::string(what) + " for room " + std::to_string(roomId) + " from " + Client(session) +
+                       ", which is not a member of it; dropped");
+    return 0;
+  }
+  return roomId;
+}
+
+bool RacingPlugin::IsHost(const Session& session, std::uint16_t roomId) const {
+  const RoomPlugin::Room* room = rooms_.RoomOf(session.Id());
+  return room && room->id == roomId && room->hostId == session.Id();
+}
+
+RacingPlugin::Race& RacingPlugin::RaceOf(std::uint16_t roomId) {
+  auto [it, added] = races_.try_emplace(roomId);
+  if (added) it->second.serial = nextSerial_++;
+  return it->second;
+}
+
+std::string RacingPlugin::ComputerRiderName(const Race& race) {
+  std::vector<std::string> free;
+  for (const char* base : RiderNames) {
+    const bool used = std::any_of(race.computerRiders.begin(), race.computerRiders.end(),
+                                  [base](const std::string& n) { return n.starts_with(base); });
+    if (!used) free.emplace_back(base);
+  }
+  std::uniform_int_distribution<std::size_t> pick(0, free.size() - 1);
+  std::uniform_int_distribution<int> digits(0, 9999);
+  std::string number = std::to_string(digits(random_));
+  number.insert(0, 4 - number.size(), '0');
+  return free[pick(random_)] + number;
+}
+
+void RacingPlugin::WriteList(net::MessageWriter& w, const Race& race) const {
+  w.WriteBool(race.final);
+  for (const net::Rank& rank : race.ranks) net::WriteRank(w, rank);
+}
+
+void RacingPlugin::SendToRoom(std::uint16_t roomId, std::uint16_t tag, const net::MessageWriter& writer) {
+  for (std::uint16_t id : rooms_.MemberIds(roomId)) {
+    if (auto s = context_.sessions.Find(id)) s->Send(tag, writer);
+  }
+}
+
+void RacingPlugin::SendListToRoom(std::uint16_t roomId) {
+  auto it = races_.find(roomId);
+  if (it == races_.end()) return;
+  net::MessageWriter w;
+  WriteList(w, it->second);
+  SendToRoom(roomId, net::RacingSubjects::RankPlayer, w);
+}
+
+}  // namespace server

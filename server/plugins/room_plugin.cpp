@@ -1,0 +1,389 @@
+#include "server/plugins/room_plugin.hpp"
+
+#include <algorithm>
+
+#include "net/framing.hpp"
+#include "net/message_writer.hpp"
+#include "net/read_error.hpp"
+#include "net/room_record.hpp"
+#include "net/room_subjects.hpp"
+#include "server/log.hpp"
+#include "server/session.hpp"
+#include "server/session_registry.hpp"
+
+namespace server {
+namespace {
+
+using net::RoomSubjects;
+
+void SendCode(Session& session, std::uint16_t tag, std::uint8_t code) {
+  const std::uint8_t payload[1] = {code};
+  session.Send(tag, payload);
+}
+
+std::string Client(const Session& session) { return "client " + std::to_string(session.Id()); }
+
+// Bytes of a room record on the wire (the name travels as UTF-16).
+std::size_t RoomRecordSize(const RoomPlugin::Room& room) {
+  std::size_t units = 0;
+  for (unsigned char c : room.name) {
+    if ((c & 0xC0) != 0x80) ++units;    // a code point starts here
+    if ((c & 0xF8) == 0xF0) ++units;    // four-byte sequences need a surrogate pair
+  }
+  return 2 + 4 + 2 * units + 3;
+}
+
+}  // namespace
+
+RoomPlugin::RoomPlugin(ServerContext& context) : context_(context) {}
+
+asio::awaitable<void> RoomPlugin::Handle(Session& session, const net::Message& message) {
+  switch (message.Tag()) {
+    case RoomSubjects::Create: Create(session, message); break;
+    case RoomSubjects::Join: Join(session, message); break;
+    case RoomSubjects::Leave: Leave(session); break;
+    case RoomSubjects::GetOpenRooms: GetOpenRooms(session); break;
+    case RoomSubjects::StartGame: StartGame(session, message); break;
+    case RoomSubjects::PingSend: PingSend(session, message); break;
+    case RoomSubjects::KickPlayer: KickPlayer(session, message); break;
+    default:
+      context_.log.Debug(Client(session) + " sent room tag " + std::to_string(message.Tag()) +
+                         ", which only the server sends; ignored");
+      break;
+  }
+  co_return;
+}
+
+void RoomPlugin::OnSignedOut(Session& session, const SignedInAccount&) { RemoveMember(session.Id(), "signed out"); }
+
+void RoomPlugin::OnSessionClosed(Session& session) { RemoveMember(session.Id(), "disconnected"); }
+
+// ---------------------------------------------------------------------------------------------
+// Requests
+
+void RoomPlugin::Create(Session& session, const net::Message& message) {
+  if (!session.Account()) {
+    SendCode(session, RoomSubjects::CreateFailed, RoomFailedCodes::NotSignedIn);
+    return;
+  }
+  std::string name;
+  bool visible = true;
+  std::int32_t selType = 0;
+  std::uint8_t mode = 0;
+  try {
+    auto reader = message.GetReader();
+    name = reader.ReadString();
+    visible = reader.ReadBool();
+    selType = reader.ReadInt32();
+    mode = reader.ReadByte();
+  } catch (const net::ReadError& e) {
+    context_.log.Limited(session.Id(), Log::Level::Warning, "malformed Create from " + Client(session) + ": " + e.what());
+    SendCode(session, RoomSubjects::CreateFailed, RoomFailedCodes::Malformed);
+    return;
+  }
+  if (!ValidName(name) || mode >= ModeCount) {
+    context_.log.Limited(session.Id(), Log::Level::Warning, "Create from " + Client(session) + " refused: a room name of 1 to " +
+                         std::to_string(MaxNameLength) + " printable characters and a mode below " +
+                         std::to_string(ModeCount) + " are needed");
+    SendCode(session, RoomSubjects::CreateFailed, RoomFailedCodes::Malformed);
+    return;
+  }
+  if (roomOfMember_.contains(session.Id())) {
+    SendCode(session, RoomSubjects::CreateFailed, RoomFailedCodes::AlreadyInRoom);
+    return;
+  }
+  const auto id = AllocateRoomId();
+  if (!id) {
+    context_.log.Error("Create from " + Client(session) + " refused: every room id is in use");
+    SendCode(session, RoomSubjects::CreateFailed, RoomFailedCodes::Malformed);
+    return;
+  }
+
+  Room room;
+  room.id = *id;
+  room.name = std::move(name);
+  room.mode = mode;
+  room.visible = visible;
+  room.hostId = session.Id();
+  room.members.push_back(
+      Member{session.Id(), session.Account()->displayName, std::to_string(session.Account()->id), selType, 0});
+  const std::uint64_t order = nextOrder_++;
+  orderOf_[room.id] = order;
+  roomOfMember_[session.Id()] = room.id;
+  const Room& made = rooms_.emplace(order, std::move(room)).first->second;
+
+  // Everything from the room is read before the send.
+  net::MessageWriter w;
+  WriteRoom(w, made);
+  WritePlayer(w, made, made.members.front());
+  context_.log.Info(Client(session) + " created room " + std::to_string(made.id) + " \"" + made.name + "\" (mode " +
+                    std::to_string(made.mode) + ")");
+  session.Send(RoomSubjects::CreateSuccess, w);
+}
+
+void RoomPlugin::Join(Session& session, const net::Message& message) {
+  if (!session.Account()) {
+    SendCode(session, RoomSubjects::JoinFailed, RoomFailedCodes::NotSignedIn);
+    return;
+  }
+  std::uint16_t roomId = 0;
+  std::int32_t selType = 0;
+  try {
+    auto reader = message.GetReader();
+    roomId = reader.ReadUInt16();
+    selType = reader.ReadInt32();
+  } catch (const net::ReadError& e) {
+    context_.log.Limited(session.Id(), Log::Level::Warning, "malformed Join from " + Client(session) + ": " + e.what());
+    SendCode(session, RoomSubjects::JoinFailed, RoomFailedCodes::Malformed);
+    return;
+  }
+  if (roomOfMember_.contains(session.Id())) {
+    SendCode(session, RoomSubjects::JoinFailed, RoomFailedCodes::AlreadyInRoom);
+    return;
+  }
+  Room* room = MutableRoom(roomId);
+  if (!room || room->raceStarted || room->closed || room->members.size() >= Capacity) {
+    context_.log.Info(Client(session) + " could not join room " + std::to_string(roomId) + ": " +
+                      (!room                ? "it does not exist"
+                       : room->raceStarted ? "its race has started"
+                       : room->closed      ? "its field is complete"
+                                           : "it is full"));
+    SendCode(session, RoomSubjects::JoinFailed, RoomFailedCodes::RoomGone);
+    return;
+  }
+
+  std::int32_t slot = 0;
+  while (std::any_of(room->members.begin(), room->members.end(), [slot](const Member& m) { return m.posi == slot; }))
+    ++slot;
+  room->members.push_back(
+      Member{session.Id(), session.Account()->displayName, std::to_string(session.Account()->id), selType, slot});
+  roomOfMember_[session.Id()] = room->id;
+
+  // Both messages are written before anything is sent.
+  net::MessageWriter all;
+  WriteRoom(all, *room);
+  for (const Member& m : room->members) WritePlayer(all, *room, m);
+  net::MessageWriter one;
+  WritePlayer(one, *room, room->members.back());
+  const auto others = OthersIn(*room, session.Id());
+  context_.log.Info(Client(session) + " joined room " + std::to_string(room->id) + " on slot " + std::to_string(slot));
+
+  session.Send(RoomSubjects::JoinSuccess, all);
+  for (const auto& other : others) other->Send(RoomSubjects::PlayerJoined, one);
+}
+
+void RoomPlugin::Leave(Session& session) {
+  if (!roomOfMember_.contains(session.Id())) {
+    // Leaving is idempotent for a signed-in player (one dropped from its room still gets back to the
+    // menu); after a sign-out the client is already on its way to sign-in and must not be sent
+    // elsewhere.
+    if (session.Account()) session.Send(RoomSubjects::LeaveSuccess);
+    return;
+  }
+  RemoveMember(session.Id(), "left");
+  session.Send(RoomSubjects::LeaveSuccess);
+}
+
+void RoomPlugin::GetOpenRooms(Session& session) {
+  if (!session.Account()) {
+    session.Send(RoomSubjects::GetOpenRoomsFailed);
+    return;
+  }
+  // Oldest rooms first; the list stops where one more room would not fit into a message.
+  net::MessageWriter w;
+  std::size_t bytes = 0;
+  for (const auto& [order, room] : rooms_) {
+    if (!room.visible || room.raceStarted || room.closed || room.members.size() >= Capacity) continue;
+    const std::size_t size = RoomRecordSize(room);
+    if (bytes + size > net::Framing::MaxPayload) break;
+    WriteRoom(w, room);
+    bytes += size;
+  }
+  session.Send(RoomSubjects::GetOpenRooms, w);
+}
+
+void RoomPlugin::StartGame(Session& session, const net::Message& message) {
+  if (!session.Account()) {
+    SendCode(session, RoomSubjects::StartGameFailed, RoomFailedCodes::NotSignedIn);
+    return;
+  }
+  std::uint16_t roomId = 0;
+  try {
+    auto reader = message.GetReader();
+    roomId = reader.ReadUInt16();
+  } catch (const net::ReadError& e) {
+    context_.log.Limited(session.Id(), Log::Level::Warning, "malformed StartGame from " + Client(session) + ": " + e.what());
+    SendCode(session, RoomSubjects::StartGameFailed, RoomFailedCodes::Malformed);
+    return;
+  }
+  Room* room = MutableRoomOf(session.Id());
+  if (!room || room->id != roomId || room->hostId != session.Id()) {
+    context_.log.Info("StartGame for room " + std::to_string(roomId) + " from " + Client(session) +
+                      " refused: not the host of that room");
+    SendCode(session, RoomSubjects::StartGameFailed, RoomFailedCodes::NotHost);
+    return;
+  }
+  room->opened = true;
+  session.Send(RoomSubjects::StartGameSuccess);
+}
+
+void RoomPlugin::PingSend(Session& session, const net::Message& message) {
+  std::uint16_t roomId = 0;
+  try {
+    auto reader = message.GetReader();
+    roomId = reader.ReadUInt16();
+  } catch (const net::ReadError& e) {
+    context_.log.Limited(session.Id(), Log::Level::Warning, "malformed PingSend from " + Client(session) + ": " + e.what());
+    return;
+  }
+  const Room* room = RoomOf(session.Id());
+  if (!room || room->id != roomId) {
+    context_.log.Debug("PingSend for room " + std::to_string(roomId) + " from " + Client(session) +
+                       ", which is not in it; dropped");
+    return;
+  }
+  net::MessageWriter w;
+  w.WriteUInt16(session.Id());
+  SendToOthers(*room, session.Id(), RoomSubjects::PingSend, w);
+}
+
+void RoomPlugin::KickPlayer(Session& session, const net::Message& message) {
+  std::uint16_t roomId = 0;
+  std::uint32_t target = 0;
+  try {
+    auto reader = message.GetReader();
+    roomId = reader.ReadUInt16();
+    target = reader.ReadUInt32();
+  } catch (const net::ReadError& e) {
+    context_.log.Limited(session.Id(), Log::Level::Warning, "malformed KickPlayer from " + Client(session) + ": " + e.what());
+    return;
+  }
+  const Room* room = RoomOf(session.Id());
+  const bool targetIsMember =
+      room && std::any_of(room->members.begin(), room->members.end(), [target](const Member& m) { return m.id == target; });
+  if (!room || room->id != roomId || !targetIsMember || target == session.Id()) {
+    context_.log.Info("KickPlayer of " + std::to_string(target) + " in room " + std::to_string(roomId) + " from " +
+                      Client(session) + " refused: both must be other members of that room");
+    return;
+  }
+  context_.log.Info(Client(session) + " reported member " + std::to_string(target) + " of room " +
+                    std::to_string(roomId) + " as silent");
+  RemoveMember(static_cast<std::uint16_t>(target), "dropped as silent");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rooms
+
+const RoomPlugin::Room* RoomPlugin::RoomOf(std::uint16_t connectionId) const {
+  auto it = roomOfMember_.find(connectionId);
+  return it == roomOfMember_.end() ? nullptr : FindRoom(it->second);
+}
+
+const RoomPlugin::Room* RoomPlugin::FindRoom(std::uint16_t roomId) const {
+  auto it = orderOf_.find(roomId);
+  if (it == orderOf_.end()) return nullptr;
+  auto room = rooms_.find(it->second);
+  return room == rooms_.end() ? nullptr : &room->second;
+}
+
+RoomPlugin::Room* RoomPlugin::MutableRoomOf(std::uint16_t connectionId) { return const_cast<Room*>(RoomOf(connectionId)); }
+
+RoomPlugin::Room* RoomPlugin::MutableRoom(std::uint16_t roomId) { return const_cast<Room*>(FindRoom(roomId)); }
+
+void RoomPlugin::MarkRaceStarted(std::uint16_t roomId) {
+  if (Room* room = MutableRoom(roomId)) room->raceStarted = true;
+}
+
+void RoomPlugin::CloseToJoins(std::uint16_t roomId) {
+  if (Room* room = MutableRoom(roomId)) room->closed = true;
+}
+
+std::vector<std::uint16_t> RoomPlugin::MemberIds(std::uint16_t roomId) const {
+  std::vector<std::uint16_t> ids;
+  if (const Room* room = FindRoom(roomId)) {
+    for (const Member& m : room->members) ids.push_back(m.id);
+  }
+  return ids;
+}
+
+std::optional<std::uint16_t> RoomPlugin::AllocateRoomId() {
+  for (int tries = 0; tries < 65535; ++tries) {
+    const std::uint16_t id = nextRoomId_;
+    nextRoomId_ = nextRoomId_ == 65535 ? 1 : static_cast<std::uint16_t>(nextRoomId_ + 1);
+    if (!orderOf_.contains(id)) return id;
+  }
+  return std::nullopt;
+}
+
+void RoomPlugin::RemoveMember(std::uint16_t connectionId, const char* why) {
+  auto where = roomOfMember_.find(connectionId);
+  if (where == roomOfMember_.end()) return;
+  const std::uint16_t roomId = where->second;
+  roomOfMember_.erase(where);
+  Room* room = MutableRoom(roomId);
+  if (!room) return;
+  auto it = std::find_if(room->members.begin(), room->members.end(),
+                         [connectionId](const Member& m) { return m.id == connectionId; });
+  if (it == room->members.end()) return;
+  const std::string name = it->name;
+  room->members.erase(it);
+  context_.log.Info("client " + std::to_string(connectionId) + " left room " + std::to_string(roomId) + " (" + why + ")");
+
+  if (room->members.empty()) {
+    rooms_.erase(orderOf_[roomId]);
+    orderOf_.erase(roomId);
+    if (memberLeft_) memberLeft_(roomId);
+    return;
+  }
+  if (room->hostId == connectionId) {
+    room->hostId = room->members.front().id;
+    context_.log.Info("client " + std::to_string(room->hostId) + " is now the host of room " + std::to_string(roomId));
+  }
+  net::MessageWriter w;
+  w.WriteUInt16(connectionId).WriteUInt32(room->hostId).WriteString(name);
+  SendToOthers(*room, connectionId, RoomSubjects::PlayerLeft, w);
+  if (memberLeft_) memberLeft_(roomId);
+}
+
+std::vector<std::shared_ptr<Session>> RoomPlugin::OthersIn(const Room& room, std::uint16_t except) const {
+  std::vector<std::shared_ptr<Session>> others;
+  others.reserve(room.members.size());
+  for (const Member& m : room.members) {
+    if (m.id == except) continue;
+    if (auto s = context_.sessions.Find(m.id)) others.push_back(std::move(s));
+  }
+  return others;
+}
+
+void RoomPlugin::SendToOthers(const Room& room, std::uint16_t except, std::uint16_t tag, const net::MessageWriter& writer) {
+  // The members are copied first: the room is not touched while sending.
+  for (const auto& other : OthersIn(room, except)) other->Send(tag, writer);
+}
+
+void RoomPlugin::WriteRoom(net::MessageWriter& w, const Room& room) {
+  net::WriteRoom(w, {.Id = room.id,
+                     .Name = room.name,
+                     .Mode = room.mode,
+                     .MaxPlayers = Capacity,
+                     .CurrentPlayers = static_cast<std::uint8_t>(room.members.size())});
+}
+
+void RoomPlugin::WritePlayer(net::MessageWriter& w, const Room& room, const Member& member) {
+  net::WritePlayer(w, {.Id = member.id,
+                       .Name = member.name,
+                       .IsHost = member.id == room.hostId,
+                       .posi = member.posi,
+                       .TypeNo = member.typeNo,
+                       .DbRegId = member.dbRegId});
+}
+
+bool RoomPlugin::ValidName(const std::string& name) {
+  std::size_t characters = 0;
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7F) return false;
+    if ((c & 0xC0) != 0x80) ++characters;
+  }
+  return characters > 0 && characters <= MaxNameLength;
+}
+
+}  // namespace server
