@@ -10,6 +10,7 @@ packages=(
   libasio-dev nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev libjpeg-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libepoxy-dev fonts-dejavu-core libpng-dev
   xvfb xauth
+  clang-format clang-tidy
 )
 
 missing=()

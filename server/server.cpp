@@ -76,10 +76,11 @@ void Server::Start() {
                  ": fit for tests only");
   }
   RaiseDescriptorLimit();
-  // The port first: a server that cannot listen has no use for a key pair, and making one takes
+  // The ports first: a server that cannot listen has no use for a key pair, and making one takes
   // a while.
   Listen();
   try {
+    if (settings_.httpPort) http_.Bind(settings_.bindAddress, *settings_.httpPort);
     key_.emplace(ServerKeys::LoadOrCreate(settings_, log_));
     context_.key = &*key_;
     database_.Open(settings_.DatabaseFile());
@@ -102,8 +103,8 @@ void Server::Start() {
     try {
       social_ = std::make_unique<SocialDirectory>(settings_.dataDir, log_);
       social_->AddRoutes(http_, settings_.socialDirectoryOpen);
-      const auto port = http_.Start(settings_.bindAddress, *settings_.httpPort);
-      log_.Info("HTTP services listening on " + settings_.bindAddress + " port " + std::to_string(port));
+      http_.Serve();
+      log_.Info("HTTP services listening on " + settings_.bindAddress + " port " + std::to_string(http_.Port()));
     } catch (...) {
       Stop();
       throw;

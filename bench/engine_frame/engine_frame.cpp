@@ -1,5 +1,5 @@
 // The cost of one frame with 1,000 objects of 3 components each, and the number of heap allocations
-// in a steady-state frame (counted by the replaced global operator new below). Goal: none.
+// in a steady-state frame, the process's and the game's own (bench/common counts them). Goal: none.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -10,7 +10,6 @@
 #include "bench/common/allocation_counter.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
-
 
 namespace {
 
@@ -55,12 +54,14 @@ BENCHMARK(BM_Frame1000Objects);
 
 void ReportAllocations() {
   Scene scene;
-  long before = bench::AllocationCount();
+  auto before = bench::AllocationCount();
   const int frames = 600;
   scene.world.RunFrames(frames);
-  long per = (bench::AllocationCount() - before);
-  std::printf("heap allocations in %d steady-state frames (1,000 objects x 3 components): %ld (%.3f per frame)\n",
-              frames, per, static_cast<double>(per) / frames);
+  auto made = bench::AllocationCount() - before;
+  std::printf(
+      "heap allocations in %d steady-state frames (1,000 objects x 3 components): %ld in all (%.3f per frame), "
+      "%ld by the game's code (%.3f per frame)\n",
+      frames, made.total, static_cast<double>(made.total) / frames, made.game, static_cast<double>(made.game) / frames);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The cost of one physics step: five horses (kinematic bodies with trigger boxes) running through a
 // field of static triggers (markers and hurdles). The step must cost about the same whatever the
-// number of static triggers, since only what lies near a horse is looked at.
+// number of static triggers, since only what lies near a horse is looked at; and the heap
+// allocations per step (goal: none).
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <vector>
 
+#include "bench/common/allocation_counter.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/physics/box_collider.hpp"
@@ -24,6 +26,12 @@ struct EntryCounter : Component {
   long* entries = nullptr;
   void OnTriggerEnter(Collider&) override { ++*entries; }
 };  // the triggers lie on a 1000 × 1000 square, whatever their number
+
+void ReportAllocations(benchmark::State& state, bench::Allocations made) {
+  auto steps = static_cast<double>(state.iterations());
+  state.counters["allocs/step"] = static_cast<double>(made.total) / steps;
+  state.counters["game_allocs/step"] = static_cast<double>(made.game) / steps;
+}
 
 void PhysicsStep(benchmark::State& state) {
   World world(WorldOptions::Quiet());
@@ -66,12 +74,14 @@ void PhysicsStep(benchmark::State& state) {
   state.counters["moving"] = static_cast<double>(physics.movingCount());
   state.counters["static"] = static_cast<double>(physics.staticCount());
   float z = 0;
+  auto before = bench::AllocationCount();
   for (auto _ : state) {
     z += 18 * 0.02f;  // a horse at full gallop
     if (z > kField) z = 0;
     for (int i = 0; i < 5; ++i) horses[i]->transform().SetPosition({100.f + 3 * i, 0, z});
     physics.FixedStep(0.02f);
   }
+  ReportAllocations(state, bench::AllocationCount() - before);
   state.counters["entries/step"] = benchmark::Counter(static_cast<double>(entries) / state.iterations());
 }
 
@@ -97,12 +107,14 @@ void PhysicsStepMarkersOnly(benchmark::State& state) {
   auto& physics = world.GetSystem<PhysicsSystem>();
   physics.FixedStep(0.02f);
   float z = 0;
+  auto before = bench::AllocationCount();
   for (auto _ : state) {
     z += 18 * 0.02f;
     if (z > kField) z = 0;
     for (int i = 0; i < 5; ++i) horses[i]->transform().SetPosition({100.f + 3 * i, 0, z});
     physics.FixedStep(0.02f);
   }
+  ReportAllocations(state, bench::AllocationCount() - before);
 }
 
 }  // namespace

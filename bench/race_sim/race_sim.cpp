@@ -334,7 +334,7 @@ int main() {
       h->SendMessage("StarRaceTimer");
     }
     const double startTime = world.frameTime().time();
-    const long startAllocations = bench::AllocationCount();
+    const bench::Allocations startAllocations = bench::AllocationCount();
     const auto wallStart = std::chrono::steady_clock::now();
     long frames = 0;
     int speedUsed[3] = {};
@@ -369,7 +369,8 @@ int main() {
       }
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    const long allocations = bench::AllocationCount() - startAllocations;
+    // Every allocation of the process counts: the connection's thread and the runtime's as well.
+    const long allocations = (bench::AllocationCount() - startAllocations).total;
     const double simulated = world.frameTime().time() - startTime;
     if (!allDone()) {
       std::fprintf(stderr, "race_sim: the race did not end within %ld frames\n", frames);

@@ -1,8 +1,8 @@
 // CPU time per frame spent building the draw lists (3D instances and UI quads) for the gallery and
 // for a race-like scene of 5 horses built from primitives on a track of 3,000 objects; the same
 // frames drawn by the GL driver (llvmpipe under Xvfb: software, so that figure is the CPU's too);
-// heap allocations per steady-state frame; and the frame rate the window reaches with the gallery.
-// Without DISPLAY it starts its own Xvfb.
+// heap allocations per steady-state frame (the process's and the game's own); and the frame rate the window reaches
+// with the gallery. Without DISPLAY it starts its own Xvfb.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 
+#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include "bench/common/allocation_counter.hpp"
@@ -25,7 +26,6 @@
 #include "render/gallery/gallery_scene.hpp"
 #include "render/window_system.hpp"
 #include "xvfb_server.hpp"
-
 
 namespace {
 
@@ -161,13 +161,16 @@ Fixture& Use(std::unique_ptr<Fixture>& slot, bool isGallery) {
 Fixture& Gallery() { return Use(gallery, true); }
 Fixture& Race() { return Use(race, false); }
 
-void Report(benchmark::State& state, Fixture& f, long allocs) {
+void Report(benchmark::State& state, Fixture& f, bench::Allocations allocs) {
   const auto& r = f.window->renderer();
   state.counters["instances"] = static_cast<double>(r.scene().instanceCount());
   state.counters["culled"] = static_cast<double>(r.scene().culledCount());
   state.counters["batches"] = static_cast<double>(r.scene().batchCount());
   state.counters["ui_quads"] = static_cast<double>(r.ui().quadCount());
-  state.counters["allocs/frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
+  // Every allocation of the process (the GL driver's included), and those of the game's own code.
+  auto frames = static_cast<double>(state.iterations());
+  state.counters["allocs/frame"] = static_cast<double>(allocs.total) / frames;
+  state.counters["game_allocs/frame"] = static_cast<double>(allocs.game) / frames;
 }
 
 void BuildFrames(benchmark::State& state, Fixture& f, bool moving) {
@@ -175,7 +178,7 @@ void BuildFrames(benchmark::State& state, Fixture& f, bool moving) {
   auto& r = f.window->renderer();
   float t = 0;
   f.race.Place(0);
-  long before = bench::AllocationCount();
+  auto before = bench::AllocationCount();
   for (auto _ : state) {
     if (moving) f.race.Place(t = std::fmod(t + 0.0005f, 1.0f));
     r.Build(f.world, 1280, 720);
@@ -189,12 +192,13 @@ void DrawFrames(benchmark::State& state, Fixture& f, bool moving) {
   auto& r = f.window->renderer();
   float t = 0;
   f.race.Place(0);
+  auto before = bench::AllocationCount();
   for (auto _ : state) {
     if (moving) f.race.Place(t = std::fmod(t + 0.0005f, 1.0f));
     r.Render(f.world, 1280, 720);
     glFinish();  // the driver's work is part of the frame
   }
-  Report(state, f, 0);
+  Report(state, f, bench::AllocationCount() - before);
 }
 
 void BM_BuildDrawLists_Gallery(benchmark::State& s) { BuildFrames(s, Gallery(), false); }
@@ -219,7 +223,12 @@ void BM_WindowFrameRate_Gallery(benchmark::State& state) {
   }
   double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   state.counters["fps"] = frames / secs;
-  state.counters["display_hz"] = f.window->window().refreshRate();
+  // The window paces at 60 Hz when the display reports no rate (Xvfb does not): that is a setting,
+  // not a measurement, so it is shown under another name.
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+    state.counters["display_hz"] = mode.refresh_rate;
+  else state.counters["paced_hz_assumed"] = f.window->window().refreshRate();
 }
 
 BENCHMARK(BM_BuildDrawLists_Gallery)->Unit(benchmark::kMicrosecond);
@@ -248,7 +257,8 @@ int main(int argc, char** argv) {
       f->window->renderer().Render(f->world, 1280, 720);
       std::string error;
       std::string file = std::string(dir) + (f == gallery.get() ? "/bench_gallery.png" : "/bench_race.png");
-      if (!render::WritePng(file, f->window->renderer().ReadView(), &error)) std::fprintf(stderr, "%s\n", error.c_str());
+      if (!render::WritePng(file, f->window->renderer().ReadView(), &error))
+        std::fprintf(stderr, "%s\n", error.c_str());
     }
   }
   benchmark::Initialize(&argc, argv);

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_depth.hpp"
+
 namespace engine {
 
 namespace {
@@ -9,23 +11,7 @@ constexpr int kMaxDepth = 256;
 
 // Deeper nesting than any feed needs is refused before parsing, so hostile text cannot exhaust the
 // stack.
-bool TooDeep(std::string_view text) {
-  int depth = 0;
-  bool inString = false, escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
-      continue;
-    }
-    if (c == '"') inString = true;
-    else if (c == '[' || c == '{') {
-      if (++depth > kMaxDepth) return true;
-    } else if (c == ']' || c == '}') --depth;
-  }
-  return false;
-}
+bool TooDeep(std::string_view text) { return base::JsonNestsDeeperThan(text, kMaxDepth); }
 
 JsonValue Convert(const nlohmann::ordered_json& j) {
   switch (j.type()) {

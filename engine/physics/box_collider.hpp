@@ -9,6 +9,14 @@ class BoxCollider : public Collider {
   Vector3 size = Vector3::one();
 
   CollisionShape WorldShape() const override;
+
+ protected:
+  bool ShapeSizes(float out[3]) const override {
+    out[0] = size.x;
+    out[1] = size.y;
+    out[2] = size.z;
+    return true;
+  }
 };
 
 }  // namespace engine

@@ -13,6 +13,14 @@ class CapsuleCollider : public Collider {
   int direction = 1;
 
   CollisionShape WorldShape() const override;
+
+ protected:
+  bool ShapeSizes(float out[3]) const override {
+    out[0] = radius;
+    out[1] = height;
+    out[2] = static_cast<float>(direction);
+    return true;
+  }
 };
 
 }  // namespace engine

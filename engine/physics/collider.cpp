@@ -1,7 +1,9 @@
 #include "engine/physics/collider.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
@@ -14,9 +16,23 @@
 namespace engine {
 
 namespace {
-Vector3 AbsScale(const Transform& t) {
-  Vector3 s = t.lossyScale();
-  return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+// The world position, rotation and scale of a transform in one walk up its parents, computed with
+// the same operations as Transform's own accessors (so the results are the same to the bit), which
+// walk the parents once for each of the three.
+struct Pose {
+  Vector3 position;
+  Quaternion rotation;
+  Vector3 scale;
+
+  Vector3 TransformPoint(Vector3 local) const { return position + rotation * Vector3::Scale(scale, local); }
+  Vector3 AbsScale() const { return {std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)}; }
+};
+
+Pose WorldPose(const Transform& t) {
+  const Transform* parent = t.parent();
+  if (!parent) return {t.localPosition(), t.localRotation(), t.localScale()};
+  Pose p = WorldPose(*parent);
+  return {p.TransformPoint(t.localPosition()), p.rotation * t.localRotation(), Vector3::Scale(p.scale, t.localScale())};
 }
 }  // namespace
 
@@ -26,6 +42,38 @@ Rigidbody* Collider::attachedRigidbody() const {
   return nullptr;
 }
 
+bool Collider::ShapeSizes(float*) const { return false; }
+
+Collider::ShapeInputs Collider::Inputs() const {
+  ShapeInputs in;
+  const Transform& t = transform();
+  if (t.parent() || !ShapeSizes(in.values.sizes)) return in;
+  in.known = true;
+  in.transform = &t;
+  in.values.position = t.localPosition();
+  in.values.rotation = t.localRotation();
+  in.values.scale = t.localScale();
+  in.values.center = center;
+  return in;
+}
+
+bool Collider::SameInputs(const ShapeInputs& filed) const {
+  if (!filed.known || filed.transform->parent()) return false;
+  float sizes[3];
+  ShapeSizes(sizes);
+  const Transform& t = *filed.transform;
+  const ShapeInputs::Values& v = filed.values;
+  // Bit for bit: the same bits make the same shape, and a NaN that stays a NaN stays unmoved.
+  auto differ = [](float a, float b) { return std::bit_cast<uint32_t>(a) ^ std::bit_cast<uint32_t>(b); };
+  auto differ3 = [&](Vector3 a, Vector3 b) { return differ(a.x, b.x) | differ(a.y, b.y) | differ(a.z, b.z); };
+  Quaternion q = t.localRotation();
+  uint32_t d = differ3(t.localPosition(), v.position) | differ3(t.localScale(), v.scale) | differ3(center, v.center) |
+               differ(q.x, v.rotation.x) | differ(q.y, v.rotation.y) | differ(q.z, v.rotation.z) |
+               differ(q.w, v.rotation.w) | differ(sizes[0], v.sizes[0]) | differ(sizes[1], v.sizes[1]) |
+               differ(sizes[2], v.sizes[2]);
+  return d == 0;
+}
+
 void Collider::OnEnable() { gameObject().world().GetSystem<PhysicsSystem>().Add(*this); }
 
 void Collider::OnDisable() {
@@ -33,19 +81,19 @@ void Collider::OnDisable() {
 }
 
 CollisionShape BoxCollider::WorldShape() const {
-  const Transform& t = transform();
+  Pose t = WorldPose(transform());
   CollisionShape s;
   s.type = CollisionShape::Type::Box;
   s.center = t.TransformPoint(center);
-  s.rotation = t.rotation();
-  s.halfExtents = Vector3::Scale(Vector3::Scale(size, AbsScale(t)), {0.5f, 0.5f, 0.5f});
+  s.rotation = t.rotation;
+  s.halfExtents = Vector3::Scale(Vector3::Scale(size, t.AbsScale()), {0.5f, 0.5f, 0.5f});
   s.halfExtents = {std::fabs(s.halfExtents.x), std::fabs(s.halfExtents.y), std::fabs(s.halfExtents.z)};
   return s;
 }
 
 CollisionShape SphereCollider::WorldShape() const {
-  const Transform& t = transform();
-  Vector3 sc = AbsScale(t);
+  Pose t = WorldPose(transform());
+  Vector3 sc = t.AbsScale();
   CollisionShape s;
   s.type = CollisionShape::Type::Sphere;
   s.center = t.TransformPoint(center);
@@ -54,8 +102,8 @@ CollisionShape SphereCollider::WorldShape() const {
 }
 
 CollisionShape CapsuleCollider::WorldShape() const {
-  const Transform& t = transform();
-  Vector3 sc = AbsScale(t);
+  Pose t = WorldPose(transform());
+  Vector3 sc = t.AbsScale();
   int d = std::clamp(direction, 0, 2);
   float axisScale = d == 0 ? sc.x : d == 1 ? sc.y : sc.z;
   float radiusScale = d == 0 ? std::max(sc.y, sc.z) : d == 1 ? std::max(sc.x, sc.z) : std::max(sc.x, sc.y);
@@ -65,7 +113,7 @@ CollisionShape CapsuleCollider::WorldShape() const {
   float half = std::max(0.f, std::fabs(height) * axisScale / 2 - s.radius);
   Vector3 axis = d == 0 ? Vector3::right() : d == 1 ? Vector3::up() : Vector3::forward();
   Vector3 c = t.TransformPoint(center);
-  Vector3 dir = t.rotation() * axis;
+  Vector3 dir = t.rotation * axis;
   s.a = c - dir * half;
   s.b = c + dir * half;
   s.center = c;

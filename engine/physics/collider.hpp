@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/component.hpp"
+#include "engine/math/quaternion.hpp"
 #include "engine/math/vector3.hpp"
 #include "engine/physics/bounds.hpp"
 #include "engine/physics/collision_shape.hpp"
@@ -8,6 +9,7 @@
 namespace engine {
 
 class Rigidbody;
+class Transform;
 
 // A shape on an object for trigger contacts and ray tests. When a collider starts to overlap a
 // trigger (`isTrigger` on either of the two) and at least one of them belongs to a Rigidbody (on
@@ -34,8 +36,28 @@ class Collider : public Component {
   void OnEnable() override;
   void OnDisable() override;
 
+ protected:
+  // The collider's own sizes (up to three numbers) that its shape is made from; false when the
+  // kind of collider does not say, and then it is always measured again.
+  virtual bool ShapeSizes(float out[3]) const;
+
  private:
   friend class PhysicsSystem;
+
+  // Everything the world shape of a collider on a top-level object is made from: while these are the
+  // same, so is the shape, and the physics need not measure it again to see whether it moved.
+  struct ShapeInputs {
+    bool known = false;                    // false: on a child object, or sizes unknown
+    const Transform* transform = nullptr;  // the collider's own, which never changes
+    struct Values {
+      Vector3 position, scale, center;
+      Quaternion rotation;
+      float sizes[3]{};
+    } values;
+  };
+  ShapeInputs Inputs() const;
+  bool SameInputs(const ShapeInputs& filed) const;
+
   int slot_ = -1;  // place in the physics system while registered
 };
 

@@ -60,11 +60,21 @@ float PointBoxDist2(const CollisionShape& box, Vector3 p) {
 }
 
 bool BoxBox(const CollisionShape& A, const CollisionShape& B) {
+  Vector3 d = B.center - A.center;
+  // Boxes turned alike (unturned ones, most often) share their face axes, and the cross products of
+  // those are the same axes again or nothing: the three face axes decide, in the boxes' own frame.
+  const Quaternion& qa = A.rotation;
+  const Quaternion& qb = B.rotation;
+  if (qa.x == qb.x && qa.y == qb.y && qa.z == qb.z && qa.w == qb.w) {
+    bool unturned = qa.x == 0 && qa.y == 0 && qa.z == 0 && qa.w == 1;
+    Vector3 local = unturned ? d : qa.inverse() * d;
+    Vector3 h = A.halfExtents + B.halfExtents;
+    return std::fabs(local.x) <= h.x + 1e-5f && std::fabs(local.y) <= h.y + 1e-5f && std::fabs(local.z) <= h.z + 1e-5f;
+  }
   Vector3 ax[3] = {A.rotation * Vector3::right(), A.rotation * Vector3::up(), A.rotation * Vector3::forward()};
   Vector3 bx[3] = {B.rotation * Vector3::right(), B.rotation * Vector3::up(), B.rotation * Vector3::forward()};
   float ha[3] = {A.halfExtents.x, A.halfExtents.y, A.halfExtents.z};
   float hb[3] = {B.halfExtents.x, B.halfExtents.y, B.halfExtents.z};
-  Vector3 d = B.center - A.center;
   auto separated = [&](Vector3 axis) {
     float len2 = axis.sqrMagnitude();
     if (len2 < 1e-10f) return false;  // parallel edges give no axis
@@ -86,14 +96,19 @@ bool BoxBox(const CollisionShape& A, const CollisionShape& B) {
 bool BoxCapsule(const CollisionShape& box, const CollisionShape& cap) {
   // The distance from a point moving along the segment to a convex box is convex in the
   // parameter, so a ternary search finds its minimum.
-  float lo = 0, hi = 1;
+  // Any point of the segment within the radius decides at once.
+  const float r2 = cap.radius * cap.radius;
   auto f = [&](float t) { return PointBoxDist2(box, cap.a + (cap.b - cap.a) * t); };
+  if (f(0) <= r2 || f(1) <= r2) return true;
+  float lo = 0, hi = 1;
   for (int i = 0; i < 40; ++i) {
     float m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
-    if (f(m1) <= f(m2)) hi = m2; else lo = m1;
+    float f1 = f(m1), f2 = f(m2);
+    if (f1 <= r2 || f2 <= r2) return true;
+    if (f1 <= f2) hi = m2;
+    else lo = m1;
   }
-  float best = std::min({f((lo + hi) / 2), f(0), f(1)});
-  return best <= cap.radius * cap.radius;
+  return f((lo + hi) / 2) <= r2;
 }
 
 }  // namespace
@@ -111,6 +126,9 @@ Bounds CollisionShape::bounds() const {
       return {mn - r, mx + r};
     }
     case T::Box: {
+      // Unturned, the rotated extents below come out as the half extents themselves.
+      if (rotation.x == 0 && rotation.y == 0 && rotation.z == 0 && rotation.w == 1)
+        return {center - halfExtents, center + halfExtents};
       Vector3 ex = Abs(rotation * Vector3{halfExtents.x, 0, 0}) + Abs(rotation * Vector3{0, halfExtents.y, 0}) +
                    Abs(rotation * Vector3{0, 0, halfExtents.z});
       return {center - ex, center + ex};
@@ -146,8 +164,7 @@ bool CollisionShape::Overlap(const CollisionShape& s, const CollisionShape& t) {
     case T::Sphere:
       if (t.type == T::Sphere) return (s.center - t.center).sqrMagnitude() <= rr * rr;
       return (ClosestOnSegment(t.a, t.b, s.center) - s.center).sqrMagnitude() <= rr * rr;
-    case T::Capsule:
-      return SegmentSegmentDist2(s.a, s.b, t.a, t.b) <= rr * rr;
+    case T::Capsule: return SegmentSegmentDist2(s.a, s.b, t.a, t.b) <= rr * rr;
   }
   return false;
 }
@@ -167,7 +184,8 @@ float CollisionShape::Raycast(const Ray& ray) const {
     box.center = (a + b) * 0.5f;
     Vector3 axis = b - a;
     float len = axis.magnitude();
-    box.rotation = len > 1e-6f ? Quaternion::LookRotation(axis / len, std::fabs(axis.y) < 0.99f * len ? Vector3::up() : Vector3::right())
+    box.rotation = len > 1e-6f ? Quaternion::LookRotation(
+                                     axis / len, std::fabs(axis.y) < 0.99f * len ? Vector3::up() : Vector3::right())
                                : Quaternion::identity();
     box.halfExtents = {radius, radius, len / 2 + radius};
   }

@@ -25,7 +25,14 @@ bool Moved(const Bounds& a, const Bounds& b) {
          (a.max - b.max).sqrMagnitude() > kMoveEpsilon * kMoveEpsilon;
 }
 
-int CellOf(float v, float size) { return static_cast<int>(std::floor(v / size)); }
+// floor(v / size + 0.5) without the library's rounding call, which costs more than the rest of a
+// lookup. Cells are centred on the axes rather than bounded by them, so that what stands on the
+// ground (y = 0) lies in one layer of cells, not two.
+int CellOf(float v, float size) {
+  float q = v / size + 0.5f;
+  int i = static_cast<int>(q);
+  return i - (q < static_cast<float>(i));
+}
 }  // namespace
 
 PhysicsSystem::PhysicsSystem() {
@@ -69,10 +76,13 @@ void PhysicsSystem::Add(Collider& c) {
   } else {
     id = static_cast<int>(slots_.size());
     slots_.emplace_back();
+    filedFrom_.emplace_back();
+    filedShape_.emplace_back();
   }
   Slot& s = slots_[id];
   uint32_t gen = s.generation + 1;
   s = Slot{};
+  filedFrom_[id] = {};
   s.generation = gen;
   s.collider = &c;
   s.live = true;
@@ -85,9 +95,7 @@ void PhysicsSystem::Remove(Collider& c) {
   int id = c.slot_;
   if (id < 0 || id >= static_cast<int>(slots_.size()) || slots_[id].collider != &c) return;
   Unfile(id);
-  std::erase_if(contacts_, [id](const auto& kv) {
-    return static_cast<int>(kv.first >> 32) == id || static_cast<int>(kv.first & 0xFFFFFFFFu) == id;
-  });
+  contacts_.ForgetSlot(id);
   Slot& s = slots_[id];
   s.live = false;
   s.collider = nullptr;
@@ -161,7 +169,9 @@ void PhysicsSystem::File(int id) {
     s.hasLast = false;
     return;
   }
-  s.bounds = s.collider->bounds();
+  filedShape_[id] = s.collider->WorldShape();
+  s.bounds = filedShape_[id].bounds();
+  filedFrom_[id] = s.collider->Inputs();
   int c0[3] = {CellOf(s.bounds.min.x, cellSize_), CellOf(s.bounds.min.y, cellSize_), CellOf(s.bounds.min.z, cellSize_)};
   int c1[3] = {CellOf(s.bounds.max.x, cellSize_), CellOf(s.bounds.max.y, cellSize_), CellOf(s.bounds.max.z, cellSize_)};
   double cells = double(c1[0] - c0[0] + 1) * (c1[1] - c0[1] + 1) * (c1[2] - c0[2] + 1);
@@ -175,7 +185,7 @@ void PhysicsSystem::File(int id) {
   std::copy(c1, c1 + 3, s.cell1);
   for (int x = c0[0]; x <= c1[0]; ++x)
     for (int y = c0[1]; y <= c1[1]; ++y)
-      for (int z = c0[2]; z <= c1[2]; ++z) grid_[CellKey(x, y, z)].push_back(id);
+      for (int z = c0[2]; z <= c1[2]; ++z) grid_.Add(CellKey(x, y, z), id, s.bounds);
 }
 
 void PhysicsSystem::Unfile(int id) {
@@ -194,16 +204,7 @@ void PhysicsSystem::Unfile(int id) {
   }
   for (int x = s.cell0[0]; x <= s.cell1[0]; ++x)
     for (int y = s.cell0[1]; y <= s.cell1[1]; ++y)
-      for (int z = s.cell0[2]; z <= s.cell1[2]; ++z) {
-        auto it = grid_.find(CellKey(x, y, z));
-        if (it == grid_.end()) continue;
-        auto& v = it->second;
-        if (auto p = std::find(v.begin(), v.end(), id); p != v.end()) {
-          *p = v.back();
-          v.pop_back();
-        }
-        if (v.empty()) grid_.erase(it);
-      }
+      for (int z = s.cell0[2]; z <= s.cell1[2]; ++z) grid_.Remove(CellKey(x, y, z), id);
 }
 
 void PhysicsSystem::FilePending() {
@@ -221,10 +222,12 @@ void PhysicsSystem::FilePending() {
 
 void PhysicsSystem::Revalidate() {
   if (slots_.empty()) return;
-  for (int i = 0; i < kRevalidatePerStep && i < static_cast<int>(slots_.size()); ++i) {
-    revalidateCursor_ = (revalidateCursor_ + 1) % slots_.size();
+  const int count = std::min(kRevalidatePerStep, static_cast<int>(slots_.size()));
+  for (int i = 0; i < count; ++i) {
+    if (++revalidateCursor_ >= slots_.size()) revalidateCursor_ = 0;  // no division: this runs every step
     Slot& s = slots_[revalidateCursor_];
     if (!s.live || s.moving || !s.inGrid) continue;
+    if (s.collider->SameInputs(filedFrom_[revalidateCursor_])) continue;  // cheaper than measuring the shape again
     if (Moved(s.collider->bounds(), s.bounds)) {
       Unfile(static_cast<int>(revalidateCursor_));
       File(static_cast<int>(revalidateCursor_));
@@ -292,35 +295,65 @@ void PhysicsSystem::FixedStep(float dt) {
   Dispatch();
 }
 
-void PhysicsSystem::TestPair(int mi, int oi, const CollisionShape& end, Vector3 delta, int samples) {
-  Collider* a = slots_[mi].collider;
+namespace {
+// Slack around the bounds when they stand in for an overlap test: more than the box test's own
+// tolerance and the rounding of coordinates within about ±10,000 units.
+constexpr float kNearMargin = 0.01f;
+
+// Whether `box` moved by `shift` comes within kNearMargin of `other`: when it does not, the shapes
+// inside them cannot overlap, and the exact test is skipped.
+bool Near(const Bounds& box, Vector3 shift, const Bounds& other) {
+  return box.min.x + shift.x <= other.max.x + kNearMargin && box.max.x + shift.x >= other.min.x - kNearMargin &&
+         box.min.y + shift.y <= other.max.y + kNearMargin && box.max.y + shift.y >= other.min.y - kNearMargin &&
+         box.min.z + shift.z <= other.max.z + kNearMargin && box.max.z + shift.z >= other.min.z - kNearMargin;
+}
+}  // namespace
+
+void PhysicsSystem::TestPair(Mover& mv, int oi) {
+  Collider* a = slots_[mv.slot].collider;
   Collider* b = slots_[oi].collider;
   if (!a->isTrigger && !b->isTrigger) return;
   if (!b->isActiveAndEnabled()) return;
-  Rigidbody* ra = a->attachedRigidbody();
-  Rigidbody* rb = b->attachedRigidbody();
-  if (ra && ra == rb) return;  // parts of one body
-  CollisionShape other = b->WorldShape();
-  if (!slots_[oi].moving && Moved(other.bounds(), slots_[oi].bounds)) pending_.emplace_back(oi, slots_[oi].generation);
+  // A static collider made from what it was filed from has the shape it was filed with.
+  CollisionShape other;
+  Bounds otherBox;
+  bool otherMoved = false;
+  if (!slots_[oi].moving && b->SameInputs(filedFrom_[oi])) {
+    other = filedShape_[oi];
+    otherBox = slots_[oi].bounds;
+  } else {
+    other = b->WorldShape();
+    otherBox = other.bounds();
+    otherMoved = !slots_[oi].moving && Moved(otherBox, slots_[oi].bounds);
+  }
   // From the start of the step to its end; the first sample that overlaps is when it entered.
+  const int samples = mv.samples;
   float when = -1;
   for (int k = 0; k <= samples; ++k) {
     float f = samples == 0 ? 1.f : static_cast<float>(k) / samples;
-    if (CollisionShape::Overlap(end.Translated(delta * (f - 1)), other)) {
+    Vector3 shift = mv.delta * (f - 1);
+    if (Near(mv.endBox, shift, otherBox) && CollisionShape::Overlap(mv.end.Translated(shift), other)) {
       when = f;
       break;
     }
   }
-  if (when < 0) return;
-  bool overlapsAtEnd = when == 1.f || CollisionShape::Overlap(end, other);
-  uint64_t key = PairKey(mi, oi);
-  auto it = contacts_.find(key);
-  bool known = it != contacts_.end();
-  if (overlapsAtEnd) {
-    if (known) it->second = step_;
-    else contacts_.emplace(key, step_);
+  if (when < 0 && !otherMoved) return;
+  // Parts of one body never meet, and a moved static collider of the mover's own body is not
+  // re-filed from here. The bodies are looked up only now: the walk up the parents is dear.
+  if (!mv.bodyKnown) {
+    mv.body = a->attachedRigidbody();
+    mv.bodyKnown = true;
   }
-  if (!known) entries_.push_back({Ref<Collider>(a), Ref<Collider>(b), when});
+  // b's body can be the mover's only when that body sits on b's object or above it.
+  Rigidbody* ra = mv.body;
+  if (ra && b->transform().IsChildOf(ra->transform()) && ra == b->attachedRigidbody()) return;
+  if (otherMoved) pending_.emplace_back(oi, slots_[oi].generation);
+  if (when < 0) return;
+  bool overlapsAtEnd =
+      when == 1.f || (Near(mv.endBox, Vector3::zero(), otherBox) && CollisionShape::Overlap(mv.end, other));
+  uint64_t key = PairKey(mv.slot, oi);
+  bool known = overlapsAtEnd ? contacts_.Touch(key, step_) : contacts_.Contains(key);
+  if (!known) entries_.push_back({Ref<Collider>(a), Ref<Collider>(b), when, static_cast<uint32_t>(entries_.size())});
 }
 
 void PhysicsSystem::Detect() {
@@ -330,10 +363,11 @@ void PhysicsSystem::Detect() {
     Slot& m = slots_[mi];
     Collider* a = m.collider;
     if (!a->isActiveAndEnabled()) continue;
-    Mover mv;
+    Mover& mv = movers_.emplace_back();
     mv.slot = mi;
     mv.end = a->WorldShape();
-    mv.box = mv.end.bounds();
+    mv.endBox = mv.end.bounds();
+    mv.box = mv.endBox;
     Vector3 center = mv.end.type == CollisionShape::Type::Capsule ? (mv.end.a + mv.end.b) * 0.5f : mv.end.center;
     mv.delta = m.hasLast ? center - m.lastCenter : Vector3::zero();
     m.lastCenter = center;
@@ -341,14 +375,20 @@ void PhysicsSystem::Detect() {
     float dist = mv.delta.magnitude();
     if (dist > 1e-6f) {
       float stepLen = std::max(0.5f * mv.end.thickness(), 0.02f);
-      mv.samples = std::clamp(static_cast<int>(std::ceil(dist / stepLen)), 1, kMaxSamples);
-      mv.box.Encapsulate(mv.end.Translated(mv.delta * -1.f).bounds());
+      // ceil(dist / stepLen) within 1..kMaxSamples, without the library's rounding call.
+      float want = std::min(dist / stepLen, static_cast<float>(kMaxSamples));
+      int samples = static_cast<int>(want);
+      mv.samples = std::max(1, samples + (static_cast<float>(samples) < want));
+      mv.box.Encapsulate({mv.endBox.min - mv.delta, mv.endBox.max - mv.delta});
     }
-    movers_.push_back(mv);
+    // Widened by the margin that Near() allows, so that the rounding of the shifted bounds never
+    // loses a candidate.
+    Vector3 margin{kNearMargin, kNearMargin, kNearMargin};
+    mv.box = {mv.box.min - margin, mv.box.max + margin};
   }
 
   // Moving against static: the grid cells each swept box covers.
-  for (const Mover& mv : movers_) {
+  for (Mover& mv : movers_) {
     const Bounds& box = mv.box;
     ++queryStamp_;
     candidates_.clear();
@@ -365,28 +405,43 @@ void PhysicsSystem::Detect() {
       for (int x = c0[0]; x <= c1[0]; ++x)
         for (int y = c0[1]; y <= c1[1]; ++y)
           for (int z = c0[2]; z <= c1[2]; ++z)
-            if (auto it = grid_.find(CellKey(x, y, z)); it != grid_.end())
-              for (int id : it->second) consider(id);
+            if (const std::vector<CellGrid::Item>* cell = grid_.Find(CellKey(x, y, z)))
+              for (const CellGrid::Item& item : *cell) {
+                // The bounds kept in the cell spare a visit to every slot that is not near.
+                if (!item.bounds.Intersects(box)) continue;
+                Slot& s = slots_[item.id];
+                if (s.stamp == queryStamp_) continue;
+                s.stamp = queryStamp_;
+                candidates_.push_back(item.id);
+              }
     } else {  // a huge sweep: cheaper to look at every static collider once
       for (int id = 0; id < static_cast<int>(slots_.size()); ++id)
         if (slots_[id].live && !slots_[id].moving && slots_[id].inGrid) consider(id);
     }
     for (int id : large_) consider(id);
-    for (int id : candidates_) TestPair(mv.slot, id, mv.end, mv.delta, mv.samples);
+    for (int id : candidates_) TestPair(mv, id);
   }
 
   // Moving against moving: sweep and prune along x.
-  std::sort(movers_.begin(), movers_.end(), [](const Mover& p, const Mover& q) { return p.box.min.x < q.box.min.x; });
-  for (size_t i = 0; i < movers_.size(); ++i)
-    for (size_t j = i + 1; j < movers_.size() && movers_[j].box.min.x <= movers_[i].box.max.x; ++j) {
-      if (!movers_[i].box.Intersects(movers_[j].box)) continue;
-      const Mover& mv = movers_[i];
-      TestPair(mv.slot, movers_[j].slot, mv.end, mv.delta, mv.samples);
+  // The order is sorted as (left edge, place) pairs: moving whole movers around costs more.
+  order_.clear();
+  for (size_t i = 0; i < movers_.size(); ++i) order_.emplace_back(movers_[i].box.min.x, static_cast<int>(i));
+  std::sort(order_.begin(), order_.end());
+  for (size_t i = 0; i < order_.size(); ++i) {
+    Mover& p = movers_[order_[i].second];
+    for (size_t j = i + 1; j < order_.size() && order_[j].first <= p.box.max.x; ++j) {
+      const Mover& q = movers_[order_[j].second];
+      if (!p.box.Intersects(q.box)) continue;
+      TestPair(p, q.slot);
     }
+  }
 
   // Pairs not seen overlapping in this step have ended.
-  std::erase_if(contacts_, [this](const auto& kv) { return kv.second != step_; });
-  std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& x, const Entry& y) { return x.when < y.when; });
+  contacts_.KeepOnly(step_);
+  // In the order met; entries met at the same moment in the order found (std::stable_sort would
+  // take a buffer from the heap in every step with an entry).
+  std::sort(entries_.begin(), entries_.end(),
+            [](const Entry& x, const Entry& y) { return x.when < y.when || (x.when == y.when && x.order < y.order); });
 }
 
 namespace {

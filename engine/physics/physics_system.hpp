@@ -2,20 +2,22 @@
 
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/ref.hpp"
 #include "engine/core/system.hpp"
 #include "engine/math/vector3.hpp"
 #include "engine/physics/bounds.hpp"
+#include "engine/physics/cell_grid.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/physics/collision_shape.hpp"
+#include "engine/physics/contact_table.hpp"
 #include "engine/physics/ray.hpp"
 #include "engine/physics/raycast_hit.hpp"
 
 namespace engine {
 
-class Collider;
 class GameObject;
 class Rigidbody;
 
@@ -66,21 +68,25 @@ class PhysicsSystem : public System {
     bool inGrid = false;
     bool large = false;
     bool hasLast = false;
-    Bounds bounds;          // static: as filed in the grid
+    Bounds bounds;  // static: as filed in the grid
     int cell0[3]{}, cell1[3]{};
-    Vector3 lastCenter;     // moving: where it was at the end of the last step
-    uint32_t stamp = 0;     // last query that saw it (no double tests across cells)
+    Vector3 lastCenter;  // moving: where it was at the end of the last step
+    uint32_t stamp = 0;  // last query that saw it (no double tests across cells)
   };
   struct Mover {
     int slot = -1;
     CollisionShape end;  // where it is at the end of the step
+    Bounds endBox;       // the bounds of `end`
     Vector3 delta;       // how far it came in this step
     int samples = 0;
-    Bounds box;          // swept over the step
+    Bounds box;                 // swept over the step
+    Rigidbody* body = nullptr;  // its attached body, looked up once it is needed
+    bool bodyKnown = false;
   };
   struct Entry {
     Ref<Collider> a, b;
-    float when;  // 0..1 within the step
+    float when;      // 0..1 within the step
+    uint32_t order;  // found as the order-th in the step: keeps the sort stable without a buffer
   };
 
   void Integrate(float dt);
@@ -90,24 +96,28 @@ class PhysicsSystem : public System {
   void Unfile(int slot);
   void Reclassify(GameObject& root);
   void Detect();
-  void TestPair(int movingSlot, int otherSlot, const CollisionShape& end, Vector3 delta, int samples);
+  void TestPair(Mover& mover, int otherSlot);
   void Dispatch();
   static uint64_t PairKey(int a, int b);
   static uint64_t CellKey(int x, int y, int z);
 
   float cellSize_ = 8;
   std::vector<Slot> slots_;
+  // By slot, for static colliders: what their `bounds` were measured from, and the shape measured.
+  std::vector<Collider::ShapeInputs> filedFrom_;
+  std::vector<CollisionShape> filedShape_;
   std::vector<int> freeSlots_;
   std::vector<std::pair<int, uint32_t>> pending_;
   std::vector<int> moving_;
   std::vector<int> large_;
-  std::unordered_map<uint64_t, std::vector<int>> grid_;
+  CellGrid grid_;
   std::vector<Rigidbody*> bodies_;
   std::vector<Rigidbody*> awake_;
-  std::unordered_map<uint64_t, uint32_t> contacts_;  // pair → step it was last seen overlapping
+  ContactTable contacts_;
   std::vector<Entry> entries_;
   std::vector<int> candidates_;
   std::vector<Mover> movers_;
+  std::vector<std::pair<float, int>> order_;  // movers by the left edge of their swept box
   size_t revalidateCursor_ = 0;
   uint32_t step_ = 0;
   uint32_t queryStamp_ = 0;

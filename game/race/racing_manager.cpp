@@ -6,8 +6,10 @@
 #include "engine/core/world.hpp"
 #include "engine/platform/log.hpp"
 #include "game/core/game_manager.hpp"
+#include "game/core/shared_message_handler.hpp"
 #include "game/core/send_request.hpp"
 #include "game/rooms/room_manager.hpp"
+#include "game/rooms/send_about_room.hpp"
 #include "net/client_events.hpp"
 #include "net/message_reader.hpp"
 #include "net/message_writer.hpp"
@@ -24,24 +26,9 @@ struct Statics {
   engine::Event<const std::string&, int32_t> onAiReceive;
   engine::Event<> onStartRace;
   engine::Event<const std::vector<Rank>&, bool> onRankReceive;
-  engine::Subscription handler;  // shared by every RacingManager component
-  int components = 0;
+  SharedMessageHandler handler;  // shared by every RacingManager component
 };
 Statics& State() { return engine::World::Current().Static<Statics>(); }
-
-template <class Fill>
-void SendAboutRoom(uint16_t tag, const char* what, Fill&& fill) {
-  const auto& room = RoomManager::CurrentRoom();
-  if (!room) {
-    engine::LogWarning(std::string(what) + " was not sent: this client is not in a room");
-    return;
-  }
-  const uint16_t roomId = room->Id;
-  SendRequest(tag, what, [&](net::MessageWriter& w) {
-    w.WriteUInt16(roomId);
-    fill(w);
-  });
-}
 
 }  // namespace
 
@@ -92,24 +79,14 @@ void RacingManager::OnDataHandler(const net::MessageReceivedEventArgs& e) {
 
 void RacingManager::Awake() {
   if (GameManager::Instance().isTrainingMode) return;
-  Statics& s = State();
+  State().handler.Join("RacingManager", &OnDataHandler);
   counted_ = true;
-  ++s.components;
-  if (s.handler.active()) return;
-  ServerClient* client = GameControl::Client();
-  if (!client) {
-    engine::LogWarning("RacingManager: there is no connection object to listen to; race replies are not handled");
-    return;
-  }
-  s.handler = client->MessageReceived.Subscribe(
-      [](ServerClient&, const net::MessageReceivedEventArgs& e) { OnDataHandler(e); });
 }
 
 void RacingManager::OnDestroy() {
   if (!counted_) return;
   counted_ = false;
-  Statics& s = State();
-  if (--s.components == 0) s.handler.Unsubscribe();
+  State().handler.Leave();
 }
 
 }  // namespace game

@@ -14,6 +14,7 @@
 #include "game/race/way_point_ai.hpp"
 #include "game/race/way_points.hpp"
 #include "game/rooms/room_manager.hpp"
+#include "game/rooms/send_about_room.hpp"
 #include "net/client_events.hpp"
 #include "net/message.hpp"
 #include "net/message_reader.hpp"
@@ -34,21 +35,6 @@ struct Statics {
 Statics& State() { return engine::World::Current().Static<Statics>(); }
 
 bool Training() { return GameManager::Instance().isTrainingMode; }
-
-// Sends one racing request about the current room; outside a room nothing is sent (logged).
-template <class Fill>
-void SendAboutRoom(uint16_t tag, const char* what, Fill&& fill) {
-  const auto& room = RoomManager::CurrentRoom();
-  if (!room) {
-    engine::LogWarning(std::string(what) + " was not sent: this client is not in a room");
-    return;
-  }
-  const uint16_t roomId = room->Id;
-  SendRequest(tag, what, [&](net::MessageWriter& w) {
-    w.WriteUInt16(roomId);
-    fill(w);
-  });
-}
 
 }  // namespace
 

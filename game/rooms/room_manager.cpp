@@ -12,6 +12,7 @@
 #include "net/failure_codes.hpp"
 #include "game/core/game_control.hpp"
 #include "game/core/game_manager.hpp"
+#include "game/core/shared_message_handler.hpp"
 #include "game/scenes/scene_list.hpp"
 #include "net/client_events.hpp"
 #include "net/login_subjects.hpp"
@@ -38,8 +39,7 @@ struct Statics {
   engine::Event<> onStartPingInRoom;
   engine::Event<int32_t> onMenuLoading;
   // The one subscription of OnDataHandler, shared by every RoomManager component.
-  engine::Subscription handler;
-  int components = 0;
+  SharedMessageHandler handler;  // shared by every RoomManager component
 };
 
 Statics& State() { return engine::World::Current().Static<Statics>(); }
@@ -267,24 +267,14 @@ void RoomManager::OnDataHandler(const net::MessageReceivedEventArgs& e) {
 }
 
 void RoomManager::Awake() {
-  Statics& s = State();
+  State().handler.Join("RoomManager", &OnDataHandler);
   counted_ = true;
-  ++s.components;
-  if (s.handler.active()) return;
-  ServerClient* client = GameControl::Client();
-  if (!client) {
-    engine::LogWarning("RoomManager: there is no connection object to listen to; room replies are not handled");
-    return;
-  }
-  s.handler = client->MessageReceived.Subscribe(
-      [](ServerClient&, const net::MessageReceivedEventArgs& e) { OnDataHandler(e); });
 }
 
 void RoomManager::OnDestroy() {
   if (!counted_) return;
   counted_ = false;
-  Statics& s = State();
-  if (--s.components == 0) s.handler.Unsubscribe();
+  State().handler.Leave();
 }
 
 }  // namespace game

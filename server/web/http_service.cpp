@@ -97,6 +97,12 @@ int HttpService::OpenConnections() const { return impl_->server.OpenConnections(
 bool HttpService::IsLoopback(const std::string& address) { return ConnectionCaps::IsLoopback(address); }
 
 std::uint16_t HttpService::Start(const std::string& bindAddress, std::uint16_t port) {
+  Bind(bindAddress, port);
+  Serve();
+  return port_;
+}
+
+std::uint16_t HttpService::Bind(const std::string& bindAddress, std::uint16_t port) {
   auto& s = impl_->server;
   int bound = -1;
   if (port == 0) {
@@ -108,10 +114,15 @@ std::uint16_t HttpService::Start(const std::string& bindAddress, std::uint16_t p
     throw std::runtime_error("Cannot listen for HTTP on " + bindAddress + " port " + std::to_string(port));
   }
   port_ = static_cast<std::uint16_t>(bound);
+  return port_;
+}
+
+void HttpService::Serve() {
+  auto& s = impl_->server;
+  if (impl_->thread.joinable() || port_ == 0) throw std::logic_error("HttpService::Serve needs one Bind first");
   impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
   // stop() is lost if it comes before the loop runs, so wait for it.
   for (int i = 0; i < 500 && !s.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  return port_;
 }
 
 void HttpService::Stop() {

@@ -47,6 +47,10 @@ class HttpService {
   void SetRoutePolicy(const std::string& prefix, RoutePolicy policy);
   // Binds (port 0 picks a free one) and serves on a thread of its own. Throws std::runtime_error.
   std::uint16_t Start(const std::string& bindAddress, std::uint16_t port);
+  // Start in two halves, so that a server finds a taken port before it does slow work: Bind
+  // reserves the port (throws std::runtime_error), Serve answers on it.
+  std::uint16_t Bind(const std::string& bindAddress, std::uint16_t port);
+  void Serve();
   void Stop();
   std::uint16_t Port() const { return port_; }
   // Connections being served now.

@@ -38,26 +38,33 @@ class TakenPort {
 };
 
 // A first start whose port is taken used to spend seconds making a 4096-bit key pair before it
-// found out, and left the pair behind.
+// found out, and left the pair behind. Both the game port and the web port are checked first.
 TEST(ServerStart, APortThatIsTakenFailsTheStartBeforeAnyKeyIsMade) {
-  TakenPort taken;
-  testing_support::DataDir dir("taken-port");
-  fs::remove(dir.Path() / "server_key.pem");  // a first start: no key pair yet
-  server::ServerSettings settings;
-  settings.dataDir = dir.Path();
-  settings.bindAddress = "127.0.0.1";
-  settings.port = taken.port();
-  settings.hashIterations = 1000;
-  settings.logToStderr = false;
-  server::Server srv(settings);
-  try {
-    srv.Start();
-    FAIL() << "the server started on a port that is taken";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("Cannot listen on"), std::string::npos) << e.what();
+  struct Case {
+    bool webPortTaken;
+    const char* says;
+  };
+  for (const Case c : {Case{false, "Cannot listen on"}, Case{true, "Cannot listen for HTTP on"}}) {
+    TakenPort taken;
+    testing_support::DataDir dir("taken-port");
+    fs::remove(dir.Path() / "server_key.pem");  // a first start: no key pair yet
+    server::ServerSettings settings;
+    settings.dataDir = dir.Path();
+    settings.bindAddress = "127.0.0.1";
+    settings.port = c.webPortTaken ? 0 : taken.port();
+    if (c.webPortTaken) settings.httpPort = taken.port();
+    settings.hashIterations = 1000;
+    settings.logToStderr = false;
+    server::Server srv(settings);
+    try {
+      srv.Start();
+      ADD_FAILURE() << "the server started on a port that is taken";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(settings.PrivateKeyFile())) << c.says;
+    EXPECT_FALSE(fs::exists(settings.PublicKeyFile())) << c.says;
   }
-  EXPECT_FALSE(fs::exists(settings.PrivateKeyFile()));
-  EXPECT_FALSE(fs::exists(settings.PublicKeyFile()));
 }
 
 }  // namespace

@@ -169,8 +169,10 @@ TEST_F(PhysicsTest, ForceModesAndKinematicBodies) {
     bool kinematic;
     float expectedVz;
   };
-  const Case cases[] = {{ForceMode::Impulse, false, 5}, {ForceMode::VelocityChange, false, 10},
-                        {ForceMode::Force, false, 5 * 0.02f}, {ForceMode::Acceleration, false, 10 * 0.02f},
+  const Case cases[] = {{ForceMode::Impulse, false, 5},
+                        {ForceMode::VelocityChange, false, 10},
+                        {ForceMode::Force, false, 5 * 0.02f},
+                        {ForceMode::Acceleration, false, 10 * 0.02f},
                         {ForceMode::Impulse, true, 0}};
   {
     // A resting body wakes when gravity alone is switched on.
@@ -233,6 +235,64 @@ TEST_F(PhysicsTest, MovedScenerySyncsAndRaycastsFindColliders) {
   EXPECT_EQ(hit.collider->gameObject().name(), "wall");
   EXPECT_NEAR(hit.distance, 19.5f, 1e-3);
   EXPECT_FALSE(Physics::Raycast({{0, 0, 10}, {0, 0, 1}}, hit, 5));
+}
+
+TEST_F(PhysicsTest, ScenerySizedOrMovedInPlaceIsFoundAfterAWhile) {
+  // The physics re-measures a static collider only once what its shape is made of changed: a change
+  // of the collider's own size must count as much as a move of its object.
+  GameObject* h = Horse({0, 0, 0}, 0);
+  auto* log = h->AddComponent<TriggerLog>();
+  GameObject* grown = Marker("grown", {0, 0, 10}, {1, 1, 1});
+  GameObject* moved = Marker("moved", {40, 0, 0}, {1, 1, 1});
+  for (int i = 0; i < 50; ++i) Marker("filler", {-100.f - 3 * i, 0, 0});
+  world.RunFrames(5);
+  ASSERT_TRUE(log->own.empty());
+  grown->GetComponent<BoxCollider>()->size = {1, 1, 30};  // now reaches over the horse
+  world.RunFor(1);
+  EXPECT_EQ(log->own, std::vector<std::string>{"grown"});
+  moved->transform().SetPosition({0.5f, 0, 0});
+  world.RunFor(1);
+  EXPECT_EQ(log->own, (std::vector<std::string>{"grown", "moved"}));
+}
+
+TEST(CollisionShapeTest, OverlapOfTurnedBoxesAndCapsules) {
+  auto box = [](Vector3 at, float yaw, Vector3 half) {
+    CollisionShape s;
+    s.type = CollisionShape::Type::Box;
+    s.center = at;
+    s.rotation = Quaternion::Euler(0, yaw, 0);
+    s.halfExtents = half;
+    return s;
+  };
+  auto capsule = [](Vector3 a, Vector3 b, float r) {
+    CollisionShape s;
+    s.type = CollisionShape::Type::Capsule;
+    s.a = a;
+    s.b = b;
+    s.radius = r;
+    return s;
+  };
+  struct Case {
+    const char* what;
+    CollisionShape s, t;
+    bool overlap;
+  };
+  const Vector3 unit{0.5f, 0.5f, 0.5f};
+  const Case cases[] = {
+      {"unturned, apart", box({0, 0, 0}, 0, unit), box({1.1f, 0, 0}, 0, unit), false},
+      {"unturned, touching", box({0, 0, 0}, 0, unit), box({1, 0, 0}, 0, unit), true},
+      // Two thin boxes turned alike by 45°, side by side: their axis-aligned bounds overlap, they do not.
+      {"turned alike, apart", box({0, 0, 0}, 45, {2, 1, 0.1f}), box({0.3f, 0, 0.3f}, 45, {2, 1, 0.1f}), false},
+      {"turned alike, overlapping", box({0, 0, 0}, 45, {2, 1, 0.1f}), box({1, 0, -1}, 45, {2, 1, 0.1f}), true},
+      {"turned apart, crossing", box({0, 0, 0}, 0, {2, 1, 0.1f}), box({0, 0, 0}, 90, {2, 1, 0.1f}), true},
+      {"turned apart, corner short of a face", box({0, 0, 0}, 45, unit), box({1.25f, 0, 0}, 0, unit), false},
+      {"capsule through a box, both ends out", box({0, 0, 0}, 0, unit), capsule({-3, 0, 0}, {3, 0, 0}, 0.1f), true},
+      {"capsule passing just over a box", box({0, 0, 0}, 0, unit), capsule({-3, 0.65f, 0}, {3, 0.65f, 0}, 0.1f), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CollisionShape::Overlap(c.s, c.t), c.overlap) << c.what;
+    EXPECT_EQ(CollisionShape::Overlap(c.t, c.s), c.overlap) << c.what << " (swapped)";
+  }
 }
 
 }  // namespace
