@@ -134,8 +134,10 @@ void PhysicsSystem::RemoveBody(Rigidbody& b) {
   if (!b.destroyed()) Reclassify(b.gameObject());
 }
 
+// The colliders are listed into storage kept for it: a hurdle woken in a race costs no allocation.
 void PhysicsSystem::Reclassify(GameObject& root) {
-  for (Collider* c : root.GetComponentsInChildren<Collider>(true))
+  root.GetComponentsInChildren(true, found_);
+  for (Collider* c : found_)
     if (c->slot_ >= 0) pending_.emplace_back(c->slot_, slots_[c->slot_].generation);
 }
 
