@@ -26,6 +26,7 @@
 #include "engine/animation/animator.hpp"
 #include "engine/animation/animator_controller.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/core/object_api.hpp"
 #include "engine/core/world.hpp"
 #include "engine/math/quaternion.hpp"
 #include "engine/physics/box_collider.hpp"
@@ -105,6 +106,15 @@ void Marker(const std::string& name, const std::string& tag, float u) {
   c->size = {kLanes * kLaneWidth + 2, 4, 0.2f};
 }
 
+// The race scene's hurdle: a knocked hurdle is removed 4 s later.
+struct HurdleRemoval : engine::Component {
+  void OffObstacle() { engine::Destroy(&gameObject(), 4); }
+  const engine::MessageTable& Messages() const override {
+    static const engine::MessageTable table{{"OffObstacle", &HurdleRemoval::OffObstacle}};
+    return table;
+  }
+};
+
 // A hurdle of one lane: a capsule trigger across it on a body without gravity until knocked.
 void Hurdle(int lane, float u) {
   const Place p = OnOval(u, LaneRadius(lane));
@@ -117,6 +127,7 @@ void Hurdle(int lane, float u) {
   c->height = kLaneWidth - 0.5f;
   c->radius = 0.3f;
   h->AddComponent<engine::Rigidbody>()->SetUseGravity(false);
+  h->AddComponent<HurdleRemoval>();
 }
 
 // What the horse's animation and effects do with the followers' messages, and the player's
