@@ -59,6 +59,16 @@ float PointBoxDist2(const CollisionShape& box, Vector3 p) {
   return (local - q).sqrMagnitude();
 }
 
+// The rotation's images of right, up and forward (the columns of its matrix), from shared terms.
+void FaceAxes(const Quaternion& q, Vector3 out[3]) {
+  const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+  const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+  const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+  out[0] = {1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy)};
+  out[1] = {2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx)};
+  out[2] = {2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy)};
+}
+
 bool BoxBox(const CollisionShape& A, const CollisionShape& B) {
   Vector3 d = B.center - A.center;
   // Boxes turned alike (unturned ones, most often) share their face axes, and the cross products of
@@ -71,8 +81,9 @@ bool BoxBox(const CollisionShape& A, const CollisionShape& B) {
     Vector3 h = A.halfExtents + B.halfExtents;
     return std::fabs(local.x) <= h.x + 1e-5f && std::fabs(local.y) <= h.y + 1e-5f && std::fabs(local.z) <= h.z + 1e-5f;
   }
-  Vector3 ax[3] = {A.rotation * Vector3::right(), A.rotation * Vector3::up(), A.rotation * Vector3::forward()};
-  Vector3 bx[3] = {B.rotation * Vector3::right(), B.rotation * Vector3::up(), B.rotation * Vector3::forward()};
+  Vector3 ax[3], bx[3];
+  FaceAxes(A.rotation, ax);
+  FaceAxes(B.rotation, bx);
   const float ha[3] = {A.halfExtents.x, A.halfExtents.y, A.halfExtents.z};
   const float hb[3] = {B.halfExtents.x, B.halfExtents.y, B.halfExtents.z};
   // The separating-axis test on the 15 axes, with the projections of the boxes' axes on each other
