@@ -277,7 +277,8 @@ int main() {
     }
     Marker("finish", "Finish", 0.985f);
     ++markers;
-    for (int i = 0; markers < kMarkers; ++i, ++markers) Marker("zone", "Untagged", 0.002f + 0.98f * i / (kMarkers - 10));
+    for (int i = 0; markers < kMarkers; ++i, ++markers)
+      Marker("zone", "Untagged", 0.002f + 0.98f * i / (kMarkers - 10));
 
     // The field: the player's horse, two other players' copies, two computer riders.
     const float typeSpeed[kLanes] = {11.2f, 12, 10.8f, 11.5f, 10.5f};
@@ -332,7 +333,8 @@ int main() {
     // riders and starts the race (the requests go out through the same connection as the race's).
     int finishers = 0;
     auto ownLap = game::WayPoints::onOnLapComp().Subscribe([&](float, int32_t) { ++finishers; });
-    auto riderLap = game::WayPointAi::AiLapComp().Subscribe([&](const std::string&, float, float, int32_t) { ++finishers; });
+    auto riderLap =
+        game::WayPointAi::AiLapComp().Subscribe([&](const std::string&, float, float, int32_t) { ++finishers; });
     int gaugeChanges = 0;
     auto unlocks = game::RacingSpeedFactor::onHitBtn().Subscribe([&] { ++gaugeChanges; });
     auto locks = game::RacingSpeedFactor::offHitBtn().Subscribe([&] { ++gaugeChanges; });
@@ -388,7 +390,10 @@ int main() {
       return 1;
     }
     if (std::getenv("RACE_SIM_DEBUG")) {
-      std::fprintf(stderr, "finishers heard %d, gauge changes %d; frames %ld sim %.1f own finish %d hurdles %d reports %d; others:", finishers, gaugeChanges, frames, simulated, own->isFinish, ownBody->hurdleHits, ownBody->reports);
+      std::fprintf(
+          stderr,
+          "finishers heard %d, gauge changes %d; frames %ld sim %.1f own finish %d hurdles %d reports %d; others:",
+          finishers, gaugeChanges, frames, simulated, own->isFinish, ownBody->hurdleHits, ownBody->reports);
       for (auto* o : others) std::fprintf(stderr, " finish %d point %d", o->isFinish, o->point);
       std::fprintf(stderr, "\n");
     }

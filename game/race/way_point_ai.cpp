@@ -133,9 +133,7 @@ void WayPointAi::Update() {
   Move(transform(), now);
   switch (AdvanceIfClose(transform(), kSegmentDrop, now, loop)) {
     case Advance::Next:
-    case Advance::Looped:
-      SetMap(isComp ? MapEnd : static_cast<float>(point));
-      break;
+    case Advance::Looped: SetMap(isComp ? MapEnd : static_cast<float>(point)); break;
     case Advance::End:
       // The end of a lane that does not loop counts as the finish (the race would never end for a
       // rider that missed the line); a copy whose owner left still registers nothing.

@@ -112,15 +112,15 @@ struct Game {
     gametest::UseTestBuildSettings(world, port);
     world.resources().SetText("PublicKey", testing_support::TestKeyXml());
     world.scenes().SetBuildList({{"Splash", [] { game::CreateConnectionObject(); }},
-                        {"Login",
-                         [] {
-                           engine::GameObject::Create("Rsa")->AddComponent<game::Rsa>();
-                           engine::GameObject::Create("LoginManager")->AddComponent<LoginManager>();
-                           engine::GameObject::Create("RoomManager")->AddComponent<RoomManager>();
-                         }},
-                        {"Level", {}},
-                        {"MainMenu_horse", {}},
-                        {"Race", game::BuildRaceScene}});
+                                 {"Login",
+                                  [] {
+                                    engine::GameObject::Create("Rsa")->AddComponent<game::Rsa>();
+                                    engine::GameObject::Create("LoginManager")->AddComponent<LoginManager>();
+                                    engine::GameObject::Create("RoomManager")->AddComponent<RoomManager>();
+                                  }},
+                                 {"Level", {}},
+                                 {"MainMenu_horse", {}},
+                                 {"Race", game::BuildRaceScene}});
     world.scenes().LoadNow(0);
   }
 
@@ -146,7 +146,9 @@ struct Game {
   std::uint32_t MyId() {
     return In([] { return GameManager::Instance().MyPlayer ? GameManager::Instance().MyPlayer->Id : 0u; });
   }
-  std::size_t Pending() { return In([] { return game::GameControl::Client()->PendingTasks(); }); }
+  std::size_t Pending() {
+    return In([] { return game::GameControl::Client()->PendingTasks(); });
+  }
   WayPoints& OwnFollower() { return *own->GetComponent<WayPoints>(); }
   WayPointAi& CopyFollower() { return *copy->GetComponent<WayPointAi>(); }
   SentCounter& Sent() { return *own->GetComponent<SentCounter>(); }
@@ -249,7 +251,8 @@ TEST_F(RaceLockstepTest, EachHorseAndItsCopyOnTheOtherClientStayWithinOneWaypoin
   auto arrivals = ann->In([&] { return RoomManager::onPlayerJoined().Subscribe([&](const auto&) { joined = true; }); });
   const std::uint16_t room = ann->In([] { return RoomManager::CurrentRoom()->Id; });
   bo->In([&] { RoomManager::JoinRoom(room, 0); });
-  ASSERT_TRUE(bo->Pump([&] { return RoomManager::CurrentRoom().has_value() && bo->world.scenes().activeName() == "Race"; }));
+  ASSERT_TRUE(
+      bo->Pump([&] { return RoomManager::CurrentRoom().has_value() && bo->world.scenes().activeName() == "Race"; }));
   ASSERT_TRUE(ann->Pump([&] { return joined; }));
   for (Game* g : games) ASSERT_EQ(g->Pending(), 0u) << g->name;
 
