@@ -36,6 +36,7 @@
 #include "net/room_subjects.hpp"
 #include "server/server.hpp"
 #include "server/server_keys.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
@@ -194,10 +195,8 @@ int main(int argc, char** argv) {
   const int players = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
   const int atOnce = argc > 2 ? std::max(1, std::atoi(argv[2])) : 16;
 
-  const fs::path dir = fs::temp_directory_path() / ("gallopra-bench-matchmaking-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  ::chmod(dir.c_str(), 0700);
+  const test_support::TempDir temp("bench-matchmaking");
+  const fs::path& dir = temp.Path();
   const std::string pem = ReadFile(fs::path(GALLOPRA_SOURCE_DIR) / "tests/data/test_rsa4096_key.pem");
   server::ServerKeys::WriteFileAtomically(dir / "server_key.pem", pem, 0600);
   const std::string keyXml = crypto::RsaPrivateKey::FromPem(pem).PublicKeyXml();
@@ -278,7 +277,5 @@ int main(int argc, char** argv) {
   all.clear();
   srv->Stop();
   srv.reset();
-  std::error_code ec;
-  fs::remove_all(dir, ec);
   return 0;
 }

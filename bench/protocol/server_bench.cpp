@@ -34,6 +34,7 @@
 #include "server/server.hpp"
 #include "server/server_keys.hpp"
 #include "server/session.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
@@ -204,9 +205,8 @@ int main(int argc, char** argv) {
   const int workers = ArgValue(argc, argv, "--workers", std::max(1, static_cast<int>(std::thread::hardware_concurrency()) / 2));
   const int signIns = ArgValue(argc, argv, "--sign-ins", workers * 8);
 
-  const fs::path dir = fs::temp_directory_path() / ("gallopra-bench-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const test_support::TempDir temp("bench");
+  const fs::path& dir = temp.Path();
   const std::string pem = ReadFile(fs::path(GALLOPRA_BENCH_SOURCE_DIR) / "tests/data/test_rsa4096_key.pem");
   server::ServerKeys::WriteFileAtomically(dir / "server_key.pem", pem, 0600);
   const auto key = crypto::RsaPrivateKey::FromPem(pem);
@@ -308,6 +308,5 @@ int main(int argc, char** argv) {
 
   clients.clear();
   srv.Stop();
-  fs::remove_all(dir);
   return 0;
 }

@@ -25,7 +25,7 @@
 #include "engine/graphics/primitives.hpp"
 #include "render/gallery/gallery_scene.hpp"
 #include "render/window_system.hpp"
-#include "xvfb_server.hpp"
+#include "tests/support/xvfb_server.hpp"
 
 namespace {
 

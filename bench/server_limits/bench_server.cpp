@@ -13,16 +13,13 @@ namespace bench {
 namespace fs = std::filesystem;
 
 BenchServer::BenchServer(const std::function<void(server::ServerSettings&)>& tweak) {
-  dir_ = fs::temp_directory_path() / ("gallopra-bench-limits-" + std::to_string(::getpid()));
-  fs::remove_all(dir_);
-  fs::create_directories(dir_);
   std::ifstream in(fs::path(GALLOPRA_BENCH_SOURCE_DIR) / "tests/data/test_rsa4096_key.pem");
   std::stringstream pem;
   pem << in.rdbuf();
   server::ServerKeys::WriteFileAtomically(dir_ / "server_key.pem", pem.str(), 0600);
   xml_ = crypto::RsaPrivateKey::FromPem(pem.str()).PublicKeyXml();
   server::ServerSettings settings;
-  settings.dataDir = dir_;
+  settings.dataDir = dir_.Path();
   settings.bindAddress = "127.0.0.1";
   settings.port = 0;
   settings.logToStderr = false;
@@ -33,8 +30,6 @@ BenchServer::BenchServer(const std::function<void(server::ServerSettings&)>& twe
 
 BenchServer::~BenchServer() {
   server_.reset();
-  std::error_code ec;
-  fs::remove_all(dir_, ec);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "server/server.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace bench {
 
@@ -18,7 +19,7 @@ class BenchServer {
   const std::string& PublicKeyXml() const { return xml_; }
 
  private:
-  std::filesystem::path dir_;
+  test_support::TempDir dir_{"bench-limits"};
   std::string xml_;
   std::unique_ptr<server::Server> server_;
 };

@@ -37,6 +37,7 @@
 #include "net/login_subjects.hpp"
 #include "net/message_writer.hpp"
 #include "net/room_subjects.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
@@ -63,10 +64,6 @@ std::size_t CountOf(const std::string& text, const std::string& what) {
 class ServerProcess {
  public:
   ServerProcess(const std::string& binary, const std::vector<std::string>& extra) {
-    dir_ = fs::temp_directory_path() / ("gallopra-load-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    ::chmod(dir_.c_str(), 0700);
     fs::copy_file(fs::path(GALLOPRA_SOURCE_DIR) / "tests/data/test_rsa4096_key.pem", dir_ / "server_key.pem");
     ::chmod((dir_ / "server_key.pem").c_str(), 0600);
     std::vector<std::string> args = {binary, "--data", dir_.string(), "--bind", "127.0.0.1", "--port", "0",
@@ -102,8 +99,6 @@ class ServerProcess {
       int status = 0;
       ::waitpid(pid_, &status, 0);
     }
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
   std::uint16_t Port() const { return port_; }
   const std::string& KeyXml() const { return keyXml_; }
@@ -131,8 +126,8 @@ class ServerProcess {
   }
 
  private:
-  static inline int counter_ = 0;
-  fs::path dir_;
+  test_support::TempDir temp_{"load"};
+  const fs::path& dir_ = temp_.Path();
   pid_t pid_ = -1;
   std::uint16_t port_ = 0;
   std::string keyXml_;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "server/web/http_service.hpp"
-#include "server_test_support.hpp"
+#include "tests/support/test_server.hpp"
 
 namespace {
 

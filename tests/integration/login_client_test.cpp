@@ -2,10 +2,6 @@
 // loopback, create accounts and sign in through LoginManager exactly as the sign-in screen does.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -20,48 +16,14 @@
 #include "game/scenes/scene_list.hpp"
 #include "net/login_subjects.hpp"
 #include "server/server.hpp"
-#include "server/server_keys.hpp"
-#include "tests/unit/game_core/test_world.hpp"
+#include "tests/support/test_server.hpp"
+#include "tests/support/test_world.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using game::GameManager;
 using game::LoginManager;
-
-// A server on a free loopback port with the shared test key and a cheap password hash.
-class LoopbackGameServer {
- public:
-  LoopbackGameServer() {
-    static std::atomic<int> counter{0};
-    dir_ = fs::temp_directory_path() / ("gallopra-login-client-" + std::to_string(::getpid()) + "-" +
-                                        std::to_string(counter++));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    ::chmod(dir_.c_str(), 0700);
-    server::ServerKeys::WriteFileAtomically(dir_ / "server_key.pem", gametest::TestKey().ToPem(), 0600);
-    server::ServerSettings s;
-    s.dataDir = dir_;
-    s.bindAddress = "127.0.0.1";
-    s.port = 0;
-    s.hashIterations = 1000;
-    s.workers = 1;
-    s.logToStderr = false;
-    server_ = std::make_unique<server::Server>(s);
-    server_->Start();
-  }
-  ~LoopbackGameServer() {
-    server_->Stop();
-    server_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  uint16_t Port() const { return server_->Port(); }
-
- private:
-  fs::path dir_;
-  std::unique_ptr<server::Server> server_;
-};
 
 // One player's game: a client world started at the splash, connected and showing the sign-in
 // scene, with every login event written down.
@@ -117,7 +79,9 @@ std::string Password(GameClient& c) {
 
 class LoginClientTest : public ::testing::Test {
  protected:
-  LoopbackGameServer server;
+  void SetUp() override { server.Start(); }
+  testing_support::DataDir data{"login-client"};
+  testing_support::TestServer server{data.Path(), [](server::ServerSettings& s) { s.workers = 1; }};
 };
 
 TEST_F(LoginClientTest, AGuestAccountIsCreatedAndSignsIn) {

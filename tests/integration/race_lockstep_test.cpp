@@ -35,8 +35,8 @@
 #include "game/scenes/race_scene.hpp"
 #include "game/scenes/splash_scene.hpp"
 #include "net/racing_subjects.hpp"
-#include "server_test_support.hpp"
-#include "tests/unit/game_core/test_world.hpp"
+#include "tests/support/test_server.hpp"
+#include "tests/support/test_world.hpp"
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include "net/rank_record.hpp"
 #include "net/room_subjects.hpp"
 #include "server/plugins/room_plugin.hpp"
-#include "server_test_support.hpp"
+#include "tests/support/test_client.hpp"
+#include "tests/support/test_server.hpp"
 
 namespace {
 

@@ -13,7 +13,8 @@
 #include "net/login_subjects.hpp"
 #include "net/message_reader.hpp"
 #include "net/room_subjects.hpp"
-#include "server_test_support.hpp"
+#include "tests/support/test_client.hpp"
+#include "tests/support/test_server.hpp"
 
 namespace {
 

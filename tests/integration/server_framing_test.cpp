@@ -5,7 +5,8 @@
 
 #include "net/framing.hpp"
 #include "net/login_subjects.hpp"
-#include "server_test_support.hpp"
+#include "tests/support/test_client.hpp"
+#include "tests/support/test_server.hpp"
 
 namespace {
 

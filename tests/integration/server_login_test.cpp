@@ -8,7 +8,8 @@
 #include "net/message_reader.hpp"
 #include "server/store/account_store.hpp"
 #include "server/store/database.hpp"
-#include "server_test_support.hpp"
+#include "tests/support/test_client.hpp"
+#include "tests/support/test_server.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "server/server.hpp"
-#include "server_test_support.hpp"
+#include "tests/support/test_server.hpp"
 
 namespace {
 

@@ -2,7 +2,8 @@
 
 #include "net/failure_codes.hpp"
 #include "net/login_subjects.hpp"
-#include "server_test_support.hpp"
+#include "tests/support/test_client.hpp"
+#include "tests/support/test_server.hpp"
 
 namespace {
 

@@ -1,11 +1,8 @@
 // The sign-in screen and the social bridge of real client worlds against a real in-process
-// server: accounts of every kind, automatic sign-in at the next start of a profile, the social
-// directory and the bot program.
+// server: accounts of every kind, automatic sign-in at the next start of a profile and the social
+// directory.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,65 +23,24 @@
 #include "game/scenes/scene_list.hpp"
 #include "sdk/social/local_social_sdk.hpp"
 #include "server/server.hpp"
-#include "server/server_keys.hpp"
-#include "tests/unit/game_core/test_world.hpp"
+#include "tests/support/test_server.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tests/support/test_world.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using game::PrefKeys;
 
-fs::path FreshDir(const std::string& what) {
-  static std::atomic<int> counter{0};
-  fs::path dir = fs::temp_directory_path() /
-                 ("gallopra-signin-" + what + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  ::chmod(dir.c_str(), 0700);
-  return dir;
-}
-
-// A game server with its web services (and so the social directory) on free loopback ports.
-class GameServer {
- public:
-  GameServer() : dir_(FreshDir("server")) {
-    server::ServerKeys::WriteFileAtomically(dir_ / "server_key.pem", gametest::TestKey().ToPem(), 0600);
-    server::ServerSettings s;
-    s.dataDir = dir_;
-    s.bindAddress = "127.0.0.1";
-    s.port = 0;
-    s.httpPort = 0;
-    s.hashIterations = 1000;
-    s.workers = 1;
-    s.logToStderr = std::getenv("GALLOPRA_TEST_SERVER_LOG") != nullptr;
-    server_ = std::make_unique<server::Server>(s);
-    server_->Start();
-  }
-  ~GameServer() {
-    server_->Stop();
-    server_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  uint16_t port() const { return server_->Port(); }
-  uint16_t httpPort() const { return *server_->HttpPort(); }
-  std::string webUrl() const { return "http://127.0.0.1:" + std::to_string(httpPort()) + "/"; }
-  const fs::path& dir() const { return dir_; }
-
- private:
-  fs::path dir_;
-  std::unique_ptr<server::Server> server_;
-};
-
 // One run of the game on a profile folder, as the program starts it.
 class GameRun {
  public:
-  GameRun(const GameServer& server, const fs::path& profile, const std::string& socialUser = {}) {
+  GameRun(const testing_support::TestServer& server, const fs::path& profile, const std::string& socialUser = {}) {
     world_ = std::make_unique<engine::World>(gametest::QuietOptions(profile.string()));
-    gametest::UseTestBuildSettings(*world_, server.port());
+    gametest::UseTestBuildSettings(*world_, server.Port());
     {
       engine::World::Scope scope(*world_);
-      game::BuildSettings::Current().webBaseUrl = server.webUrl();
+      game::BuildSettings::Current().webBaseUrl = server.WebUrl();
     }
     world_->resources().SetText("PublicKey", gametest::TestKey().PublicKeyXml());
     game::RegisterScenes(*world_);
@@ -114,14 +70,17 @@ class GameRun {
 
 class SignIn : public ::testing::Test {
  protected:
-  GameServer server_;
-  fs::path profile_ = FreshDir("profile");
-  fs::path profile2_ = FreshDir("profile");
-  ~SignIn() override {
-    std::error_code ec;
-    fs::remove_all(profile_, ec);
-    fs::remove_all(profile2_, ec);
-  }
+  void SetUp() override { server_.Start(); }
+  testing_support::DataDir data_{"signin-server"};
+  // With its web services, and so the social directory, on a free loopback port.
+  testing_support::TestServer server_{data_.Path(), [](server::ServerSettings& s) {
+                                        s.httpPort = 0;
+                                        s.workers = 1;
+                                      }};
+  test_support::TempDir profileDir_{"signin-profile"};
+  test_support::TempDir profile2Dir_{"signin-profile"};
+  fs::path profile_ = profileDir_.Path();
+  fs::path profile2_ = profile2Dir_.Path();
 };
 
 TEST_F(SignIn, AFreshProfileCreatesAGuestAndTheNextStartSignsInByItself) {
@@ -204,7 +163,7 @@ TEST_F(SignIn, AProfileWithoutASocialUserIsToldWhy) {
 // The SDK against the directory itself: tokens, remembered sign-ins and pictures.
 TEST_F(SignIn, TheSocialDirectoryChecksTokensAndServesPictures) {
   engine::World world(gametest::QuietOptions());
-  sdk::social::LocalSocialSdk::Config config{server_.webUrl() + "social/", "100003",
+  sdk::social::LocalSocialSdk::Config config{server_.WebUrl() + "social/", "100003",
                                              (profile_ / "social_session.json").string(), 5};
   auto sdk = std::make_unique<sdk::social::LocalSocialSdk>(config, world.mainThreadQueue());
   std::optional<sdk::social::LoginResult> login;
@@ -267,21 +226,5 @@ TEST_F(SignIn, TheSocialDirectoryChecksTokensAndServesPictures) {
   ASSERT_TRUE(gametest::PumpUntil(world, [&] { return answered; }));
   EXPECT_NE(me.error.find("401"), std::string::npos) << me.rawResult;
 }
-
-#ifdef GALLOPRA_CLIENT_BINARY
-TEST_F(SignIn, TheBotPlaysTheSignInAsANewPlayerAndExitsOnTheScene) {
-  const fs::path key = profile2_ / "PublicKey.xml";
-  std::ofstream(key) << gametest::TestKey().PublicKeyXml();
-  const std::string common = std::string(GALLOPRA_CLIENT_BINARY) + " --headless --server 127.0.0.1:" +
-                             std::to_string(server_.port()) + " --web " + server_.webUrl() + " --public-key " +
-                             key.string() + " --config-dir " + profile_.string() + " --log " +
-                             (profile2_ / "client.log").string();
-  EXPECT_EQ(std::system((common + " --bot --exit-on-scene MainMenu_horse --timeout 30 2>/dev/null").c_str()), 0);
-  // Without the bot a new player waits on the choice panel: the run gives up.
-  fs::remove_all(profile_);
-  int status = std::system((common + " --exit-on-scene MainMenu_horse --timeout 6 2>/dev/null").c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
-}
-#endif
 
 }  // namespace

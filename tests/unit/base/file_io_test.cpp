@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "base/file_io.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
 
@@ -12,13 +13,8 @@ namespace {
 
 class FileIoTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("gallopra-fileio-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  test_support::TempDir temp_{"fileio"};
+  const fs::path& dir_ = temp_.Path();
 };
 
 // A secret (a key, a token secret, a saved password) must never be readable by others, not even

@@ -15,6 +15,8 @@
 #include "crypto/rsa.hpp"
 #include "crypto/rsa_key_xml.hpp"
 #include "crypto/rsa_private_key.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tests/support/test_key.hpp"
 
 namespace {
 
@@ -28,24 +30,14 @@ std::string ReadFile(const fs::path& path) {
   return out.str();
 }
 
-fs::path SourceDir() {
-  const char* dir = std::getenv("GALLOPRA_SOURCE_DIR");
-  return dir ? fs::path(dir) : fs::path(GALLOPRA_TEST_SOURCE_DIR);
-}
-
-// One committed RSA-4096 key for every test here: generating one takes seconds.
-const crypto::RsaPrivateKey& TestKey() {
-  static const crypto::RsaPrivateKey key =
-      crypto::RsaPrivateKey::FromPem(ReadFile(SourceDir() / "tests/data/test_rsa4096_key.pem"));
-  return key;
-}
+using testing_support::SourceDir;
+using testing_support::TestKey;
 
 Bytes ToBytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
 // Runs the openssl command-line tool, an implementation independent of our code, to decrypt.
 std::string DecryptWithOpensslTool(const Bytes& ciphertext) {
-  const fs::path dir = fs::temp_directory_path() / ("gallopra-rsa-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const test_support::TempDir dir("rsa");
   {
     std::ofstream(dir / "in.bin", std::ios::binary).write(reinterpret_cast<const char*>(ciphertext.data()),
                                                           static_cast<std::streamsize>(ciphertext.size()));
@@ -61,7 +53,6 @@ std::string DecryptWithOpensslTool(const Bytes& ciphertext) {
   int status = 0;
   waitpid(pid, &status, 0);
   std::string out = ReadFile(dir / "out.bin");
-  fs::remove_all(dir);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "<openssl pkeyutl failed>";
   return out;
 }

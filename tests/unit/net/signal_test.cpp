@@ -60,7 +60,9 @@ TEST(Signal, UnsubscribeFromAnotherThreadWaitsForTheRaiseInProgress) {
   raiser.join();
 }
 
-TEST(Signal, ATokenMayOutliveItsSignal) {
+// Asserts nothing of its own: an unsubscribe that touched the destroyed signal is a use after free,
+// which only the sanitizer build reports.
+TEST(Signal, ATokenMayOutliveItsSignalUnderSanitizer) {
   net::Signal<>::Subscription sub;
   {
     net::Signal<> signal;

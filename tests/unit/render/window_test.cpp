@@ -25,7 +25,7 @@
 #include "engine/ui/ui_driver.hpp"
 #include "render/gallery/gallery_scene.hpp"
 #include "render/window_system.hpp"
-#include "xvfb_server.hpp"
+#include "tests/support/xvfb_server.hpp"
 
 namespace {
 

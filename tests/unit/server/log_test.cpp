@@ -8,6 +8,7 @@
 
 #include "server/log.hpp"
 #include "server/peer_text.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
@@ -56,9 +57,9 @@ TEST(Log, HoldsBackLinesBeyondAConnectionsBudget) {
 }
 
 TEST(Log, RotatesTheFileBySize) {
-  const fs::path dir = fs::temp_directory_path() / ("gallopra-log-test-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  const fs::path file = dir / "server.log";
+  // The log makes its folder.
+  const test_support::TempDir temp("log-test");
+  const fs::path file = temp / "logs" / "server.log";
   {
     Log log;
     log.SetStderr(false);
@@ -72,7 +73,6 @@ TEST(Log, RotatesTheFileBySize) {
     EXPECT_LT(fs::file_size(old), 1100u);
   }
   EXPECT_FALSE(fs::exists(file.string() + "." + std::to_string(Log::KeptFiles + 1)));
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "server/log.hpp"
 #include "server/server_keys.hpp"
 #include "server/server_settings.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
@@ -26,18 +27,16 @@ std::string ReadFile(const fs::path& p) {
 class ServerKeysTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    settings_.dataDir = fs::temp_directory_path() / ("gallopra-keys-" + std::to_string(::getpid()));
-    fs::remove_all(settings_.dataDir);
-    fs::create_directories(settings_.dataDir);
+    settings_.dataDir = temp_.Path();
     settings_.keyBits = 2048;  // only the first-start path generates; keep it quick
     log_.SetStderr(false);
   }
-  void TearDown() override { fs::remove_all(settings_.dataDir); }
   unsigned ModeOf(const fs::path& p) {
     struct stat st{};
     ::stat(p.c_str(), &st);
     return st.st_mode & 0777;
   }
+  test_support::TempDir temp_{"keys"};
   server::ServerSettings settings_;
   server::Log log_;
 };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "server/server_settings.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
@@ -13,12 +14,8 @@ using server::CommandLine;
 
 class ServerSettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("gallopra-settings-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  test_support::TempDir temp_{"server-settings"};
+  const fs::path& dir_ = temp_.Path();
 };
 
 TEST_F(ServerSettingsTest, ParsesTheCommandLine) {

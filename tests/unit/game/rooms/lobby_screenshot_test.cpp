@@ -1,0 +1,150 @@
+// The lobby drawn by the real renderer in a window under our own Xvfb: the main menu with a roster
+// row whose name is too long for it, the room panel listing two open rooms (and explaining a
+// refused join), and the "Finding a race..." overlay after its time-out; every text on them readable (4.5:1 at least). The pictures
+// stay in the build folder (screenshots/).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/object_api.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/ui_system.hpp"
+#include "engine/ui/text.hpp"
+#include "engine/ui/ui_driver.hpp"
+#include "game/core/game_manager.hpp"
+#include "game/login/login_manager.hpp"
+#include "game/rooms/player_info.hpp"
+#include "game/rooms/room_manager.hpp"
+#include "game/scenes/main_menu_scene.hpp"
+#include "game/screens/waiting_overlay.hpp"
+#include "net/login_subjects.hpp"
+#include "net/room_subjects.hpp"
+#include "render/png_file.hpp"
+#include "render/window_system.hpp"
+#include "rooms_fixture.hpp"
+#include "tests/support/text_contrast.hpp"
+#include "tests/support/xvfb_server.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using game::GameManager;
+using S = net::RoomSubjects;
+
+class LobbyScreenshot : public roomstest::RoomsTest {
+ protected:
+  // The display outlives the fixture's world (and its window), which the base class holds.
+  static void SetUpTestSuite() {
+    xvfb_ = new render_test::XvfbServer;
+    if (!xvfb_->Start(&why_)) {
+      delete xvfb_;
+      xvfb_ = nullptr;
+    }
+  }
+  static void TearDownTestSuite() {
+    delete xvfb_;
+    xvfb_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (!xvfb_) GTEST_SKIP() << why_;
+    std::string why;
+    setenv("DISPLAY", xvfb_->display().c_str(), 1);
+    out_ = fs::path(GALLOPRA_TEST_BINARY_DIR) / "screenshots";
+    fs::create_directories(out_);
+    window_ = render::WindowSystem::Attach(world, {}, &why);
+    ASSERT_NE(window_, nullptr) << why;
+    menuScene = game::BuildMainMenuScene;
+    Connect();
+    game::LoginManager::OnDataHandler(roomstest::Received(net::LoginSubjects::LoginSuccessAlready));
+  }
+
+  render::Picture Capture(const std::string& name) {
+    world.RunFrames(5);
+    const std::string path = (out_ / (name + ".png")).string();
+    window_->CaptureNextFrame(path);
+    world.RunFrame();
+    EXPECT_TRUE(window_->captured()) << window_->captureError();
+    render::Picture picture;
+    std::string why;
+    EXPECT_TRUE(render::ReadPicture(path, picture, &why)) << why;
+    return picture;
+  }
+  bool Shown(const char* path) { return engine::UiDriver::FindObject(world, path) != nullptr; }
+
+  static inline render_test::XvfbServer* xvfb_ = nullptr;
+  static inline std::string why_;
+  fs::path out_;
+  render::WindowSystem* window_ = nullptr;
+  engine::UiDriver ui{world};
+};
+
+TEST_F(LobbyScreenshot, MainMenuRoomPanelWithTwoRoomsAndTheSearchTimeOut) {
+  GameManager& gm = GameManager::Instance();
+  gm.Mycash = 50000;
+  gm.MyPlayer = std::make_shared<game::Player>(game::Player{7, "rider", true});
+  Load(3);
+  {
+    engine::World::Scope scope(world);
+    auto* roster = engine::FindObjectOfType<game::PlayerInfo>();
+    ASSERT_NE(roster, nullptr);
+    roster->PlayerJoinedRoom(std::make_shared<game::Player>(game::Player{8, "Maximilian Alexander Wolfgang von Pferd", true}));
+    roster->PlayerJoinedRoom(std::make_shared<game::Player>(game::Player{9, "Ann", false}));
+  }
+  auto menu = Capture("lobby_main_menu");
+  EXPECT_TRUE(test_support::TextsReadable(world, menu, 9));
+  {
+    // The long name ends in an ellipsis on one line inside its row: nothing of it shows above the
+    // row or in the gap to the next one.
+    engine::World::Scope scope(world);
+    auto* row = engine::UiDriver::FindObject(world, "PlayerListing 8");
+    ASSERT_NE(row, nullptr);
+    auto& ui = world.GetSystem<engine::UiSystem>();
+    engine::Rect r = row->GetComponent<engine::Graphic>()->rect();
+    auto* canvas = engine::FindObjectOfType<game::PlayerInfo>()->GetComponent<engine::Canvas>();
+    auto brightIn = [&](float y0, float y1) {
+      engine::Vector2 a = ui.CanvasToScreen(*canvas, {r.xMin(), y0});
+      engine::Vector2 b = ui.CanvasToScreen(*canvas, {r.xMax(), y1});
+      int bright = 0;
+      for (int y = std::max(0, static_cast<int>(a.y)); y < static_cast<int>(b.y); ++y)
+        for (int x = static_cast<int>(a.x); x < static_cast<int>(b.x); ++x) bright += menu.at(x, y)[0] > 200;
+      return bright;
+    };
+    EXPECT_EQ(brightIn(r.yMin() - 12, r.yMin()), 0) << "the long name spills above its row";
+    EXPECT_EQ(brightIn(r.yMax(), r.yMax() + game::PlayerInfo::kRowHeight - r.height), 0)
+        << "the long name spills below its row";
+  }
+
+  ASSERT_TRUE(ui.Click("RoomButton"));
+  auto payload = roomstest::Payload([](net::MessageWriter& w) {
+    roomstest::WriteRoom(w, 3, "10000", 0, 5, 2);
+    roomstest::WriteRoom(w, 9, "Sunday Derby", 2, 5, 1);
+  });
+  game::RoomManager::OnDataHandler(roomstest::Received(S::GetOpenRooms, payload));
+  auto panel = Capture("lobby_room_panel_two_rooms");
+  EXPECT_TRUE(Shown("RoomListing 3"));
+  EXPECT_TRUE(Shown("RoomListing 9"));
+  EXPECT_TRUE(test_support::TextsReadable(world, panel, 10));
+
+  // A click on a room that filled up meanwhile: the reason under the list, the list anew.
+  ASSERT_TRUE(ui.Click("RoomListing 9"));
+  game::RoomManager::OnDataHandler(roomstest::Received(S::JoinFailed, {3}));
+  game::RoomManager::OnDataHandler(roomstest::Received(S::GetOpenRooms, payload));
+  auto refused = Capture("lobby_room_panel_join_refused");
+  EXPECT_TRUE(Shown("ListMessage"));
+  EXPECT_TRUE(test_support::TextsReadable(world, refused, 11));
+
+  ASSERT_TRUE(ui.Click("BackButton"));
+  ASSERT_TRUE(ui.Click("HurdleButton"));
+  {
+    engine::World::Scope scope(world);
+    engine::FindObjectOfType<game::WaitingOverlay>()->timeout = 0.5f;
+  }
+  world.RunFor(1);
+  auto timedOut = Capture("lobby_search_timed_out");
+  EXPECT_TRUE(Shown("TimedOutBox"));
+  EXPECT_TRUE(test_support::TextsReadable(world, timedOut, 4));
+}
+
+}  // namespace
