@@ -104,6 +104,12 @@ class GameObject {
     CollectInChildren(out, includeInactive);
     return out;
   }
+  // The same into `out` (emptied first), whose storage is kept from one call to the next.
+  template <class T>
+  void GetComponentsInChildren(bool includeInactive, std::vector<T*>& out) const {
+    out.clear();
+    CollectInChildren(out, includeInactive);
+  }
   template <class T>
   T* GetComponentInParent() const {
     for (const Transform* t = &transform_; t; t = t->parent())
@@ -140,7 +146,9 @@ class GameObject {
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (includeInactive || activeInHierarchy_)
-      for (auto* t : GetComponents<T>()) out.push_back(t);
+      for (auto& c : components_)
+        if (!c->destroyPending_)
+          if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     for (Transform* child : transform_.children_) child->gameObject().CollectInChildren(out, includeInactive);
   }
 

@@ -59,6 +59,16 @@ float PointBoxDist2(const CollisionShape& box, Vector3 p) {
   return (local - q).sqrMagnitude();
 }
 
+// The rotation's images of right, up and forward (the columns of its matrix), from shared terms.
+void FaceAxes(const Quaternion& q, Vector3 out[3]) {
+  const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+  const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+  const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+  out[0] = {1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy)};
+  out[1] = {2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx)};
+  out[2] = {2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy)};
+}
+
 bool BoxBox(const CollisionShape& A, const CollisionShape& B) {
   Vector3 d = B.center - A.center;
   // Boxes turned alike (unturned ones, most often) share their face axes, and the cross products of
@@ -71,25 +81,40 @@ bool BoxBox(const CollisionShape& A, const CollisionShape& B) {
     Vector3 h = A.halfExtents + B.halfExtents;
     return std::fabs(local.x) <= h.x + 1e-5f && std::fabs(local.y) <= h.y + 1e-5f && std::fabs(local.z) <= h.z + 1e-5f;
   }
-  Vector3 ax[3] = {A.rotation * Vector3::right(), A.rotation * Vector3::up(), A.rotation * Vector3::forward()};
-  Vector3 bx[3] = {B.rotation * Vector3::right(), B.rotation * Vector3::up(), B.rotation * Vector3::forward()};
-  float ha[3] = {A.halfExtents.x, A.halfExtents.y, A.halfExtents.z};
-  float hb[3] = {B.halfExtents.x, B.halfExtents.y, B.halfExtents.z};
-  auto separated = [&](Vector3 axis) {
-    float len2 = axis.sqrMagnitude();
-    if (len2 < 1e-10f) return false;  // parallel edges give no axis
-    float ra = 0, rb = 0;
-    for (int i = 0; i < 3; ++i) {
-      ra += ha[i] * std::fabs(Vector3::Dot(ax[i], axis));
-      rb += hb[i] * std::fabs(Vector3::Dot(bx[i], axis));
+  Vector3 ax[3], bx[3];
+  FaceAxes(A.rotation, ax);
+  FaceAxes(B.rotation, bx);
+  const float ha[3] = {A.halfExtents.x, A.halfExtents.y, A.halfExtents.z};
+  const float hb[3] = {B.halfExtents.x, B.halfExtents.y, B.halfExtents.z};
+  // The separating-axis test on the 15 axes, with the projections of the boxes' axes on each other
+  // taken once: the face axes are unit and at right angles, so a box's extent along one of its own
+  // axes is its half-size, and along a cross product of an axis of each box it is made of the
+  // dot products of the third axes.
+  float r[3][3], ar[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      r[i][j] = Vector3::Dot(ax[i], bx[j]);
+      ar[i][j] = std::fabs(r[i][j]);
     }
-    return std::fabs(Vector3::Dot(d, axis)) > ra + rb + 1e-5f * std::sqrt(len2);
-  };
-  for (int i = 0; i < 3; ++i)
-    if (separated(ax[i]) || separated(bx[i])) return false;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      if (separated(Vector3::Cross(ax[i], bx[j]))) return false;
+  constexpr float kSlack = 1e-5f;
+  for (int i = 0; i < 3; ++i) {
+    const float rb = hb[0] * ar[i][0] + hb[1] * ar[i][1] + hb[2] * ar[i][2];
+    if (std::fabs(Vector3::Dot(d, ax[i])) > ha[i] + rb + kSlack) return false;
+    const float ra = ha[0] * ar[0][i] + ha[1] * ar[1][i] + ha[2] * ar[2][i];
+    if (std::fabs(Vector3::Dot(d, bx[i])) > ra + hb[i] + kSlack) return false;
+  }
+  for (int i = 0; i < 3; ++i) {
+    const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+    for (int j = 0; j < 3; ++j) {
+      const Vector3 axis = Vector3::Cross(ax[i], bx[j]);
+      const float len2 = axis.sqrMagnitude();
+      if (len2 < 1e-10f) continue;  // parallel edges give no axis
+      const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      const float ra = ha[i1] * ar[i2][j] + ha[i2] * ar[i1][j];
+      const float rb = hb[j1] * ar[i][j2] + hb[j2] * ar[i][j1];
+      if (std::fabs(Vector3::Dot(d, axis)) > ra + rb + kSlack * std::sqrt(len2)) return false;
+    }
+  }
   return true;
 }
 

@@ -134,8 +134,10 @@ void PhysicsSystem::RemoveBody(Rigidbody& b) {
   if (!b.destroyed()) Reclassify(b.gameObject());
 }
 
+// The colliders are listed into storage kept for it: a hurdle woken in a race costs no allocation.
 void PhysicsSystem::Reclassify(GameObject& root) {
-  for (Collider* c : root.GetComponentsInChildren<Collider>(true))
+  root.GetComponentsInChildren(true, found_);
+  for (Collider* c : found_)
     if (c->slot_ >= 0) pending_.emplace_back(c->slot_, slots_[c->slot_].generation);
 }
 
@@ -326,6 +328,22 @@ void PhysicsSystem::TestPair(Mover& mv, int oi) {
     otherBox = other.bounds();
     otherMoved = !slots_[oi].moving && Moved(otherBox, slots_[oi].bounds);
   }
+  // A pair that touched in the last step enters nothing new: all that counts is whether it still
+  // touches at the end of this one (the samples along the way would only say when it entered).
+  const uint64_t key = PairKey(mv.slot, oi);
+  if (contacts_.Contains(key)) {
+    const bool overlapsAtEnd = Near(mv.endBox, Vector3::zero(), otherBox) && CollisionShape::Overlap(mv.end, other);
+    if (!overlapsAtEnd && !otherMoved) return;
+    if (!mv.bodyKnown) {
+      mv.body = a->attachedRigidbody();
+      mv.bodyKnown = true;
+    }
+    Rigidbody* ra = mv.body;
+    if (ra && b->transform().IsChildOf(ra->transform()) && ra == b->attachedRigidbody()) return;
+    if (otherMoved) pending_.emplace_back(oi, slots_[oi].generation);
+    if (overlapsAtEnd) contacts_.Touch(key, step_);
+    return;
+  }
   // From the start of the step to its end; the first sample that overlaps is when it entered.
   const int samples = mv.samples;
   float when = -1;
@@ -351,7 +369,6 @@ void PhysicsSystem::TestPair(Mover& mv, int oi) {
   if (when < 0) return;
   bool overlapsAtEnd =
       when == 1.f || (Near(mv.endBox, Vector3::zero(), otherBox) && CollisionShape::Overlap(mv.end, other));
-  uint64_t key = PairKey(mv.slot, oi);
   bool known = overlapsAtEnd ? contacts_.Touch(key, step_) : contacts_.Contains(key);
   if (!known) entries_.push_back({Ref<Collider>(a), Ref<Collider>(b), when, static_cast<uint32_t>(entries_.size())});
 }

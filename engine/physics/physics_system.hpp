@@ -116,6 +116,7 @@ class PhysicsSystem : public System {
   ContactTable contacts_;
   std::vector<Entry> entries_;
   std::vector<int> candidates_;
+  std::vector<Collider*> found_;  // a woken body's colliders (Reclassify)
   std::vector<Mover> movers_;
   std::vector<std::pair<float, int>> order_;  // movers by the left edge of their swept box
   size_t revalidateCursor_ = 0;

@@ -1,6 +1,8 @@
 #include "game/race/racing_speed_factor.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "engine/core/game_object.hpp"
@@ -59,7 +61,8 @@ void RacingSpeedFactor::Awake() {
   } else {
     engine::LogWarning("RacingSpeedFactor: there is no connection object; relayed race messages are not applied");
   }
-  playerLeft_ = RoomManager::onPlayerLeft().Subscribe([this](uint32_t left, uint32_t host) { OnPlayerLeft(left, host); });
+  playerLeft_ =
+      RoomManager::onPlayerLeft().Subscribe([this](uint32_t left, uint32_t host) { OnPlayerLeft(left, host); });
 }
 
 void RacingSpeedFactor::OnDestroy() {
@@ -104,8 +107,7 @@ void RacingSpeedFactor::SendmyWayPointsNo(int32_t waypoint) {
 
 void RacingSpeedFactor::SpeedChange(float angle) {
   if (restoreCount_ == kMaxRestores) {
-    engine::LogWarning("a speed change for player " + std::to_string(id) +
-                       " was dropped: too many are still running");
+    engine::LogWarning("a speed change for player " + std::to_string(id) + " was dropped: too many are still running");
     return;
   }
   const float a = std::fabs(angle);
@@ -190,7 +192,11 @@ void RacingSpeedFactor::OnRacingMessage(const net::Message& message) {
       case S::SpeedFactor: {
         const float angle = reader.ReadSingle();
         const auto& me = GameManager::Instance().MyPlayer;
-        engine::LogWarning(std::to_string(me ? me->Id : 0) + " Speed Factor :: " + std::to_string(sender));
+        // Formatted in place: a relayed speed change must not cost the frame a heap allocation.
+        char line[48];
+        const int n = std::snprintf(line, sizeof line, "%u Speed Factor :: %u", me ? me->Id : 0u, sender);
+        engine::LogWarning(
+            std::string_view(line, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof line) - 1))));
         SpeedChange(angle);
         break;
       }

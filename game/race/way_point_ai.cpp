@@ -133,9 +133,7 @@ void WayPointAi::Update() {
   Move(transform(), now);
   switch (AdvanceIfClose(transform(), kSegmentDrop, now, loop)) {
     case Advance::Next:
-    case Advance::Looped:
-      SetMap(isComp ? MapEnd : static_cast<float>(point));
-      break;
+    case Advance::Looped: SetMap(isComp ? MapEnd : static_cast<float>(point)); break;
     case Advance::End:
       // The end of a lane that does not loop counts as the finish (the race would never end for a
       // rider that missed the line); a copy whose owner left still registers nothing.
@@ -173,27 +171,42 @@ void WayPointAi::CompleteLap() {
   if (isChangeSpeedNow) EndCorrection();
   const auto& me = GameManager::Instance().MyPlayer;
   if (me && me->IsHost && CompareTag("AiHorse")) AiLapComp().Raise(name_, TimeSpend, timeSpendDelta, waypointNoR);
-  StartCoroutine(StopSequence());
+  stopStep_ = 0;
+  StopStep();
 }
 
-engine::Routine WayPointAi::StopSequence() {
+// The stop after the lap, one step at a time: the playback speed and the target fall in steps
+// 1 s, 1 s, 0.5 s and 1.4 s apart, then the horse stands. The steps after the first run where a
+// timed routine would resume (after every Update of the frame), without the routine's heap frame.
+void WayPointAi::StopStep() {
   auto step = [this](float playback, float target) {
     if (auto* a = anim.get()) a->speed = playback;
     SetTarget(target);
   };
-  step(0.8f, 7);
-  co_await engine::Wait(1);
-  step(0.7f, 6);
-  co_await engine::Wait(1);
-  step(0.6f, 4);
-  co_await engine::Wait(0.5f);
-  step(0.8f, 4);
-  if (auto* a = anim.get()) a->SetBool("stop", true);
-  co_await engine::Wait(1.4f);
-  SetTarget(0);
-  aiwen = true;
-  gameObject().SendMessage("LapCompleteNow");
-  SetMap(MapEnd);
+  float wait = 0;
+  switch (stopStep_) {
+    case 0: step(0.8f, 7), wait = 1; break;
+    case 1: step(0.7f, 6), wait = 1; break;
+    case 2: step(0.6f, 4), wait = 0.5f; break;
+    case 3:
+      step(0.8f, 4);
+      if (auto* a = anim.get()) a->SetBool("stop", true);
+      wait = 1.4f;
+      break;
+    default:
+      stopStep_ = -1;
+      SetTarget(0);
+      aiwen = true;
+      gameObject().SendMessage("LapCompleteNow");
+      SetMap(MapEnd);
+      return;
+  }
+  ++stopStep_;
+  stopDue_ = engine::World::Current().frameTime().time() + wait;
+}
+
+void WayPointAi::LateUpdate() {
+  if (stopStep_ > 0 && engine::World::Current().frameTime().time() + 1e-9 >= stopDue_) StopStep();
 }
 
 void WayPointAi::SetMap(float value) {

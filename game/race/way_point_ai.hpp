@@ -6,7 +6,6 @@
 #include "engine/core/component.hpp"
 #include "engine/core/event.hpp"
 #include "engine/core/ref.hpp"
-#include "engine/core/routine.hpp"
 #include "game/race/lane_motion.hpp"
 
 namespace engine {
@@ -66,6 +65,7 @@ class WayPointAi : public engine::Component, public LaneMotion {
   void Awake() override;
   void Update() override;
   void FixedUpdate() override;
+  void LateUpdate() override;
   void OnTriggerEnter(engine::Collider& other) override;
 
   const engine::MessageTable& Messages() const override;
@@ -76,7 +76,7 @@ class WayPointAi : public engine::Component, public LaneMotion {
   void CompleteLap();
   void SetTarget(float target);
   void SetMap(float value);
-  engine::Routine StopSequence();
+  void StopStep();
 
   float offset_ = 0;
   float gap_ = 0;     // the reported gap in lane units: > 0 behind the owner, < 0 ahead
@@ -85,6 +85,8 @@ class WayPointAi : public engine::Component, public LaneMotion {
   // which is what the owner's horse does with the same relayed changes.
   float ownSpeed_ = 10;
   float ownCarry_ = 0;
+  int stopStep_ = -1;   // the next step of the stop after the lap; negative: none under way
+  double stopDue_ = 0;  // game time of that step
 };
 
 }  // namespace game
