@@ -34,6 +34,7 @@ class BotRaceTest : public ::testing::Test {
     engine::World::Scope scope(world);
     world.scenes().SetBuildList({{"Race", [] {}}});
     world.scenes().LoadNow(0);
+    bot = GameObject::Create("Bot")->AddComponent<game::BotPlayer>();
     canvas = GameObject::Create("Canvas");
     canvas->AddComponent<engine::Canvas>();
     controls = Placed(BotRace::kControls, canvas, {1280, 720}, {0, 0});
@@ -78,7 +79,7 @@ class BotRaceTest : public ::testing::Test {
 
   engine::World world{Quiet()};
   engine::World::Scope scope{world};
-  game::BotPlayer* bot = GameObject::Create("Bot")->AddComponent<game::BotPlayer>();
+  game::BotPlayer* bot = nullptr;
   BotRace race{7};
   GameObject* canvas = nullptr;
   GameObject* controls = nullptr;
