@@ -137,7 +137,7 @@ std::vector<int64_t> PursesOnTheServer(const fs::path& database) {
 TEST(BotRace, ThreeBotsAndTwoComputerRidersRaceAndThePursesAddUp) {
   if (!RaceSceneHasATrack()) GTEST_SKIP() << "the race scene has no track yet: there is no race to ride";
   test_support::TempDir data("bot-race");
-  const fs::path dir = data.Path();
+  const fs::path& dir = data.Path();
   server::ServerKeys::WriteFileAtomically(dir / "server_key.pem", testing_support::TestKeyPem(), 0600);
   Process server({GALLOPRA_SERVER_BINARY, "--data", dir.string(), "--port", "0", "--bind", "127.0.0.1", "--http-port",
                   "off", "--hash-iterations", "1000", "--workers", "2", "--time-scale", kTimeScale},
