@@ -36,8 +36,12 @@ TEST(TextEllipsis, ALineIsCutToItsWidthAtWholeCharacters) {
     EXPECT_EQ(shown.substr(shown.size() - kEllipsis.size()), kEllipsis);
     std::string start = shown.substr(0, shown.size() - kEllipsis.size());
     EXPECT_EQ(c.line.compare(0, start.size(), start), 0) << "not the start of the line: " << shown;
-    if (!start.empty()) EXPECT_NE(static_cast<unsigned char>(c.line[start.size()]) & 0xC0, 0x80) << "cut inside a letter";
-    if (c.width > 20) EXPECT_LE(text.MeasureWidth(shown, 24, false, false), c.width);
+    if (!start.empty()) {
+      EXPECT_NE(static_cast<unsigned char>(c.line[start.size()]) & 0xC0, 0x80) << "cut inside a letter";
+    }
+    if (c.width > 20) {
+      EXPECT_LE(text.MeasureWidth(shown, 24, false, false), c.width);
+    }
   }
 }
 

@@ -118,7 +118,9 @@ TEST_F(LoginHabits, TheConnectingOverlayTimesOutWithTheReasonAndAWayBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Start(c.serverThere ? server_.port() : gametest::LoopbackServer::ClosedPort(), c.returningGuest);
-    if (!c.returningGuest) ASSERT_TRUE(Click("GuestButton"));
+    if (!c.returningGuest) {
+      ASSERT_TRUE(Click("GuestButton"));
+    }
     ASSERT_TRUE(Shown("LoadingBox"));
     world_->RunFor(WaitingOverlay::kDefaultTimeout - 1);
     EXPECT_TRUE(Shown("LoadingBox"));

@@ -28,6 +28,14 @@
 
 namespace {
 
+std::shared_ptr<game::Player> Member(uint32_t id, const std::string& name, bool host = false) {
+  auto player = std::make_shared<game::Player>();
+  player->Id = id;
+  player->Name = name;
+  player->IsHost = host;
+  return player;
+}
+
 namespace fs = std::filesystem;
 using game::GameManager;
 using S = net::RoomSubjects;
@@ -83,14 +91,14 @@ class LobbyScreenshot : public roomstest::RoomsTest {
 TEST_F(LobbyScreenshot, MainMenuRoomPanelWithTwoRoomsAndTheSearchTimeOut) {
   GameManager& gm = GameManager::Instance();
   gm.Mycash = 50000;
-  gm.MyPlayer = std::make_shared<game::Player>(game::Player{7, "rider", true});
+  gm.MyPlayer = Member(7, "rider", true);
   Load(3);
   {
     engine::World::Scope scope(world);
     auto* roster = engine::FindObjectOfType<game::PlayerInfo>();
     ASSERT_NE(roster, nullptr);
-    roster->PlayerJoinedRoom(std::make_shared<game::Player>(game::Player{8, "Maximilian Alexander Wolfgang von Pferd", true}));
-    roster->PlayerJoinedRoom(std::make_shared<game::Player>(game::Player{9, "Ann", false}));
+    roster->PlayerJoinedRoom(Member(8, "Maximilian Alexander Wolfgang von Pferd", true));
+    roster->PlayerJoinedRoom(Member(9, "Ann"));
   }
   auto menu = Capture("lobby_main_menu");
   EXPECT_TRUE(test_support::TextsReadable(world, menu, 9));
