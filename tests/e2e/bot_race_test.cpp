@@ -29,8 +29,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The race runs this many times faster than real time, on the server and in every bot.
-constexpr const char* kTimeScale = "4";
+// The race runs this many times faster than real time, on the server and in every bot: a race of
+// about two minutes in one, and the host's ten seconds for late joiners still leave the other two
+// bots, started once the room is open, time to sign in and join on a slow machine.
+constexpr const char* kTimeScale = "2";
 constexpr auto kRaceLimit = 150s;         // real time for the whole race, sign-in to the last result line
 constexpr int64_t kStartingCash = 50000;  // a new guest's purse
 
