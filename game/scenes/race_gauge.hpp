@@ -1,0 +1,24 @@
+#pragma once
+
+namespace engine {
+class Button;
+class GameObject;
+class Text;
+}  // namespace engine
+
+namespace game {
+
+// The player's race controls that drive the horse: the speed gauge with its swinging needle and
+// hit button, the camera button, the live position and the time-trial clock.
+struct RaceGauge {
+  engine::GameObject* canvas = nullptr;
+  engine::GameObject* needle = nullptr;
+  engine::Button* hit = nullptr;
+  engine::Button* camera = nullptr;
+  engine::GameObject* clockPanel = nullptr;  // its first child carries the clock text
+  engine::Text* rank = nullptr;
+};
+
+RaceGauge BuildRaceGauge();
+
+}  // namespace game
