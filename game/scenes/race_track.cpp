@@ -77,7 +77,8 @@ GameObject* Starts() {
     }
     gates.Add(Box(), at + along + Vector3{0, 2.8f, 0}, q, {Shape::LaneWidth, 0.2f, 0.14f}, Color::FromBytes(240, 240, 240));
   }
-  auto* look = GameObject::Create("StartStalls", &starts->transform());
+  // Beside the slots, not under them: child i of the slots is start slot i.
+  auto* look = GameObject::Create("StartStalls");
   look->AddComponent<engine::MeshRenderer>(gates.Build());
   return starts;
 }
