@@ -18,8 +18,8 @@ namespace game {
 class HorseGait : public engine::Component {
  public:
   engine::Ref<engine::Animator> anim;
-  engine::Ref<engine::Animator> riderAnim;  // the rider's own animator, when it has one
-  engine::Ref<engine::GameObject> model;     // everything that rises in a jump
+  engine::Ref<engine::Animator> riderAnim;              // the rider's own animator, when it has one
+  engine::Ref<engine::GameObject> model;                // everything that rises in a jump
   std::array<engine::Ref<engine::GameObject>, 4> legs;  // front left, front right, hind left, hind right
   engine::Ref<engine::GameObject> neck;
   engine::Ref<engine::GameObject> tail;

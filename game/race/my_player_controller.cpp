@@ -119,7 +119,8 @@ void MyPlayerController::TrainingSetup() {
   if (!horse) return;
   meraHorse = horse;
   horse->SendMessage("AssignSkin", type);
-  if (horse->transform().childCount() > 0) gameObject().SendMessage("setTar", &horse->transform().GetChild(0)->gameObject());
+  if (horse->transform().childCount() > 0)
+    gameObject().SendMessage("setTar", &horse->transform().GetChild(0)->gameObject());
   horse->SendMessage("swp", Lane(2));
   // Training gives the horse the main camera too, so that its finish hands over to the orbit camera
   // as a race does.
@@ -133,7 +134,8 @@ void MyPlayerController::InstantiateMyHorse(const game::Player& pl) {
   if (!horse) return;
   meraHorse = horse;
   horse->SendMessage("AssignSkin", pl.TypeNo);
-  if (horse->transform().childCount() > 0) gameObject().SendMessage("setTar", &horse->transform().GetChild(0)->gameObject());
+  if (horse->transform().childCount() > 0)
+    gameObject().SendMessage("setTar", &horse->transform().GetChild(0)->gameObject());
   horse->SendMessage("swp", Lane(pl.posi));
   horse->SendMessage("ClientId", pl.Id);
   horse->SetTag("myPlayer");
@@ -267,8 +269,8 @@ void MyPlayerController::Rank() {
     for (auto& hj : players_) {
       auto* other = hj.get() ? hj->GetComponent<PosiPointInfo>() : nullptr;
       if (!other) continue;
-      const bool beats = other->points_ < mine->points_ ||
-                         (other->points_ == mine->points_ && mine->timeStamp_ < other->timeStamp_);
+      const bool beats =
+          other->points_ < mine->points_ || (other->points_ == mine->points_ && mine->timeStamp_ < other->timeStamp_);
       if (beats && rank > 0) --rank;
     }
     if (horse->CompareTag("myPlayer") && !myFinish)

@@ -23,7 +23,8 @@ const Color kYellow = Color::FromBytes(245, 200, 60);
 const Color kRed = Color::FromBytes(225, 70, 55);
 
 // A bar turned about the dial's centre, `angle` degrees anticlockwise from straight up.
-GameObject* Spoke(const char* name, GameObject* dial, float angle, float length, float width, Color color, float inner) {
+GameObject* Spoke(const char* name, GameObject* dial, float angle, float length, float width, Color color,
+                  float inner) {
   GameObject* o = Placed(name, dial, {width, length}, {0, -inner}, {0.5f, 1.0f});
   auto* rect = o->GetComponent<engine::RectTransform>();
   rect->pivot = {0.5f, 1.0f + inner / length};

@@ -51,7 +51,8 @@ const engine::Mesh& Pill() { return Shape(engine::PrimitiveType::Capsule); }
 engine::AnimatorControllerPtr HorseAnimations() {
   auto c = std::make_shared<engine::AnimatorController>();
   c->name = "horse";
-  for (const char* p : {"run", "jump", "idle", "stop", "die"}) c->parameters.push_back({p, engine::AnimatorParameterType::Bool});
+  for (const char* p : {"run", "jump", "idle", "stop", "die"})
+    c->parameters.push_back({p, engine::AnimatorParameterType::Bool});
   c->states = {{"Idle", 1.2f, true}, {"Run", 0.45f, true}, {"Jump", 0.9f, false}, {"Die", 1.0f, false}};
   c->defaultState = "Idle";
   c->transitions = {
@@ -86,7 +87,8 @@ engine::MeshRenderer* RiderParts(engine::Transform* rider) {
   MeshBuilder breeches;
   for (float s : {-1.0f, 1.0f}) {
     breeches.Add(Box(), {s * 0.2f, 0.02f, 0.12f}, Quaternion::Euler(-30, 0, 0), {0.13f, 0.13f, 0.36f});
-    breeches.Add(Box(), {s * 0.24f, -0.18f, 0.22f}, Quaternion::Euler(20, 0, 0), {0.11f, 0.34f, 0.11f}, Color::FromBytes(40, 30, 26));
+    breeches.Add(Box(), {s * 0.24f, -0.18f, 0.22f}, Quaternion::Euler(20, 0, 0), {0.11f, 0.34f, 0.11f},
+                 Color::FromBytes(40, 30, 26));
   }
   Part("Breeches", rider, breeches);
   return jockey;
@@ -115,9 +117,13 @@ GameObject* Camera(const char* name, engine::Transform* parent, Vector3 at, Vect
   return o;
 }
 
-GameObject* Horse(Rider kind, int model, GameObject* orbit, GameObject* body, const engine::AnimatorControllerPtr& moves) {
+GameObject* Horse(Rider kind, int model, GameObject* orbit, GameObject* body,
+                  const engine::AnimatorControllerPtr& moves) {
   const char* tags[] = {"myPlayer", "OtherHorse", "Untagged"};
-  auto* h = GameObject::Create(std::string("Horse") + (kind == Rider::Own ? "Own" : kind == Rider::Other ? "Other" : "Ai") +
+  auto* h = GameObject::Create(std::string("Horse") +
+                               (kind == Rider::Own     ? "Own"
+                                : kind == Rider::Other ? "Other"
+                                                       : "Ai") +
                                std::to_string(model));
   h->SetActive(false);
   h->SetTag(tags[static_cast<int>(kind)]);
@@ -141,7 +147,8 @@ GameObject* Horse(Rider kind, int model, GameObject* orbit, GameObject* body, co
   head.Add(Box(), {0, 0.3f, 0.22f}, Quaternion::Euler(-40, 0, 0), {0.28f, 0.8f, 0.36f});
   head.Add(Box(), {0, 0.72f, 0.55f}, Quaternion::Euler(55, 0, 0), {0.24f, 0.62f, 0.28f});
   head.Add(Box(), {0, 0.62f, 0.2f}, Quaternion::Euler(-40, 0, 0), {0.08f, 0.7f, 0.14f}, dark);  // mane
-  for (float e : {-1.0f, 1.0f}) head.Add(Box(), {e * 0.08f, 0.98f, 0.38f}, Quaternion::identity(), {0.05f, 0.14f, 0.05f});
+  for (float e : {-1.0f, 1.0f})
+    head.Add(Box(), {e * 0.08f, 0.98f, 0.38f}, Quaternion::identity(), {0.05f, 0.14f, 0.05f});
   head.Add(Box(), {0, 0.52f, 0.78f}, Quaternion::Euler(55, 0, 0), {0.2f, 0.16f, 0.2f}, dark);  // muzzle
   auto* headRenderer = Part("Head", &neck->transform(), head);
   auto* tail = GameObject::Create("Tail", m);

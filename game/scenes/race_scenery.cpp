@@ -106,21 +106,25 @@ void Stands() {
   MeshBuilder crowd;
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> jitter(-0.15f, 0.15f);
-  const Color shirts[] = {Color::FromBytes(220, 60, 50),  Color::FromBytes(240, 200, 60), Color::FromBytes(60, 110, 200),
-                          Color::FromBytes(245, 245, 245), Color::FromBytes(60, 160, 90),  Color::FromBytes(200, 120, 200),
-                          Color::FromBytes(40, 40, 50),    Color::FromBytes(250, 150, 60)};
+  const Color shirts[] = {Color::FromBytes(220, 60, 50),  Color::FromBytes(240, 200, 60),
+                          Color::FromBytes(60, 110, 200), Color::FromBytes(245, 245, 245),
+                          Color::FromBytes(60, 160, 90),  Color::FromBytes(200, 120, 200),
+                          Color::FromBytes(40, 40, 50),   Color::FromBytes(250, 150, 60)};
   const float front = -(kOuterEdge + 6);
   const float length = 240;
   const Color concrete = Color::FromBytes(170, 170, 176);
   for (int tier = 0; tier < 8; ++tier) {
     const float z = front - 1.6f * static_cast<float>(tier);
     const float top = 0.9f + 0.9f * static_cast<float>(tier);
-    stand.Add(Box(), {0, top / 2, z}, Quaternion::identity(), {length, top, 1.6f}, tier % 2 ? concrete : Color::FromBytes(150, 150, 158));
+    stand.Add(Box(), {0, top / 2, z}, Quaternion::identity(), {length, top, 1.6f},
+              tier % 2 ? concrete : Color::FromBytes(150, 150, 158));
     for (float x = -length / 2 + 0.8f; x < length / 2 - 0.8f; x += 1.1f) {
       if (rng() % 5 == 0) continue;  // empty seats
       const Color c = shirts[rng() % 8];
-      crowd.Add(Box(), {x + jitter(rng), top + 0.45f, z + jitter(rng)}, Quaternion::identity(), {0.55f, 0.9f, 0.45f}, c);
-      crowd.Add(Box(), {x, top + 1.05f, z}, Quaternion::identity(), {0.32f, 0.32f, 0.32f}, Color::FromBytes(230, 190, 150));
+      crowd.Add(Box(), {x + jitter(rng), top + 0.45f, z + jitter(rng)}, Quaternion::identity(), {0.55f, 0.9f, 0.45f},
+                c);
+      crowd.Add(Box(), {x, top + 1.05f, z}, Quaternion::identity(), {0.32f, 0.32f, 0.32f},
+                Color::FromBytes(230, 190, 150));
     }
   }
   const float back = front - 1.6f * 8;
@@ -144,8 +148,10 @@ void Trees() {
     Vector3 at = Shape::At(r, spread(rng) * Shape::Round(r));
     if (at.z < -(kOuterEdge + 4) && std::fabs(at.x) < 140) continue;  // keep the stands clear
     const float h = 4 + spread(rng) * 4;
-    trees.Add(cylinder, {at.x, h / 4, at.z}, Quaternion::identity(), {0.5f, h / 4, 0.5f}, Color::FromBytes(110, 80, 50));
-    const Color leaf = Color::FromBytes(static_cast<uint8_t>(40 + rng() % 30), static_cast<uint8_t>(110 + rng() % 40), 50);
+    trees.Add(cylinder, {at.x, h / 4, at.z}, Quaternion::identity(), {0.5f, h / 4, 0.5f},
+              Color::FromBytes(110, 80, 50));
+    const Color leaf =
+        Color::FromBytes(static_cast<uint8_t>(40 + rng() % 30), static_cast<uint8_t>(110 + rng() % 40), 50);
     trees.Add(sphere, {at.x, h * 0.75f, at.z}, Quaternion::identity(), {h * 0.7f, h * 0.8f, h * 0.7f}, leaf);
   }
   // Hills far out, hazy.

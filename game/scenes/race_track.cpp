@@ -75,7 +75,8 @@ GameObject* Starts() {
       gates.Add(Box(), at + side * s + Vector3{0, 1.1f, 0}, q, {0.08f, 0.12f, 2.4f}, Color::FromBytes(240, 240, 240));
       gates.Add(Box(), at + side * s + Vector3{0, 2.75f, 0}, q, {0.1f, 0.1f, 2.5f}, green);
     }
-    gates.Add(Box(), at + along + Vector3{0, 2.8f, 0}, q, {Shape::LaneWidth, 0.2f, 0.14f}, Color::FromBytes(240, 240, 240));
+    gates.Add(Box(), at + along + Vector3{0, 2.8f, 0}, q, {Shape::LaneWidth, 0.2f, 0.14f},
+              Color::FromBytes(240, 240, 240));
   }
   // Beside the slots, not under them: child i of the slots is start slot i.
   auto* look = GameObject::Create("StartStalls");
@@ -167,11 +168,14 @@ GameObject* Finish() {
   engine::MeshBuilder look;
   look.Add(Box(), {0, 0.06f, 0}, Quaternion::identity(), {kAcross - 2, 0.03f, 0.5f}, Color::white());
   for (float s : {-1.0f, 1.0f})
-    look.Add(Box(), {s * (kAcross / 2 + 0.4f), 3.2f, 0}, Quaternion::identity(), {0.3f, 6.4f, 0.3f}, Color::FromBytes(30, 30, 34));
+    look.Add(Box(), {s * (kAcross / 2 + 0.4f), 3.2f, 0}, Quaternion::identity(), {0.3f, 6.4f, 0.3f},
+             Color::FromBytes(30, 30, 34));
   for (int i = 0; i < 20; ++i)
     for (int j = 0; j < 2; ++j)
-      look.Add(Box(), {-kAcross / 2 + kAcross * (static_cast<float>(i) + 0.5f) / 20, 5.6f + 0.5f * static_cast<float>(j), 0},
-               Quaternion::identity(), {kAcross / 20, 0.5f, 0.1f}, (i + j) % 2 ? Color::FromBytes(20, 20, 20) : Color::white());
+      look.Add(Box(),
+               {-kAcross / 2 + kAcross * (static_cast<float>(i) + 0.5f) / 20, 5.6f + 0.5f * static_cast<float>(j), 0},
+               Quaternion::identity(), {kAcross / 20, 0.5f, 0.1f},
+               (i + j) % 2 ? Color::FromBytes(20, 20, 20) : Color::white());
   GameObject::Create("FinishBanner", &finish->transform())->AddComponent<engine::MeshRenderer>(look.Build());
   return finish;
 }

@@ -13,8 +13,8 @@ class RaceTrackShape {
  public:
   static constexpr int Lanes = 5;
   static constexpr int LaneWaypoints = 443;
-  static constexpr float Straight = 330;       // length of each straight
-  static constexpr float InnerRadius = 86;     // radius of lane 0's centre line on the bends
+  static constexpr float Straight = 330;    // length of each straight
+  static constexpr float InnerRadius = 86;  // radius of lane 0's centre line on the bends
   static constexpr float LaneWidth = 3;
   static constexpr float FinishAt = 230;       // u of the finish line on the home straight
   static constexpr float RaceDistance = 1150;  // 115 s at the base speed of 10 units a second

@@ -49,12 +49,20 @@ struct Told : engine::Component {
   void OnBackCam() { Say("OnBackCam"); }
   void OffBackCam() { Say("OffBackCam"); }
   const engine::MessageTable& Messages() const override {
-    static const engine::MessageTable t{
-        {"run", &Told::run},           {"resume", &Told::resume},         {"StarRaceTimer", &Told::StarRaceTimer},
-        {"swp", &Told::swp},           {"ClientId", &Told::ClientId},     {"AssignMainCam", &Told::AssignMainCam},
-        {"AssignAiName", &Told::AssignAiName}, {"AssignSkin", &Told::AssignSkin}, {"StopTimeBase", &Told::StopTimeBase},
-        {"hit", &Told::hit},           {"JumpCall", &Told::JumpCall},     {"OnFrontCam", &Told::OnFrontCam},
-        {"OnBackCam", &Told::OnBackCam}, {"OffBackCam", &Told::OffBackCam}};
+    static const engine::MessageTable t{{"run", &Told::run},
+                                        {"resume", &Told::resume},
+                                        {"StarRaceTimer", &Told::StarRaceTimer},
+                                        {"swp", &Told::swp},
+                                        {"ClientId", &Told::ClientId},
+                                        {"AssignMainCam", &Told::AssignMainCam},
+                                        {"AssignAiName", &Told::AssignAiName},
+                                        {"AssignSkin", &Told::AssignSkin},
+                                        {"StopTimeBase", &Told::StopTimeBase},
+                                        {"hit", &Told::hit},
+                                        {"JumpCall", &Told::JumpCall},
+                                        {"OnFrontCam", &Told::OnFrontCam},
+                                        {"OnBackCam", &Told::OnBackCam},
+                                        {"OffBackCam", &Told::OffBackCam}};
     return t;
   }
 };
@@ -155,8 +163,8 @@ TEST(ControllerTables, ClockTextNeverShowsSixtySeconds) {
   const struct {
     float seconds;
     const char* text;
-  } cases[] = {{139.98f, "02 : 20"}, {139.0f, "02 : 19"}, {119.6f, "02 : 00"}, {59.5f, "01 : 00"},
-               {10.4f, "00 : 10"},   {0.3f, "00 : 00"}};
+  } cases[] = {{139.98f, "02 : 20"}, {139.0f, "02 : 19"}, {119.6f, "02 : 00"},
+               {59.5f, "01 : 00"},   {10.4f, "00 : 10"},  {0.3f, "00 : 00"}};
   for (auto k : cases) EXPECT_EQ(MyPlayerController::ClockText(k.seconds), k.text) << k.seconds;
 }
 

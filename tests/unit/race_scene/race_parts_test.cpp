@@ -37,7 +37,8 @@ class PartsTest : public ::testing::Test {
 
   static engine::AnimatorControllerPtr Moves() {
     auto c = std::make_shared<engine::AnimatorController>();
-    for (const char* p : {"run", "jump", "idle", "stop", "die"}) c->parameters.push_back({p, engine::AnimatorParameterType::Bool});
+    for (const char* p : {"run", "jump", "idle", "stop", "die"})
+      c->parameters.push_back({p, engine::AnimatorParameterType::Bool});
     c->states = {{"Idle", 1, true}, {"Die", 0.5f, false}};
     return c;
   }

@@ -67,13 +67,15 @@ TEST_F(RaceSceneTest, FiveLanesOf443WaypointsRunTheSameDistanceToTheFinish) {
     const engine::Transform& chain = *wps.GetChild(lane);
     ASSERT_EQ(chain.childCount(), 443) << "lane " << lane;
     EXPECT_LT(Vector3::Distance(chain.GetChild(0)->position() - Vector3{0, 0.5f, 0},
-                                c->starts->transform().GetChild(lane)->position()), 0.01f);
+                                c->starts->transform().GetChild(lane)->position()),
+              0.01f);
     float miss = 0;
     const float toFinish = AlongLane(chain, finish->transform().position(), &miss);
     EXPECT_LT(miss, 9.0f) << "the finish lies across lane " << lane;
     EXPECT_NEAR(toFinish, game::RaceTrackShape::RaceDistance, 6) << "lane " << lane;
     float length = 0;
-    for (int k = 1; k < 443; ++k) length += Vector3::Distance(chain.GetChild(k - 1)->position(), chain.GetChild(k)->position());
+    for (int k = 1; k < 443; ++k)
+      length += Vector3::Distance(chain.GetChild(k - 1)->position(), chain.GetChild(k)->position());
     EXPECT_GT(length, toFinish + 30) << "the lane goes on past the finish for the stop";
   }
 }

@@ -91,7 +91,6 @@ class RaceScreenshot : public ::testing::Test {
   }
 };
 
-
 TEST_F(RaceScreenshot, TheFieldInItsStalls) {
   ASSERT_NE(Field(), nullptr);
   Attach();
