@@ -17,6 +17,16 @@
 
 namespace {
 
+// A member of the room: id, name, start slot and horse type.
+game::Player Rider(uint32_t id, const char* name, int32_t slot, int32_t type) {
+  game::Player p;
+  p.Id = id;
+  p.Name = name;
+  p.posi = slot;
+  p.TypeNo = type;
+  return p;
+}
+
 // A race of the player, another player and three computer riders, started and run `warm` seconds.
 void StartRace(engine::World& world, float warm) {
   engine::World::Scope scope(world);
@@ -25,9 +35,9 @@ void StartRace(engine::World& world, float warm) {
   gm.RoomMode = 0;
   game::BuildRaceScene();
   auto* player = engine::FindObjectOfType<game::MyPlayerController>();
-  player->InstantiateOtherHorse(game::Player{8, "Ann", false, 0, 6});
+  player->InstantiateOtherHorse(Rider(8, "Ann", 0, 6));
   player->InstantiateAiHorese(1, "Rusty", 2);
-  player->InstantiateMyHorse(game::Player{7, "rider", true, 2, 3});
+  player->InstantiateMyHorse(Rider(7, "rider", 2, 3));
   player->InstantiateAiHorese(3, "Blaze", 9);
   player->InstantiateAiHorese(4, "Comet", 0);
   world.RunFrames(2);

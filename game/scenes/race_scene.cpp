@@ -107,6 +107,7 @@ void BuildRaceScene() {
   gauge.canvas->AddComponent<RaceKeys>()->controller = player;
   auto* leave = gauge.canvas->AddComponent<RaceLeave>();
   gauge.canvas->AddComponent<BackKey>()->onBack.AddListener(leave, [leave] { leave->Leave(); });
+  gauge.leave->onClick.AddListener(leave, [leave] { leave->Leave(); });
   main->SetActive(true);
 }
 

@@ -21,6 +21,16 @@
 
 namespace {
 
+// A member of the room: id, name, start slot and horse type.
+game::Player Rider(uint32_t id, const char* name, int32_t slot, int32_t type) {
+  game::Player p;
+  p.Id = id;
+  p.Name = name;
+  p.posi = slot;
+  p.TypeNo = type;
+  return p;
+}
+
 using engine::GameObject;
 using game::GameManager;
 using game::MyPlayerController;
@@ -188,8 +198,8 @@ TEST_F(ControllerTest, NeedleReadsWrappedAnglesAndTurnsAtTheEnds) {
 
 TEST_F(ControllerTest, HorsesGoToTheirSlotsWithTheirLanesAndOwners) {
   Build();
-  c->InstantiateMyHorse(game::Player{7, "me", true, 2, 3});
-  c->InstantiateOtherHorse(game::Player{8, "ann", false, 0, 6});
+  c->InstantiateMyHorse(Rider(7, "me", 2, 3));
+  c->InstantiateOtherHorse(Rider(8, "ann", 0, 6));
   c->InstantiateAiHorese(1, "Rusty", 0);
   c->InstantiateAiHorese(4, "Comet", 9);
   c->InstantiateAiHorese(5, "Nowhere", 1);  // a slot off the track
@@ -217,7 +227,7 @@ TEST_F(ControllerTest, HorsesGoToTheirSlotsWithTheirLanesAndOwners) {
 
 TEST_F(ControllerTest, StartRunsEveryLiveHorseInOrder) {
   Build();
-  c->InstantiateMyHorse(game::Player{7, "me", true, 2, 0});
+  c->InstantiateMyHorse(Rider(7, "me", 2, 0));
   c->InstantiateAiHorese(1, "Rusty", 0);
   c->InstantiateAiHorese(3, "Gone", 0);
   engine::Destroy(c->otherHorse[1].get());
@@ -232,7 +242,7 @@ TEST_F(ControllerTest, StartRunsEveryLiveHorseInOrder) {
 
 TEST_F(ControllerTest, RankingOrdersByMarkerThenByTimeAndTiesShareTheWorsePlace) {
   Build();
-  c->InstantiateMyHorse(game::Player{7, "me", true, 2, 0});
+  c->InstantiateMyHorse(Rider(7, "me", 2, 0));
   c->InstantiateAiHorese(0, "A", 0);
   c->InstantiateAiHorese(1, "B", 0);
   c->InstantiateAiHorese(3, "C", 0);
@@ -266,7 +276,7 @@ TEST_F(ControllerTest, RankingOrdersByMarkerThenByTimeAndTiesShareTheWorsePlace)
 
 TEST_F(ControllerTest, PositionsComeOnceASecondOfRealTimeAlsoWhenTheGameIsPaused) {
   Build();
-  c->InstantiateMyHorse(game::Player{7, "me", true, 2, 0});
+  c->InstantiateMyHorse(Rider(7, "me", 2, 0));
   c->InstantiateAiHorese(0, "A", 0);
   Progress(c->otherHorse[0].get()).points_ = 5;
   world.RunFrames(2);
@@ -282,8 +292,8 @@ TEST_F(ControllerTest, PositionsComeOnceASecondOfRealTimeAlsoWhenTheGameIsPaused
 
 TEST_F(ControllerTest, TimeTrialClockCountsDownTurnsRedAndStopsTheFieldOnce) {
   Build(1);
-  c->InstantiateMyHorse(game::Player{7, "me", true, 2, 0});
-  c->InstantiateOtherHorse(game::Player{8, "ann", false, 0, 0});
+  c->InstantiateMyHorse(Rider(7, "me", 2, 0));
+  c->InstantiateOtherHorse(Rider(8, "ann", 0, 0));
   c->InstantiateAiHorese(1, "A", 0);
   EXPECT_TRUE(c->TimeShow->activeSelf());
   c->shuruKaro();
@@ -331,7 +341,7 @@ TEST_F(ControllerTest, TrainingRidesAloneWithoutClockOrPosition) {
 
 TEST_F(ControllerTest, HitFreezesTheNeedleAndTheGaugeEventsLockAndFreeBothButtons) {
   Build();
-  c->InstantiateMyHorse(game::Player{7, "me", true, 2, 0});
+  c->InstantiateMyHorse(Rider(7, "me", 2, 0));
   world.RunFrames(3);
   c->hit();
   EXPECT_TRUE(c->hiti);
@@ -353,7 +363,7 @@ TEST_F(ControllerTest, HitFreezesTheNeedleAndTheGaugeEventsLockAndFreeBothButton
 
 TEST_F(ControllerTest, ThreeCameraPressesReturnToTheFollowCamera) {
   Build();
-  c->InstantiateMyHorse(game::Player{7, "me", true, 2, 0});
+  c->InstantiateMyHorse(Rider(7, "me", 2, 0));
   auto* cam = camera->GetComponent<engine::Camera>();
   c->ChangeCam();
   EXPECT_FALSE(cam->enabled());

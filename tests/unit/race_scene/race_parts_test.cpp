@@ -195,7 +195,9 @@ TEST_F(LooksTest, FinishHandsThePlayersViewToTheOrbitCamera) {
     looks->LapCompleteNow();
     EXPECT_EQ(orbit->activeSelf(), k.orbits) << k.tag;
     EXPECT_EQ(mainCam->enabled(), !k.orbits) << k.tag;
-    if (k.orbits) EXPECT_EQ(orbit->GetComponent<game::RotateCam>()->target.get(), horse);
+    if (k.orbits) {
+      EXPECT_EQ(orbit->GetComponent<game::RotateCam>()->target.get(), horse);
+    }
   }
 }
 

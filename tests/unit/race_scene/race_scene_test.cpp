@@ -87,7 +87,7 @@ TEST_F(RaceSceneTest, MarkersAreNumberedInOrderAlongTheTrackAndHurdlesHaveTheirJ
   const engine::Transform& m = markers->transform();
   ASSERT_EQ(m.childCount(), game::PosiPointInfo::FinishPoints);
   for (int i = 0; i < m.childCount(); ++i) {
-    char name[8];
+    char name[16];
     std::snprintf(name, sizeof name, "%04d", i);
     ASSERT_EQ(m.GetChild(i)->gameObject().name(), name);
     if (i > 0) {

@@ -16,6 +16,16 @@
 
 namespace {
 
+// A member of the room: id, name, start slot and horse type.
+game::Player Rider(uint32_t id, const char* name, int32_t slot, int32_t type) {
+  game::Player p;
+  p.Id = id;
+  p.Name = name;
+  p.posi = slot;
+  p.TypeNo = type;
+  return p;
+}
+
 namespace fs = std::filesystem;
 using game::GameManager;
 
@@ -74,9 +84,9 @@ class RaceScreenshot : public ::testing::Test {
     game::BuildRaceScene();
     auto* player = engine::FindObjectOfType<game::MyPlayerController>();
     EXPECT_NE(player, nullptr);
-    player->InstantiateOtherHorse(game::Player{8, "Ann", false, 0, 6});
+    player->InstantiateOtherHorse(Rider(8, "Ann", 0, 6));
     player->InstantiateAiHorese(1, "Rusty", 2);
-    player->InstantiateMyHorse(game::Player{7, "rider", true, 2, 3});
+    player->InstantiateMyHorse(Rider(7, "rider", 2, 3));
     player->InstantiateAiHorese(3, "Blaze", 9);
     player->InstantiateAiHorese(4, "Comet", 0);
     return player;
