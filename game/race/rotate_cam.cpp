@@ -11,7 +11,14 @@ const engine::MessageTable& RotateCam::Messages() const {
   return table;
 }
 
-void RotateCam::SetTarget(engine::GameObject* horse) { target = horse; }
+void RotateCam::SetTarget(engine::GameObject* horse) {
+  target = horse;
+  if (!horse) return;
+  // The circling starts behind the horse and above it, looking down on it.
+  const engine::Transform& t = horse->transform();
+  transform().SetPosition(t.position() + (-t.forward() * 0.9f + engine::Vector3::up() * 0.45f).normalized() * distance);
+  transform().LookAt(t.position());
+}
 
 void RotateCam::LateUpdate() {
   engine::GameObject* o = target.get();

@@ -5,7 +5,7 @@
 
 namespace game {
 
-// The orbit camera: circles a finished horse slowly, looking at it.
+// The orbit camera: circles a finished horse slowly from above, looking at it.
 class RotateCam : public engine::Component {
  public:
   static constexpr float DegreesPerSecond = 15;

@@ -145,11 +145,11 @@ GameObject* Horse(Rider kind, int model, GameObject* orbit, GameObject* body,
   neck->transform().SetLocalPosition({0, 1.45f, 0.72f});
   MeshBuilder head;
   head.Add(Box(), {0, 0.3f, 0.22f}, Quaternion::Euler(-40, 0, 0), {0.28f, 0.8f, 0.36f});
-  head.Add(Box(), {0, 0.72f, 0.55f}, Quaternion::Euler(55, 0, 0), {0.24f, 0.62f, 0.28f});
+  head.Add(Box(), {0, 0.74f, 0.5f}, Quaternion::Euler(30, 0, 0), {0.24f, 0.28f, 0.62f});
   head.Add(Box(), {0, 0.62f, 0.2f}, Quaternion::Euler(-40, 0, 0), {0.08f, 0.7f, 0.14f}, dark);  // mane
   for (float e : {-1.0f, 1.0f})
-    head.Add(Box(), {e * 0.08f, 0.98f, 0.38f}, Quaternion::identity(), {0.05f, 0.14f, 0.05f});
-  head.Add(Box(), {0, 0.52f, 0.78f}, Quaternion::Euler(55, 0, 0), {0.2f, 0.16f, 0.2f}, dark);  // muzzle
+    head.Add(Box(), {e * 0.08f, 0.95f, 0.3f}, Quaternion::identity(), {0.05f, 0.14f, 0.05f});
+  head.Add(Box(), {0, 0.58f, 0.78f}, Quaternion::Euler(30, 0, 0), {0.2f, 0.2f, 0.14f}, dark);  // muzzle
   auto* headRenderer = Part("Head", &neck->transform(), head);
   auto* tail = GameObject::Create("Tail", m);
   tail->transform().SetLocalPosition({0, 1.42f, -0.95f});

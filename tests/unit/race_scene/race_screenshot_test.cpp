@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "engine/core/game_object.hpp"
 #include "engine/core/object_api.hpp"
 #include "engine/core/world.hpp"
 #include "game/core/game_manager.hpp"
@@ -119,6 +120,26 @@ TEST_F(RaceScreenshot, MidRaceWithTheGauge) {
   world.RunFor(30);
   Attach();
   ExpectSkyAndGround(Capture("race_mid"));
+}
+
+// After the finish the orbit camera circles the player's horse.
+TEST_F(RaceScreenshot, OrbitAfterTheFinish) {
+  game::MyPlayerController* player = Field();
+  ASSERT_NE(player, nullptr);
+  world.RunFrames(2);
+  {
+    engine::World::Scope scope(world);
+    player->shuruKaro();
+  }
+  world.RunFor(130);
+  {
+    engine::World::Scope scope(world);
+    ASSERT_TRUE(GameManager::Instance().MyFinish);
+    auto* orbit = engine::GameObject::Find("RotateCam");
+    ASSERT_NE(orbit, nullptr) << "the orbit camera is on";
+  }
+  Attach();
+  ExpectSkyAndGround(Capture("race_finish"));
 }
 
 }  // namespace
