@@ -12,9 +12,12 @@
 #include "engine/core/object_api.hpp"
 #include "engine/core/world.hpp"
 #include "engine/graphics/camera.hpp"
+#include "engine/graphics/mesh_renderer.hpp"
 #include "engine/physics/box_collider.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/platform/log.hpp"
+#include "game/menus/horse_skin_selection.hpp"
+#include "game/menus/horse_types.hpp"
 #include "game/race/animation_controller.hpp"
 #include "game/race/follow_camera.hpp"
 #include "game/race/off_hurdles_obstacle.hpp"
@@ -260,6 +263,22 @@ TEST_F(PartsTest, OrbitCameraCirclesAtItsDistanceAndFollowCameraSitsBehind) {
   EXPECT_NEAR(c.z, 5, 0.05f);
   EXPECT_NEAR(c.y, 5, 0.05f);
   EXPECT_NEAR(game::FollowCamera::LerpAngle(350, 10, 0.5f), 360, 1e-3f) << "the short way round";
+}
+
+// A horse made from a template is dressed on its own meshes; the template keeps its look.
+TEST_F(PartsTest, CopiedHorseWearsItsOwnSkin) {
+  auto* tmpl = GameObject::Create("template");
+  tmpl->SetActive(false);
+  auto* body = GameObject::Create("Body", &tmpl->transform())->AddComponent<engine::MeshRenderer>();
+  auto* skin = tmpl->AddComponent<game::HorseSkinSelection>();
+  skin->horsemesh = body;
+  skin->AssignSkin(0);
+  GameObject* copy = engine::Instantiate(*tmpl);
+  copy->SetActive(true);
+  copy->GetComponent<game::HorseSkinSelection>()->AssignSkin(9);
+  EXPECT_EQ(copy->transform().GetChild(0)->gameObject().GetComponent<engine::MeshRenderer>()->material.color,
+            game::HorseTypes::SchemeOf(9).horse);
+  EXPECT_EQ(body->material.color, game::HorseTypes::SchemeOf(0).horse);
 }
 
 }  // namespace
