@@ -13,7 +13,7 @@
 #include "game/race/my_player_controller.hpp"
 #include "game/scenes/race_scene.hpp"
 #include "render/window_system.hpp"
-#include "xvfb_server.hpp"
+#include "tests/support/xvfb_server.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "game/scenes/race_scene.hpp"
 #include "render/png_file.hpp"
 #include "render/window_system.hpp"
-#include "tests/unit/render/xvfb_server.hpp"
+#include "tests/support/xvfb_server.hpp"
 
 namespace {
 
