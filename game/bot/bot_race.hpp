@@ -23,7 +23,7 @@ class BotPlayer;
 class BotRace {
  public:
   static constexpr const char* kNeedle = "sui";
-  static constexpr const char* kHitButton = "hitBtn";
+  static constexpr const char* kHitButton = "HitButton";
   static constexpr const char* kJumpButton = "jumpBtn";
   static constexpr const char* kControls = "ControlObj";
   static constexpr const char* kCountdown = "StartTimerObj";

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/clone_map.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/platform/log.hpp"
 #include "game/menus/horse_types.hpp"
@@ -18,6 +19,11 @@ HorseSkinSelection::HorseSkinSelection() {
 const engine::MessageTable& HorseSkinSelection::Messages() const {
   static const engine::MessageTable table{{"AssignSkin", &HorseSkinSelection::AssignSkin}};
   return table;
+}
+
+void HorseSkinSelection::OnCloned(const engine::CloneMap& map) {
+  map.Remap(horsemesh);
+  map.Remap(jokeymesh);
 }
 
 void HorseSkinSelection::AssignSkin(int32_t type) {

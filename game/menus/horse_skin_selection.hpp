@@ -24,6 +24,9 @@ class HorseSkinSelection : public engine::Component {
   // A type the table does not know is logged and dressed as type 0.
   void AssignSkin(int32_t type);
 
+  // A copy of a horse dresses its own meshes, not the template's.
+  void OnCloned(const engine::CloneMap& map) override;
+
   const engine::MessageTable& Messages() const override;
 };
 

@@ -110,16 +110,22 @@ std::string WaitForLine(const fs::path& file, const std::regex& pattern, std::ch
   return {};
 }
 
-// The race scene of this build has its track (the lanes' parent "wps"); until it does, the race
-// cannot be ridden and the test is skipped.
-bool RaceSceneHasATrack() {
+// The race scene of this build has its track (the lanes' parent "wps") and its result board
+// ("ResultObj", built hidden by the HUD); until it has both, no race can be ridden to its pay-out
+// and the test is skipped.
+bool RaceSceneCanBeRidden() {
   engine::WorldOptions o;
   o.logToStderr = false;
   engine::World world(o);
   engine::World::Scope scope(world);
   game::RegisterScenes(world);
   world.scenes().LoadNow(game::SceneIndex::Race);
-  return engine::GameObject::Find("wps") != nullptr;
+  bool track = false, board = false;
+  for (auto& object : world.objects()) {
+    track = track || object->name() == "wps";
+    board = board || object->name() == "ResultObj";
+  }
+  return track && board;
 }
 
 std::vector<int64_t> PursesOnTheServer(const fs::path& database) {
@@ -137,7 +143,8 @@ std::vector<int64_t> PursesOnTheServer(const fs::path& database) {
 }
 
 TEST(BotRace, ThreeBotsAndTwoComputerRidersRaceAndThePursesAddUp) {
-  if (!RaceSceneHasATrack()) GTEST_SKIP() << "the race scene has no track yet: there is no race to ride";
+  if (!RaceSceneCanBeRidden())
+    GTEST_SKIP() << "the race scene has no track or no result board yet: no race can be ridden to its pay-out";
   test_support::TempDir data("bot-race");
   const fs::path& dir = data.Path();
   server::ServerKeys::WriteFileAtomically(dir / "server_key.pem", testing_support::TestKeyPem(), 0600);

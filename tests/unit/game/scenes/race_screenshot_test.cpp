@@ -1,0 +1,145 @@
+// The race scene drawn by the real renderer in a window under our own Xvfb: the field on its start
+// slots before the start, and the race under way with the gauge. The pictures stay in the build
+// folder (screenshots/).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/object_api.hpp"
+#include "engine/core/world.hpp"
+#include "game/core/game_manager.hpp"
+#include "game/race/my_player_controller.hpp"
+#include "game/scenes/race_scene.hpp"
+#include "render/png_file.hpp"
+#include "render/window_system.hpp"
+#include "tests/support/xvfb_server.hpp"
+
+namespace {
+
+// A member of the room: id, name, start slot and horse type.
+game::Player Rider(uint32_t id, const char* name, int32_t slot, int32_t type) {
+  game::Player p;
+  p.Id = id;
+  p.Name = name;
+  p.posi = slot;
+  p.TypeNo = type;
+  return p;
+}
+
+namespace fs = std::filesystem;
+using game::GameManager;
+
+class RaceScreenshot : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    xvfb_ = new render_test::XvfbServer;
+    if (!xvfb_->Start(&why_)) {
+      delete xvfb_;
+      xvfb_ = nullptr;
+    }
+  }
+  static void TearDownTestSuite() {
+    delete xvfb_;
+    xvfb_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (!xvfb_) GTEST_SKIP() << why_;
+    setenv("DISPLAY", xvfb_->display().c_str(), 1);
+    out_ = fs::path(GALLOPRA_TEST_BINARY_DIR) / "screenshots";
+    fs::create_directories(out_);
+  }
+
+  void Attach() {
+    std::string why;
+    window_ = render::WindowSystem::Attach(world, {}, &why);
+    ASSERT_NE(window_, nullptr) << why;
+  }
+
+  // The picture is checked for a scene rather than a blank: the sky above, the ground below.
+  render::Picture Capture(const std::string& name) {
+    world.RunFrames(3);
+    const std::string path = (out_ / (name + ".png")).string();
+    window_->CaptureNextFrame(path);
+    world.RunFrame();
+    EXPECT_TRUE(window_->captured()) << window_->captureError();
+    render::Picture picture;
+    std::string why;
+    EXPECT_TRUE(render::ReadPicture(path, picture, &why)) << why;
+    return picture;
+  }
+
+  static inline render_test::XvfbServer* xvfb_ = nullptr;
+  static inline std::string why_;
+  engine::World world{engine::WorldOptions::Quiet()};
+  fs::path out_;
+  render::WindowSystem* window_ = nullptr;
+
+  // The scene with the player in slot 2, another player and three computer riders.
+  game::MyPlayerController* Field() {
+    engine::World::Scope scope(world);
+    GameManager& gm = GameManager::Instance();
+    gm.isTrainingMode = false;
+    gm.RoomMode = 0;
+    game::BuildRaceScene();
+    auto* player = engine::FindObjectOfType<game::MyPlayerController>();
+    EXPECT_NE(player, nullptr);
+    player->InstantiateOtherHorse(Rider(8, "Ann", 0, 6));
+    player->InstantiateAiHorese(1, "Rusty", 2);
+    player->InstantiateMyHorse(Rider(7, "rider", 2, 3));
+    player->InstantiateAiHorese(3, "Blaze", 9);
+    player->InstantiateAiHorese(4, "Comet", 0);
+    return player;
+  }
+
+  // Sky above, the track below: a scene was drawn, not a blank.
+  static void ExpectSkyAndGround(const render::Picture& p) {
+    const auto* sky = p.at(p.width / 2, 4);
+    EXPECT_GT(sky[2], sky[0]) << "no sky at the top";
+    const auto* ground = p.at(p.width / 2, p.height * 3 / 4);
+    EXPECT_GT(ground[0], ground[2]) << "no track below the horse";
+  }
+};
+
+TEST_F(RaceScreenshot, TheFieldInItsStalls) {
+  ASSERT_NE(Field(), nullptr);
+  Attach();
+  ExpectSkyAndGround(Capture("race_start"));
+}
+
+// The race runs headless to the middle; only the picture is drawn.
+TEST_F(RaceScreenshot, MidRaceWithTheGauge) {
+  game::MyPlayerController* player = Field();
+  ASSERT_NE(player, nullptr);
+  world.RunFrames(2);
+  {
+    engine::World::Scope scope(world);
+    player->shuruKaro();
+  }
+  world.RunFor(30);
+  Attach();
+  ExpectSkyAndGround(Capture("race_mid"));
+}
+
+// After the finish the orbit camera circles the player's horse.
+TEST_F(RaceScreenshot, OrbitAfterTheFinish) {
+  game::MyPlayerController* player = Field();
+  ASSERT_NE(player, nullptr);
+  world.RunFrames(2);
+  {
+    engine::World::Scope scope(world);
+    player->shuruKaro();
+  }
+  world.RunFor(130);
+  {
+    engine::World::Scope scope(world);
+    ASSERT_TRUE(GameManager::Instance().MyFinish);
+    auto* orbit = engine::GameObject::Find("RotateCam");
+    ASSERT_NE(orbit, nullptr) << "the orbit camera is on";
+  }
+  Attach();
+  ExpectSkyAndGround(Capture("race_finish"));
+}
+
+}  // namespace
