@@ -120,8 +120,10 @@ void BotRace::Results(BotPlayer& bot) {
 
 std::optional<BotRace::Board> BotRace::ReadBoard(const engine::GameObject* board) {
   Board b;
+  // The rows sit in the board's frame, after its header.
+  const engine::GameObject* frame = Child(board, 0);
   for (int row = 1; row <= 5; ++row) {
-    engine::GameObject* r = Child(board, row);
+    engine::GameObject* r = Child(frame, row);
     if (!Shown(r)) continue;
     ++b.field;
     if (!Shown(Child(r, 4))) continue;

@@ -1,9 +1,12 @@
 #include "game/menus/lobby_modes.hpp"
 
+#include <utility>
+
 #include "engine/core/scene_manager.hpp"
 #include "engine/ui/text.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/login/get_fb_pic.hpp"
+#include "game/rooms/rematch.hpp"
 #include "game/rooms/room_manager.hpp"
 #include "game/rooms/room_menu.hpp"
 #include "game/scenes/scene_list.hpp"
@@ -16,6 +19,11 @@ void LobbyModes::Awake() {
 
 void LobbyModes::Start() {
   if (picture) picture->GetPicture();
+  // Back from a result board's "race again": the same mode and tier at once.
+  if (auto request = std::exchange(Rematch::Pending(), std::nullopt)) {
+    GameManager::Instance().RoomName = request->tier;
+    Play(request->mode);
+  }
 }
 
 void LobbyModes::Update() {

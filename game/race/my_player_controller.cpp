@@ -258,6 +258,15 @@ void MyPlayerController::LateUpdate() {
   }
 }
 
+void MyPlayerController::EndOfRun() {
+  isRank = true;
+  // The position panel goes with its label.
+  if (auto* text = RankText.get()) {
+    engine::Transform* panel = text->transform().parent();
+    (panel ? panel->gameObject() : text->gameObject()).SetActive(false);
+  }
+}
+
 void MyPlayerController::Rank() {
   const bool myFinish = GameManager::Instance().MyFinish;
   const int32_t n = static_cast<int32_t>(players_.size());
@@ -273,7 +282,7 @@ void MyPlayerController::Rank() {
           other->points_ < mine->points_ || (other->points_ == mine->points_ && mine->timeStamp_ < other->timeStamp_);
       if (beats && rank > 0) --rank;
     }
-    if (horse->CompareTag("myPlayer") && !myFinish)
+    if (horse->CompareTag("myPlayer") && !myFinish && !isRank)
       if (auto* text = RankText.get()) text->text = std::to_string(rank);
     mine->SetPosition(rank);
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/component.hpp"
+#include "game/race/race_horses.hpp"
 #include "engine/core/event.hpp"
 #include "engine/core/ref.hpp"
 #include "game/rooms/player.hpp"
@@ -22,7 +23,7 @@ namespace game {
 // the other players' and the computer riders' horses on their start slots, sets up a training run,
 // starts everybody, swings the gauge's needle, passes on hits and jumps, cycles the camera views,
 // ranks the field once a second and runs the time-trial clock. Sits on the main camera.
-class MyPlayerController : public engine::Component {
+class MyPlayerController : public engine::Component, public RaceHorses {
  public:
   static constexpr int Slots = 5;
   static constexpr float TrialSeconds = 140;
@@ -52,6 +53,7 @@ class MyPlayerController : public engine::Component {
   engine::Ref<engine::GameObject> FinishObj;
   engine::Ref<engine::Text> RankText;
   float timer_ = 0;
+  bool isRank = false;  // the player's run is over; the live position is no longer shown
   std::vector<engine::Ref<engine::GameObject>> players_;
   int32_t CamVal = 0;
   engine::Ref<engine::GameObject> sound_Script;  // the object tagged "sound", when there is one
@@ -65,12 +67,15 @@ class MyPlayerController : public engine::Component {
   // The clock's text for `seconds` left: "MM : SS".
   static std::string ClockText(float seconds);
 
-  void InstantiateMyHorse(const game::Player& pl);
-  void InstantiateOtherHorse(const game::Player& pl);
-  void InstantiateAiHorese(int32_t posi, const std::string& Ainame, int32_t type);
-  void shuruKaro();
+  void InstantiateMyHorse(const game::Player& pl) override;
+  void InstantiateOtherHorse(const game::Player& pl) override;
+  void InstantiateAiHorese(int32_t posi, const std::string& Ainame, int32_t type) override;
+  void shuruKaro() override;
   void hit();
-  void jump();
+  void jump() override;
+  // The player's run is over: the live position stops and its label goes away.
+  void EndOfRun() override;
+  std::vector<engine::Ref<engine::GameObject>>& HorseList() override { return players_; }
   void ChangeCam();
   void OnHitNow();
   void OffHitNow();

@@ -15,6 +15,7 @@
 #include "game/menus/lobby_modes.hpp"
 #include "game/menus/main_menu.hpp"
 #include "game/rooms/menu_manager.hpp"
+#include "game/rooms/ping_player.hpp"
 #include "game/rooms/player_info.hpp"
 #include "game/rooms/player_listing.hpp"
 #include "game/rooms/room_layout_group.hpp"
@@ -252,6 +253,7 @@ void CreateRosterObject() {
   canvas->sortingOrder = 5;  // over the scene's own UI
   roster->AddComponent<engine::RectTransform>()->SetStretch();
   auto* info = roster->AddComponent<PlayerInfo>();
+  roster->AddComponent<PingPlayer>();
 
   // Rows stack downwards from the top right corner.
   GameObject* row = Placed("PlayerListing", roster, {320, 40}, {-180, 110}, {1, 0});

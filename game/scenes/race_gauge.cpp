@@ -70,12 +70,6 @@ RaceGauge BuildRaceGauge() {
   layout::AddText(Stretched("Text", cam), "Camera", 24, Color::white(), engine::TextAnchor::MiddleCenter,
                   engine::FontStyle::Bold);
 
-  GameObject* leave = Placed("LeaveButton", g.canvas, {130, 50}, {85, 45}, {0, 0});
-  layout::AddButtonFace(leave, Color::FromBytes(240, 190, 60));
-  g.leave = leave->AddComponent<engine::Button>();
-  layout::DimWhenDisabled(g.leave, layout::kDimForDarkLabel);
-  layout::AddText(Stretched("Text", leave), "Leave", 26, Color::FromBytes(40, 28, 8), engine::TextAnchor::MiddleCenter,
-                  engine::FontStyle::Bold);
 
   GameObject* pos = Placed("PositionPanel", g.canvas, {150, 96}, {95, 170}, {0, 0});
   layout::AddPanel(pos, kPanel, false);

@@ -19,7 +19,7 @@
 #include "game/scenes/race_track_shape.hpp"
 #include "game/screens/back_key.hpp"
 #include "game/screens/race_keys.hpp"
-#include "game/screens/race_leave.hpp"
+#include "game/race/ui_controller.hpp"
 
 namespace game {
 
@@ -105,9 +105,13 @@ void BuildRaceScene() {
     label->onClick.AddListener(player, [player] { player->hit(); });
   gauge.camera->onClick.AddListener(player, [player] { player->ChangeCam(); });
   gauge.canvas->AddComponent<RaceKeys>()->controller = player;
-  auto* leave = gauge.canvas->AddComponent<RaceLeave>();
-  gauge.canvas->AddComponent<BackKey>()->onBack.AddListener(leave, [leave] { leave->Leave(); });
-  gauge.leave->onClick.AddListener(leave, [leave] { leave->Leave(); });
+  // The dial and its hit button come and go with the HUD's race controls; Escape leaves as the
+  // HUD's Leave button does.
+  if (engine::Transform* controls = hud->transform().Find("ControlObj"))
+    if (engine::Transform* dial = gauge.canvas->transform().Find("Gauge")) dial->SetParent(controls, false);
+  if (auto* ui = hud->GetComponentInChildren<UiController>(true)) {
+    gauge.canvas->AddComponent<BackKey>()->onBack.AddListener(ui, [ui] { ui->LeaveGame(); });
+  }
   main->SetActive(true);
 }
 

@@ -28,6 +28,8 @@
 #include "game/login/login_manager.hpp"
 #include "game/login/rsa.hpp"
 #include "game/race/racing_manager.hpp"
+#include "engine/core/object_api.hpp"
+#include "game/rooms/ping_player.hpp"
 #include "game/race/racing_speed_factor.hpp"
 #include "game/race/way_point_ai.hpp"
 #include "game/race/way_points.hpp"
@@ -269,6 +271,8 @@ TEST_F(RaceLockstepTest, EachHorseAndItsCopyOnTheOtherClientStayWithinOneWaypoin
       g->copy = isAnn ? LaneWithHorse<WayPointAi>(20, boId, boSpeed, "OtherHorse")
                       : LaneWithHorse<WayPointAi>(0, annId, annSpeed, "OtherHorse");
       engine::GameObject::Create("RacingManager")->AddComponent<RacingManager>();
+      // The count below is of racing relays only: the roster's latency probes stay quiet here.
+      if (auto* probe = engine::FindObjectOfType<game::PingPlayer>()) probe->SetEnabled(false);
       g->counting = game::GameControl::Client()->MessageReceived.Subscribe(
           [g](game::ServerClient&, const net::MessageReceivedEventArgs& e) {
             ++g->handled;

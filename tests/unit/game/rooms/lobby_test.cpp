@@ -9,6 +9,7 @@
 #include "game/core/preferences.hpp"
 #include "game/login/login_manager.hpp"
 #include "game/menus/main_menu.hpp"
+#include "game/rooms/rematch.hpp"
 #include "game/rooms/room_layout_group.hpp"
 #include "game/rooms/room_manager.hpp"
 #include "game/rooms/select_room.hpp"
@@ -267,6 +268,22 @@ TEST_F(LobbyScreenTest, ModeButtonsStartMatchmaking) {
 
   RoomManager::OnDataHandler(Received(S::JoinFailed, {3}));
   EXPECT_FALSE(Shown("Loading"));
+}
+
+// "Race again" on a result board: the menu it returns to matches the player again at once, in
+// the race's mode and tier.
+TEST_F(LobbyScreenTest, ARematchStartsMatchmakingAsTheMenuComesUp) {
+  SignIn();
+  GameManager::Instance().Mycash = 50000;  // its own tier would be 10000
+  game::Rematch::Pending() = game::Rematch::Request{1, "1000"};
+  Load(3);
+  EXPECT_EQ(GameManager::Instance().RoomMode, 1);
+  EXPECT_EQ(GameManager::Instance().RoomName, "1000");
+  EXPECT_TRUE(Shown("Loading"));
+  EXPECT_EQ(NextRequest().Tag(), S::GetOpenRooms);
+  EXPECT_FALSE(game::Rematch::Pending());
+  EXPECT_EQ(game::Rematch::TierAfterRace("1000", 999), "500");  // a purse that no longer pays it
+  EXPECT_EQ(game::Rematch::TierAfterRace("Friday race", 50000), "10000");
 }
 
 // The server's sign-out reply ends any room visit and returns to sign-in.

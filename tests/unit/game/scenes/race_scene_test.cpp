@@ -11,6 +11,8 @@
 #include "engine/core/world.hpp"
 #include "engine/graphics/camera.hpp"
 #include "engine/platform/log.hpp"
+#include "engine/core/object_api.hpp"
+#include "game/race/controller_logic.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/race/my_player_controller.hpp"
 #include "game/race/posi_point_info.hpp"
@@ -114,6 +116,9 @@ TEST_F(RaceSceneTest, FlatRaceHidesTheHurdles) {
 // A base-speed computer rider on the real track: a tight 140 s time trial, every marker counted.
 TEST_F(RaceSceneTest, BaseSpeedComputerRiderFinishesInAboutTwoMinutes) {
   Build(2);
+  // The rider is placed and started by hand here, not by the race controller's start sequence,
+  // whose no-start time-out would otherwise leave for the menu.
+  if (auto* logic = engine::FindObjectOfType<game::ControllerLogic>(true)) logic->gameObject().SetActive(false);
   c->InstantiateAiHorese(2, "Rusty", 0);
   GameObject* horse = c->otherHorse.at(0).get();
   auto* ai = horse->GetComponent<game::WayPointAi>();
@@ -133,7 +138,8 @@ TEST_F(RaceSceneTest, BaseSpeedComputerRiderFinishesInAboutTwoMinutes) {
   EXPECT_LT(took, 125);
   EXPECT_TRUE(ordered) << "markers passed out of order";
   EXPECT_EQ(lastPoints, game::PosiPointInfo::FinishPoints);
-  EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "")) << "errors while racing";
+  for (const auto& line : log.Lines())
+    EXPECT_NE(line.level, engine::LogLevel::Error) << "an error while racing: " << line.text;
 }
 
 TEST_F(RaceSceneTest, TrainingRideStartsAfterFourSecondsWithTheCameraBehind) {
