@@ -105,6 +105,8 @@ void BotRace::Results(BotPlayer& bot) {
   }
   if (!board_ || RealTime() - boardSince_ < kBoardSteadySeconds) return;
   if (finishedAt_ < 0 || GameTime() - finishedAt_ < kSettleAfterFinish) return;
+  // Riders still racing come onto the board as they finish: a full field, or a long wait.
+  if (board_->field < kFullField && GameTime() - finishedAt_ < kFieldWaitSeconds) return;
   bot.Shot("result-board");
   done_ = true;
   const int64_t purse = GameManager::Instance().Mycash;

@@ -70,6 +70,12 @@ RaceGauge BuildRaceGauge() {
   layout::AddText(Stretched("Text", cam), "Camera", 24, Color::white(), engine::TextAnchor::MiddleCenter,
                   engine::FontStyle::Bold);
 
+  GameObject* leave = Placed("LeaveButton", g.canvas, {130, 50}, {-250, 50}, {1, 0});  // beside Camera
+  layout::AddButtonFace(leave, Color::FromBytes(240, 190, 60));
+  g.leave = leave->AddComponent<engine::Button>();
+  layout::DimWhenDisabled(g.leave, layout::kDimForDarkLabel);
+  layout::AddText(Stretched("Text", leave), "Leave", 26, Color::FromBytes(40, 28, 8), engine::TextAnchor::MiddleCenter,
+                  engine::FontStyle::Bold);
 
   GameObject* pos = Placed("PositionPanel", g.canvas, {150, 96}, {95, 170}, {0, 0});
   layout::AddPanel(pos, kPanel, false);

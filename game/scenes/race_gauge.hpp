@@ -15,6 +15,7 @@ struct RaceGauge {
   engine::GameObject* needle = nullptr;
   engine::Button* hit = nullptr;
   engine::Button* camera = nullptr;
+  engine::Button* leave = nullptr;           // the way back to the menu during the race
   engine::GameObject* clockPanel = nullptr;  // its first child carries the clock text
   engine::Text* rank = nullptr;
 };

@@ -123,8 +123,6 @@ void BuildControls(GameObject* canvas, UiController* ui, ControllerLogic* logic)
   ui->jumpBtn = jump;
   controls->SetActive(false);
   ui->ControlObj = controls;
-  AddButton(
-      "LeaveBtn", canvas, "Leave", {150, 56}, {95, 44}, {0, 0}, ui, [ui] { ui->LeaveGame(); }, 26);
 }
 
 void BuildHelp(GameObject* canvas, UiController* ui) {

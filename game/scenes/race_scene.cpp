@@ -105,12 +105,13 @@ void BuildRaceScene() {
     label->onClick.AddListener(player, [player] { player->hit(); });
   gauge.camera->onClick.AddListener(player, [player] { player->ChangeCam(); });
   gauge.canvas->AddComponent<RaceKeys>()->controller = player;
-  // The dial and its hit button come and go with the HUD's race controls; Escape leaves as the
-  // HUD's Leave button does.
+  // The dial and its hit button come and go with the HUD's race controls. Leave (above every
+  // overlay, on the controls' canvas) and Escape leave as the HUD's Menu button does.
   if (engine::Transform* controls = hud->transform().Find("ControlObj"))
     if (engine::Transform* dial = gauge.canvas->transform().Find("Gauge")) dial->SetParent(controls, false);
   if (auto* ui = hud->GetComponentInChildren<UiController>(true)) {
     gauge.canvas->AddComponent<BackKey>()->onBack.AddListener(ui, [ui] { ui->LeaveGame(); });
+    gauge.leave->onClick.AddListener(ui, [ui] { ui->LeaveGame(); });
   }
   main->SetActive(true);
 }

@@ -29,6 +29,7 @@
 #include "game/login/rsa.hpp"
 #include "game/race/racing_manager.hpp"
 #include "engine/core/object_api.hpp"
+#include "game/race/controller_logic.hpp"
 #include "game/rooms/ping_player.hpp"
 #include "game/race/racing_speed_factor.hpp"
 #include "game/race/way_point_ai.hpp"
@@ -271,8 +272,11 @@ TEST_F(RaceLockstepTest, EachHorseAndItsCopyOnTheOtherClientStayWithinOneWaypoin
       g->copy = isAnn ? LaneWithHorse<WayPointAi>(20, boId, boSpeed, "OtherHorse")
                       : LaneWithHorse<WayPointAi>(0, annId, annSpeed, "OtherHorse");
       engine::GameObject::Create("RacingManager")->AddComponent<RacingManager>();
-      // The count below is of racing relays only: the roster's latency probes stay quiet here.
+      // The horses here are the test's own and so is the count of relays: the race scene's
+      // controller (its start sequence, ranks and result requests) and the roster's latency probes
+      // stay out of it.
       if (auto* probe = engine::FindObjectOfType<game::PingPlayer>()) probe->SetEnabled(false);
+      if (auto* logic = engine::FindObjectOfType<game::ControllerLogic>(true)) engine::Destroy(logic);
       g->counting = game::GameControl::Client()->MessageReceived.Subscribe(
           [g](game::ServerClient&, const net::MessageReceivedEventArgs& e) {
             ++g->handled;

@@ -40,9 +40,11 @@ class BotRaceTest : public ::testing::Test {
     controls = Placed(BotRace::kControls, canvas, {1280, 720}, {0, 0});
     jump = AddButton(BotRace::kJumpButton, {-300, 200}, &jumps);
     board = Placed(BotRace::kResultBoard, canvas, {900, 600}, {0, 0});
-    Placed("Header", board, {10, 10}, {0, -280});
+    // As on the race's board: a frame first, holding the header and then the five rows.
+    frame = Placed("Frame", board, {900, 600}, {0, 0});
+    Placed("Header", frame, {10, 10}, {0, -280});
     for (int row = 1; row <= 5; ++row) {
-      GameObject* r = Placed(("Row" + std::to_string(row)).c_str(), board, {800, 80}, {0, -300.0f + 100 * row});
+      GameObject* r = Placed(("Row" + std::to_string(row)).c_str(), frame, {800, 80}, {0, -300.0f + 100 * row});
       for (int child = 0; child < 10; ++child) {
         GameObject* c = Placed(("C" + std::to_string(child)).c_str(), r, {40, 40}, {0, 0});
         if (child == 2) c->AddComponent<engine::Text>()->text = std::to_string(row);
@@ -85,6 +87,7 @@ class BotRaceTest : public ::testing::Test {
   GameObject* controls = nullptr;
   GameObject* jump = nullptr;
   GameObject* board = nullptr;
+  GameObject* frame = nullptr;  // the board's first child, holding the rows
   GameObject* horse = nullptr;
   int jumps = 0;
 };
@@ -117,7 +120,7 @@ TEST_F(BotRaceTest, ReadsItsPlaceAndTheFieldOffTheBoard) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (int row = 1; row <= 5; ++row) {
-      GameObject* r = &board->transform().GetChild(row)->gameObject();
+      GameObject* r = &frame->transform().GetChild(row)->gameObject();
       r->SetActive(row <= c.rows);
       r->transform().GetChild(4)->gameObject().SetActive(row == c.ownRow);
       r->transform().GetChild(2)->gameObject().GetComponent<engine::Text>()->text =
@@ -139,8 +142,8 @@ TEST_F(BotRaceTest, ItReportsOnlyOnceThePurseIsSettledAndThenQuits) {
   Run(1);                      // racing
   controls->SetActive(false);  // the horse has finished
   board->SetActive(true);
-  board->transform().GetChild(1)->gameObject().SetActive(true);
-  GameObject* own = &board->transform().GetChild(2)->gameObject();
+  for (int row = 1; row <= BotRace::kFullField; ++row) frame->transform().GetChild(row)->gameObject().SetActive(true);
+  GameObject* own = &frame->transform().GetChild(2)->gameObject();
   own->SetActive(true);
   own->transform().GetChild(4)->gameObject().SetActive(true);
   testing::internal::CaptureStdout();
@@ -148,7 +151,7 @@ TEST_F(BotRaceTest, ItReportsOnlyOnceThePurseIsSettledAndThenQuits) {
   EXPECT_FALSE(world.hasQuit()) << "too soon after the finish";
   Run(2);
   EXPECT_TRUE(world.hasQuit());
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "race result: rank 2 of 2, purse 51250\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "race result: rank 2 of 5, purse 51250\n");
 }
 
 }  // namespace

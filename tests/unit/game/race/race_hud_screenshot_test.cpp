@@ -90,7 +90,7 @@ TEST_F(RaceHudScreenshot, CountdownRaceAndBoards) {
   EXPECT_TRUE(ui->ControlObj->activeSelf());
   engine::GameObject::Find("MapPosi")->GetComponent<engine::Slider>()->SetValue(180);
   auto racing = Capture("race_hud_mid_race");
-  EXPECT_TRUE(test_support::TextsReadable(world, racing, 4));
+  EXPECT_TRUE(test_support::TextsReadable(world, racing, 3));  // the pot, its value, JUMP (Leave is the scene's)
 
   // The player's board: second, with a computer rider ahead and three members behind.
   auto& gm = GameManager::Instance();

@@ -204,7 +204,7 @@ TEST_F(RoomPanelTest, ADroppedConnectionShowsTheWatchdogsAlertAndLeavesTheRoom) 
 TEST_F(RoomPanelTest, LeavingTheRaceSceneReturnsToTheMenu) {
   RoomManager::CurrentRoom() = Room{4, "500", 0, 5, 2};
   Load(4);
-  ASSERT_TRUE(ui.Click("LeaveBtn"));
+  ASSERT_TRUE(ui.Click("LeaveButton"));
   EXPECT_EQ(NextRequest().Tag(), S::Leave);
   RoomManager::OnDataHandler(Received(S::LeaveSuccess));
   EXPECT_EQ(SceneAfterFrame(), "MainMenu_horse");
@@ -222,11 +222,11 @@ TEST_F(RoomPanelTest, LeavingTheRaceSceneReturnsToTheMenu) {
   // Outside any room, and after an offline ride (through the splash, which connects anew).
   RoomManager::CurrentRoom().reset();
   Load(4);
-  ASSERT_TRUE(ui.Click("LeaveBtn"));
+  ASSERT_TRUE(ui.Click("LeaveButton"));
   EXPECT_EQ(SceneAfterFrame(), "MainMenu_horse");
   GameManager::Instance().isTrainingMode = true;
   Load(4);
-  ASSERT_TRUE(ui.Click("LeaveBtn"));
+  ASSERT_TRUE(ui.Click("LeaveButton"));
   EXPECT_EQ(SceneAfterFrame(), "Splash");
   EXPECT_FALSE(GameManager::Instance().isTrainingMode);
   EXPECT_TRUE(NothingSent());

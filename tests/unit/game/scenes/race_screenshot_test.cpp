@@ -14,6 +14,7 @@
 #include "render/png_file.hpp"
 #include "render/window_system.hpp"
 #include "tests/support/xvfb_server.hpp"
+#include "game/race/ui_controller.hpp"
 
 namespace {
 
@@ -104,6 +105,12 @@ class RaceScreenshot : public ::testing::Test {
 
 TEST_F(RaceScreenshot, TheFieldInItsStalls) {
   ASSERT_NE(Field(), nullptr);
+  world.RunFrames(2);
+  {
+    // The picture is of the field, not of the help that opens over it: the player closes it.
+    engine::World::Scope scope(world);
+    if (auto* ui = engine::FindObjectOfType<game::UiController>()) ui->OffHelp();
+  }
   Attach();
   ExpectSkyAndGround(Capture("race_start"));
 }
