@@ -350,7 +350,7 @@ void PhysicsSystem::TestPair(Mover& mv, int oi) {
   for (int k = 0; k <= samples; ++k) {
     float f = samples == 0 ? 1.f : static_cast<float>(k) / samples;
     Vector3 shift = mv.delta * (f - 1);
-    if (Near(mv.endBox, shift, otherBox) && CollisionShape::Overlap(mv.end.Translated(shift), other)) {
+    if (Near(mv.endBox, shift, otherBox) && CollisionShape::Overlap(mv.end, shift, other)) {
       when = f;
       break;
     }
