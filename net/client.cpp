@@ -3,11 +3,12 @@
 #include <asio.hpp>
 #include <asio/redirect_error.hpp>
 #include <cassert>
-#include <deque>
+#include <array>
 #include <future>
 #include <iostream>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
 
 #include "net/frame_deadline.hpp"
@@ -130,7 +131,10 @@ class Client::Impl::Connection : public std::enable_shared_from_this<Connection>
   FrameDeadline frameDeadline_;
   asio::steady_timer writeSignal_;
   FrameDecoder decoder_;
-  std::deque<Pooled<FrameBuffer>> outbound_;
+  // Frames to write from outboundHead_ on; the written ones before it go back to the pool at once,
+  // and the storage is kept, so a steady trickle of sends allocates nothing here.
+  std::vector<Pooled<FrameBuffer>> outbound_;
+  std::size_t outboundHead_ = 0;
   std::promise<bool> connectPromise_;
   bool connectReported_ = false;
   bool handshakeDone_ = false;
@@ -240,24 +244,30 @@ void Client::Impl::Connection::UpdateFrameDeadline() {
 
 asio::awaitable<void> Client::Impl::Connection::WriteLoop() {
   auto self = shared_from_this();
-  std::vector<asio::const_buffer> buffers;
+  // A fixed array handed over as a span: the write copies the sequence it is given, and a vector
+  // would be copied onto the heap for every write.
+  constexpr std::size_t kBatch = 64;
+  std::array<asio::const_buffer, kBatch> buffers;
   while (!closed_) {
-    if (outbound_.empty()) {
+    if (outboundHead_ == outbound_.size()) {
+      outbound_.clear();
+      outboundHead_ = 0;
       std::error_code ec;
       writeSignal_.expires_at(asio::steady_timer::time_point::max());
       co_await writeSignal_.async_wait(asio::redirect_error(kUseAwaitable, ec));
       continue;
     }
-    buffers.clear();
-    const std::size_t batch = std::min<std::size_t>(outbound_.size(), 64);
-    for (std::size_t i = 0; i < batch; ++i) buffers.emplace_back(asio::buffer(*outbound_[i]));
+    const std::size_t batch = std::min(outbound_.size() - outboundHead_, kBatch);
+    for (std::size_t i = 0; i < batch; ++i) buffers[i] = asio::buffer(*outbound_[outboundHead_ + i]);
     std::error_code ec;
-    co_await asio::async_write(socket_, buffers, asio::redirect_error(kUseAwaitable, ec));
+    co_await asio::async_write(socket_, std::span<const asio::const_buffer>(buffers.data(), batch),
+                               asio::redirect_error(kUseAwaitable, ec));
     if (ec) {
       Close(ec, {}, false);
       co_return;
     }
-    outbound_.erase(outbound_.begin(), outbound_.begin() + static_cast<std::ptrdiff_t>(batch));
+    for (std::size_t i = 0; i < batch; ++i) outbound_[outboundHead_ + i] = {};
+    outboundHead_ += batch;
   }
 }
 
