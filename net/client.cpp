@@ -1,6 +1,7 @@
 #include "net/client.hpp"
 
 #include <asio.hpp>
+#include <asio/bind_allocator.hpp>
 #include <asio/redirect_error.hpp>
 #include <cassert>
 #include <array>
@@ -14,6 +15,7 @@
 #include "net/frame_deadline.hpp"
 #include "net/frame_decoder.hpp"
 #include "net/framing.hpp"
+#include "net/handler_memory.hpp"
 #include "net/socket_tuning.hpp"
 
 namespace net {
@@ -79,6 +81,8 @@ class Client::Impl {
   std::shared_ptr<ObjectPool<Message>> messages_;
   std::shared_ptr<ObjectPool<FrameBuffer>> frames_;
 
+  // Before io_: the handlers still queued when io_ goes give their blocks back to it.
+  HandlerMemory sendMemory_;
   asio::io_context io_;
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
   std::thread thread_;
@@ -342,7 +346,9 @@ bool Client::Impl::Send(const Message& message) {
   if (!connection || !connected_) return false;
   auto frame = frames_->Take();
   Framing::Append(*frame, Framing::GameMessage, message.Tag(), message.Payload());
-  asio::post(io_, [connection, frame = std::move(frame)]() mutable { connection->Enqueue(std::move(frame)); });
+  asio::post(io_, asio::bind_allocator(HandlerAllocator<void>(sendMemory_), [connection, frame = std::move(frame)]() mutable {
+               connection->Enqueue(std::move(frame));
+             }));
   return true;
 }
 
