@@ -76,6 +76,8 @@ void PhysicsSystem::Add(Collider& c) {
   } else {
     id = static_cast<int>(slots_.size());
     slots_.emplace_back();
+    // Room for every slot to be freed, taken while the scene is built, not when hurdles go.
+    if (freeSlots_.capacity() < slots_.capacity()) freeSlots_.reserve(slots_.capacity());
     filedFrom_.emplace_back();
     filedShape_.emplace_back();
   }
@@ -211,8 +213,11 @@ void PhysicsSystem::Unfile(int id) {
 
 void PhysicsSystem::FilePending() {
   if (pending_.empty()) return;
-  auto pending = std::move(pending_);
-  pending_.clear();
+  // The list is worked from storage kept for it, and pending_ gets that storage back: a hurdle
+  // knocked in a race costs no allocation here.
+  auto pending = std::move(filing_);
+  pending.clear();
+  pending.swap(pending_);
   for (auto [id, gen] : pending) {
     if (id >= static_cast<int>(slots_.size())) continue;
     Slot& s = slots_[id];
@@ -220,6 +225,8 @@ void PhysicsSystem::FilePending() {
     Unfile(id);
     File(id);
   }
+  pending.clear();
+  filing_ = std::move(pending);
 }
 
 void PhysicsSystem::Revalidate() {
