@@ -4,6 +4,7 @@
 #include <asio/bind_allocator.hpp>
 #include <asio/redirect_error.hpp>
 #include <cassert>
+#include <algorithm>
 #include <array>
 #include <future>
 #include <iostream>
@@ -28,6 +29,9 @@ constexpr auto kUseAwaitable = asio::use_awaitable;
 
 std::size_t PoolSize(std::int32_t n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
 
+constexpr std::size_t kWarmFrames = 8;
+constexpr std::size_t kWarmFrameBytes = 256;
+
 }  // namespace
 
 class Client::Impl {
@@ -46,7 +50,15 @@ class Client::Impl {
           if (b.capacity() > 4096) FrameBuffer().swap(b);  // keep the cache small
         })),
         work_(asio::make_work_guard(io_)),
-        thread_([this] { io_.run(); }) {}
+        thread_([this] { io_.run(); }) {
+    // A few frames ready from the start, large enough for any request a race sends, so that the
+    // first sends do not grow them.
+    for (std::size_t i = 0; i < std::min<std::size_t>(PoolSize(cache.MaxSocketEventRecords), kWarmFrames); ++i) {
+      auto frame = std::make_unique<FrameBuffer>();
+      frame->reserve(kWarmFrameBytes);
+      frames_->Give(std::move(frame));
+    }
+  }
 
   ~Impl() {
     assert(std::this_thread::get_id() != thread_.get_id() && "destroy the net::Client outside its event handlers");
@@ -100,7 +112,9 @@ class Client::Impl {
 class Client::Impl::Connection : public std::enable_shared_from_this<Connection> {
  public:
   explicit Connection(Impl& impl)
-      : impl_(impl), socket_(impl.io_), connectTimer_(impl.io_), frameDeadline_(impl.io_), writeSignal_(impl.io_) {}
+      : impl_(impl), socket_(impl.io_), connectTimer_(impl.io_), frameDeadline_(impl.io_), writeSignal_(impl.io_) {
+    outbound_.reserve(64);
+  }
 
   asio::awaitable<void> Run(std::string address, std::uint16_t port, AddressFamily family);
   void Enqueue(Pooled<FrameBuffer> frame) {

@@ -16,7 +16,11 @@ class HandlerMemory {
   static constexpr std::size_t kBlock = 256;
   static constexpr std::size_t kKept = 64;
 
-  HandlerMemory() { free_.reserve(kKept); }
+  // `ready` blocks are made at once, so that the first handlers find them.
+  explicit HandlerMemory(std::size_t ready = 4) {
+    free_.reserve(kKept);
+    for (std::size_t i = 0; i < ready && i < kKept; ++i) free_.push_back(::operator new(kBlock));
+  }
   HandlerMemory(const HandlerMemory&) = delete;
   HandlerMemory& operator=(const HandlerMemory&) = delete;
   ~HandlerMemory() {

@@ -16,7 +16,11 @@ class World;
 // at once; one with a delay once that much game time has passed.
 class DestroyQueue {
  public:
-  explicit DestroyQueue(World& world) : world_(world) { delayed_.reserve(64); }
+  explicit DestroyQueue(World& world) : world_(world) {
+    objects_.reserve(16);
+    components_.reserve(16);
+    delayed_.reserve(64);
+  }
   DestroyQueue(const DestroyQueue&) = delete;
   DestroyQueue& operator=(const DestroyQueue&) = delete;
 
