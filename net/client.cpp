@@ -29,7 +29,7 @@ constexpr auto kUseAwaitable = asio::use_awaitable;
 
 std::size_t PoolSize(std::int32_t n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
 
-constexpr std::size_t kWarmFrames = 8;
+constexpr std::size_t kWarmFrames = 16;
 constexpr std::size_t kWarmFrameBytes = 256;
 
 }  // namespace

@@ -17,7 +17,7 @@ class HandlerMemory {
   static constexpr std::size_t kKept = 64;
 
   // `ready` blocks are made at once, so that the first handlers find them.
-  explicit HandlerMemory(std::size_t ready = 4) {
+  explicit HandlerMemory(std::size_t ready = 8) {
     free_.reserve(kKept);
     for (std::size_t i = 0; i < ready && i < kKept; ++i) free_.push_back(::operator new(kBlock));
   }

@@ -19,6 +19,8 @@ class DestroyQueue {
   explicit DestroyQueue(World& world) : world_(world) {
     objects_.reserve(16);
     components_.reserve(16);
+    spareObjects_.reserve(16);
+    spareComponents_.reserve(16);
     delayed_.reserve(64);
   }
   DestroyQueue(const DestroyQueue&) = delete;

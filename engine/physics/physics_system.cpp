@@ -40,6 +40,8 @@ PhysicsSystem::PhysicsSystem() {
   moving_.reserve(32);
   entries_.reserve(16);
   candidates_.reserve(64);
+  pending_.reserve(64);
+  filing_.reserve(64);
 }
 
 PhysicsSystem::~PhysicsSystem() {
