@@ -1,18 +1,22 @@
 #include "net/client.hpp"
 
 #include <asio.hpp>
+#include <asio/bind_allocator.hpp>
 #include <asio/redirect_error.hpp>
 #include <cassert>
-#include <deque>
+#include <algorithm>
+#include <array>
 #include <future>
 #include <iostream>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
 
 #include "net/frame_deadline.hpp"
 #include "net/frame_decoder.hpp"
 #include "net/framing.hpp"
+#include "net/handler_memory.hpp"
 #include "net/socket_tuning.hpp"
 
 namespace net {
@@ -24,6 +28,9 @@ using FrameBuffer = std::vector<std::uint8_t>;
 constexpr auto kUseAwaitable = asio::use_awaitable;
 
 std::size_t PoolSize(std::int32_t n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
+
+constexpr std::size_t kWarmFrames = 16;
+constexpr std::size_t kWarmFrameBytes = 256;
 
 }  // namespace
 
@@ -43,7 +50,15 @@ class Client::Impl {
           if (b.capacity() > 4096) FrameBuffer().swap(b);  // keep the cache small
         })),
         work_(asio::make_work_guard(io_)),
-        thread_([this] { io_.run(); }) {}
+        thread_([this] { io_.run(); }) {
+    // A few frames ready from the start, large enough for any request a race sends, so that the
+    // first sends do not grow them.
+    for (std::size_t i = 0; i < std::min<std::size_t>(PoolSize(cache.MaxSocketEventRecords), kWarmFrames); ++i) {
+      auto frame = std::make_unique<FrameBuffer>();
+      frame->reserve(kWarmFrameBytes);
+      frames_->Give(std::move(frame));
+    }
+  }
 
   ~Impl() {
     assert(std::this_thread::get_id() != thread_.get_id() && "destroy the net::Client outside its event handlers");
@@ -78,6 +93,8 @@ class Client::Impl {
   std::shared_ptr<ObjectPool<Message>> messages_;
   std::shared_ptr<ObjectPool<FrameBuffer>> frames_;
 
+  // Before io_: the handlers still queued when io_ goes give their blocks back to it.
+  HandlerMemory sendMemory_;
   asio::io_context io_;
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
   std::thread thread_;
@@ -95,7 +112,9 @@ class Client::Impl {
 class Client::Impl::Connection : public std::enable_shared_from_this<Connection> {
  public:
   explicit Connection(Impl& impl)
-      : impl_(impl), socket_(impl.io_), connectTimer_(impl.io_), frameDeadline_(impl.io_), writeSignal_(impl.io_) {}
+      : impl_(impl), socket_(impl.io_), connectTimer_(impl.io_), frameDeadline_(impl.io_), writeSignal_(impl.io_) {
+    outbound_.reserve(64);
+  }
 
   asio::awaitable<void> Run(std::string address, std::uint16_t port, AddressFamily family);
   void Enqueue(Pooled<FrameBuffer> frame) {
@@ -130,7 +149,10 @@ class Client::Impl::Connection : public std::enable_shared_from_this<Connection>
   FrameDeadline frameDeadline_;
   asio::steady_timer writeSignal_;
   FrameDecoder decoder_;
-  std::deque<Pooled<FrameBuffer>> outbound_;
+  // Frames to write from outboundHead_ on; the written ones before it go back to the pool at once,
+  // and the storage is kept, so a steady trickle of sends allocates nothing here.
+  std::vector<Pooled<FrameBuffer>> outbound_;
+  std::size_t outboundHead_ = 0;
   std::promise<bool> connectPromise_;
   bool connectReported_ = false;
   bool handshakeDone_ = false;
@@ -240,24 +262,30 @@ void Client::Impl::Connection::UpdateFrameDeadline() {
 
 asio::awaitable<void> Client::Impl::Connection::WriteLoop() {
   auto self = shared_from_this();
-  std::vector<asio::const_buffer> buffers;
+  // A fixed array handed over as a span: the write copies the sequence it is given, and a vector
+  // would be copied onto the heap for every write.
+  constexpr std::size_t kBatch = 64;
+  std::array<asio::const_buffer, kBatch> buffers;
   while (!closed_) {
-    if (outbound_.empty()) {
+    if (outboundHead_ == outbound_.size()) {
+      outbound_.clear();
+      outboundHead_ = 0;
       std::error_code ec;
       writeSignal_.expires_at(asio::steady_timer::time_point::max());
       co_await writeSignal_.async_wait(asio::redirect_error(kUseAwaitable, ec));
       continue;
     }
-    buffers.clear();
-    const std::size_t batch = std::min<std::size_t>(outbound_.size(), 64);
-    for (std::size_t i = 0; i < batch; ++i) buffers.emplace_back(asio::buffer(*outbound_[i]));
+    const std::size_t batch = std::min(outbound_.size() - outboundHead_, kBatch);
+    for (std::size_t i = 0; i < batch; ++i) buffers[i] = asio::buffer(*outbound_[outboundHead_ + i]);
     std::error_code ec;
-    co_await asio::async_write(socket_, buffers, asio::redirect_error(kUseAwaitable, ec));
+    co_await asio::async_write(socket_, std::span<const asio::const_buffer>(buffers.data(), batch),
+                               asio::redirect_error(kUseAwaitable, ec));
     if (ec) {
       Close(ec, {}, false);
       co_return;
     }
-    outbound_.erase(outbound_.begin(), outbound_.begin() + static_cast<std::ptrdiff_t>(batch));
+    for (std::size_t i = 0; i < batch; ++i) outbound_[outboundHead_ + i] = {};
+    outboundHead_ += batch;
   }
 }
 
@@ -332,7 +360,9 @@ bool Client::Impl::Send(const Message& message) {
   if (!connection || !connected_) return false;
   auto frame = frames_->Take();
   Framing::Append(*frame, Framing::GameMessage, message.Tag(), message.Payload());
-  asio::post(io_, [connection, frame = std::move(frame)]() mutable { connection->Enqueue(std::move(frame)); });
+  asio::post(io_, asio::bind_allocator(HandlerAllocator<void>(sendMemory_), [connection, frame = std::move(frame)]() mutable {
+               connection->Enqueue(std::move(frame));
+             }));
   return true;
 }
 

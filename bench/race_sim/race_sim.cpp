@@ -127,7 +127,8 @@ void Hurdle(int lane, float u) {
   c->height = kLaneWidth - 0.5f;
   c->radius = 0.3f;
   h->AddComponent<engine::Rigidbody>()->SetUseGravity(false);
-  h->AddComponent<HurdleRemoval>();
+  // Its message table is built once, on first use: here, not at the first knock in the race.
+  h->AddComponent<HurdleRemoval>()->Messages();
 }
 
 // What the horse's animation and effects do with the followers' messages, and the player's

@@ -76,17 +76,24 @@ void DestroyQueue::Flush() {
   }
   // OnDestroy handlers may destroy more; keep going until nothing is queued.
   while (!objects_.empty() || !components_.empty()) {
-    std::vector<Component*> comps;
+    // A flush from a handler below takes empty spares and works as well, on storage of its own.
+    std::vector<Component*> comps = std::move(spareComponents_);
+    comps.clear();
     comps.swap(components_);
     for (Component* c : comps)
       if (c->life_->alive) {
         DestroyComponentNow(*c);
         world_.lifecycle().RequestCompact();
       }
-    std::vector<GameObject*> objs;
+    comps.clear();
+    spareComponents_ = std::move(comps);
+    std::vector<GameObject*> objs = std::move(spareObjects_);
+    objs.clear();
     objs.swap(objects_);
     for (GameObject* o : objs)
       if (!o->destroyed()) DestroyNow(*o);
+    objs.clear();
+    spareObjects_ = std::move(objs);
   }
   if (!world_.inFrame_) world_.CompactIfNeeded();
 }

@@ -16,7 +16,13 @@ class World;
 // at once; one with a delay once that much game time has passed.
 class DestroyQueue {
  public:
-  explicit DestroyQueue(World& world) : world_(world) {}
+  explicit DestroyQueue(World& world) : world_(world) {
+    objects_.reserve(16);
+    components_.reserve(16);
+    spareObjects_.reserve(16);
+    spareComponents_.reserve(16);
+    delayed_.reserve(64);
+  }
   DestroyQueue(const DestroyQueue&) = delete;
   DestroyQueue& operator=(const DestroyQueue&) = delete;
 
@@ -43,6 +49,10 @@ class DestroyQueue {
   std::vector<GameObject*> objects_;
   std::vector<Component*> components_;
   std::vector<Delayed> delayed_;
+  // The storage the queues had at the last flush, handed back to them at the next: a steady trickle
+  // of destroys allocates nothing.
+  std::vector<GameObject*> spareObjects_;
+  std::vector<Component*> spareComponents_;
 };
 
 }  // namespace engine

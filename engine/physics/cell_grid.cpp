@@ -40,6 +40,8 @@ void CellGrid::Add(uint64_t cell, int id, const Bounds& bounds) {
     } else {
       b.list = static_cast<int>(lists_.size());
       lists_.emplace_back();
+      // Room for every list to be spare, taken as the grid fills, not as it empties.
+      if (spareLists_.capacity() < lists_.capacity()) spareLists_.reserve(lists_.capacity());
     }
     ++used_;
   }

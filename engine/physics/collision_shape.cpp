@@ -69,8 +69,9 @@ void FaceAxes(const Quaternion& q, Vector3 out[3]) {
   out[2] = {2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy)};
 }
 
-bool BoxBox(const CollisionShape& A, const CollisionShape& B) {
-  Vector3 d = B.center - A.center;
+// `shift` moves A before the test (a sample of a mover along its step) without copying it.
+bool BoxBox(const CollisionShape& A, Vector3 shift, const CollisionShape& B) {
+  Vector3 d = B.center - (A.center + shift);
   // Boxes turned alike (unturned ones, most often) share their face axes, and the cross products of
   // those are the same axes again or nothing: the three face axes decide, in the boxes' own frame.
   const Quaternion& qa = A.rotation;
@@ -80,6 +81,26 @@ bool BoxBox(const CollisionShape& A, const CollisionShape& B) {
     Vector3 local = unturned ? d : qa.inverse() * d;
     Vector3 h = A.halfExtents + B.halfExtents;
     return std::fabs(local.x) <= h.x + 1e-5f && std::fabs(local.y) <= h.y + 1e-5f && std::fabs(local.z) <= h.z + 1e-5f;
+  }
+  constexpr float kSlack = 1e-5f;
+  // Boxes turned about the vertical only (horses, markers and hurdles on flat ground): the vertical
+  // is a face axis of both, every cross product of face axes is a face axis again (or the vertical,
+  // or nothing), and the five face axes decide. The terms are the ones of the full test below.
+  if (qa.x == 0 && qa.z == 0 && qb.x == 0 && qb.z == 0) {
+    if (std::fabs(d.y) > A.halfExtents.y + B.halfExtents.y + kSlack) return false;
+    const float ayy = 2 * (qa.y * qa.y), awy = 2 * (qa.w * qa.y);
+    const float byy = 2 * (qb.y * qb.y), bwy = 2 * (qb.w * qb.y);
+    // Right and forward of each, in (x, z).
+    const float a0x = 1 - ayy, a0z = -awy, a2x = awy, a2z = 1 - ayy;
+    const float b0x = 1 - byy, b0z = -bwy, b2x = bwy, b2z = 1 - byy;
+    const float r00 = std::fabs(a0x * b0x + a0z * b0z), r02 = std::fabs(a0x * b2x + a0z * b2z);
+    const float r20 = std::fabs(a2x * b0x + a2z * b0z), r22 = std::fabs(a2x * b2x + a2z * b2z);
+    const float hax = A.halfExtents.x, haz = A.halfExtents.z, hbx = B.halfExtents.x, hbz = B.halfExtents.z;
+    // Written as "not separated", like the full test, so that a NaN decides the same way.
+    return !(std::fabs(d.x * a0x + d.z * a0z) > hax + (hbx * r00 + hbz * r02) + kSlack ||
+             std::fabs(d.x * a2x + d.z * a2z) > haz + (hbx * r20 + hbz * r22) + kSlack ||
+             std::fabs(d.x * b0x + d.z * b0z) > (hax * r00 + haz * r20) + hbx + kSlack ||
+             std::fabs(d.x * b2x + d.z * b2z) > (hax * r02 + haz * r22) + hbz + kSlack);
   }
   Vector3 ax[3], bx[3];
   FaceAxes(A.rotation, ax);
@@ -96,7 +117,6 @@ bool BoxBox(const CollisionShape& A, const CollisionShape& B) {
       r[i][j] = Vector3::Dot(ax[i], bx[j]);
       ar[i][j] = std::fabs(r[i][j]);
     }
-  constexpr float kSlack = 1e-5f;
   for (int i = 0; i < 3; ++i) {
     const float rb = hb[0] * ar[i][0] + hb[1] * ar[i][1] + hb[2] * ar[i][2];
     if (std::fabs(Vector3::Dot(d, ax[i])) > ha[i] + rb + kSlack) return false;
@@ -181,7 +201,7 @@ bool CollisionShape::Overlap(const CollisionShape& s, const CollisionShape& t) {
   switch (s.type) {
     case T::Box:
       switch (t.type) {
-        case T::Box: return BoxBox(s, t);
+        case T::Box: return BoxBox(s, Vector3::zero(), t);
         case T::Sphere: return PointBoxDist2(s, t.center) <= t.radius * t.radius;
         case T::Capsule: return BoxCapsule(s, t);
       }
@@ -192,6 +212,11 @@ bool CollisionShape::Overlap(const CollisionShape& s, const CollisionShape& t) {
     case T::Capsule: return SegmentSegmentDist2(s.a, s.b, t.a, t.b) <= rr * rr;
   }
   return false;
+}
+
+bool CollisionShape::Overlap(const CollisionShape& s, Vector3 shift, const CollisionShape& t) {
+  if (s.type == T::Box && t.type == T::Box) return BoxBox(s, shift, t);
+  return Overlap(s.Translated(shift), t);
 }
 
 float CollisionShape::Raycast(const Ray& ray) const {

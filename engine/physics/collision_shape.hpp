@@ -23,6 +23,8 @@ struct CollisionShape {
   float thickness() const;
 
   static bool Overlap(const CollisionShape& s, const CollisionShape& t);
+  // Whether s moved by `shift` overlaps t.
+  static bool Overlap(const CollisionShape& s, Vector3 shift, const CollisionShape& t);
   // Distance along the ray to the first hit, or a negative value.
   float Raycast(const Ray& ray) const;
 };

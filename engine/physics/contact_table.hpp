@@ -11,6 +11,11 @@ namespace engine {
 // rebuilt whenever contacts end; the storage is kept, so a steady race allocates nothing.
 class ContactTable {
  public:
+  // Room for a few dozen contacts from the start: the first ones of a race cost no allocation.
+  ContactTable() {
+    items_.reserve(32);
+    index_.reserve(128);
+  }
   // Marks the pair as overlapping in `step`; returns whether it was known before.
   bool Touch(uint64_t pair, uint32_t step);
   bool Contains(uint64_t pair) const;

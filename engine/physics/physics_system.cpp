@@ -40,6 +40,8 @@ PhysicsSystem::PhysicsSystem() {
   moving_.reserve(32);
   entries_.reserve(16);
   candidates_.reserve(64);
+  pending_.reserve(64);
+  filing_.reserve(64);
 }
 
 PhysicsSystem::~PhysicsSystem() {
@@ -76,6 +78,8 @@ void PhysicsSystem::Add(Collider& c) {
   } else {
     id = static_cast<int>(slots_.size());
     slots_.emplace_back();
+    // Room for every slot to be freed, taken while the scene is built, not when hurdles go.
+    if (freeSlots_.capacity() < slots_.capacity()) freeSlots_.reserve(slots_.capacity());
     filedFrom_.emplace_back();
     filedShape_.emplace_back();
   }
@@ -211,8 +215,11 @@ void PhysicsSystem::Unfile(int id) {
 
 void PhysicsSystem::FilePending() {
   if (pending_.empty()) return;
-  auto pending = std::move(pending_);
-  pending_.clear();
+  // The list is worked from storage kept for it, and pending_ gets that storage back: a hurdle
+  // knocked in a race costs no allocation here.
+  auto pending = std::move(filing_);
+  pending.clear();
+  pending.swap(pending_);
   for (auto [id, gen] : pending) {
     if (id >= static_cast<int>(slots_.size())) continue;
     Slot& s = slots_[id];
@@ -220,6 +227,8 @@ void PhysicsSystem::FilePending() {
     Unfile(id);
     File(id);
   }
+  pending.clear();
+  filing_ = std::move(pending);
 }
 
 void PhysicsSystem::Revalidate() {
@@ -350,7 +359,7 @@ void PhysicsSystem::TestPair(Mover& mv, int oi) {
   for (int k = 0; k <= samples; ++k) {
     float f = samples == 0 ? 1.f : static_cast<float>(k) / samples;
     Vector3 shift = mv.delta * (f - 1);
-    if (Near(mv.endBox, shift, otherBox) && CollisionShape::Overlap(mv.end.Translated(shift), other)) {
+    if (Near(mv.endBox, shift, otherBox) && CollisionShape::Overlap(mv.end, shift, other)) {
       when = f;
       break;
     }

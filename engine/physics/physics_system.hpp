@@ -108,6 +108,7 @@ class PhysicsSystem : public System {
   std::vector<CollisionShape> filedShape_;
   std::vector<int> freeSlots_;
   std::vector<std::pair<int, uint32_t>> pending_;
+  std::vector<std::pair<int, uint32_t>> filing_;  // FilePending's working copy
   std::vector<int> moving_;
   std::vector<int> large_;
   CellGrid grid_;

@@ -264,6 +264,11 @@ TEST(CollisionShapeTest, OverlapOfTurnedBoxesAndCapsules) {
     s.halfExtents = half;
     return s;
   };
+  auto tilted = [&](Vector3 at, float pitch, float yaw, Vector3 half) {
+    CollisionShape s = box(at, yaw, half);
+    s.rotation = Quaternion::Euler(pitch, yaw, 0);
+    return s;
+  };
   auto capsule = [](Vector3 a, Vector3 b, float r) {
     CollisionShape s;
     s.type = CollisionShape::Type::Capsule;
@@ -286,12 +291,21 @@ TEST(CollisionShapeTest, OverlapOfTurnedBoxesAndCapsules) {
       {"turned alike, overlapping", box({0, 0, 0}, 45, {2, 1, 0.1f}), box({1, 0, -1}, 45, {2, 1, 0.1f}), true},
       {"turned apart, crossing", box({0, 0, 0}, 0, {2, 1, 0.1f}), box({0, 0, 0}, 90, {2, 1, 0.1f}), true},
       {"turned apart, corner short of a face", box({0, 0, 0}, 45, unit), box({1.25f, 0, 0}, 0, unit), false},
+      {"turned apart, corner into a face", box({0, 0, 0}, 45, unit), box({1.15f, 0, 0}, 0, unit), true},
+      {"turned apart, one above the other", box({0, 0, 0}, 0, {2, 1, 0.1f}), box({0, 2.1f, 0}, 90, {2, 1, 0.1f}), false},
+      // A cube tilted by 45° reaches 0.707 up: over a cube below it by 1.15, not by 1.3.
+      {"tilted, edge into a face", tilted({0, 1.15f, 0}, 45, 30, unit), box({0, 0, 0}, 10, unit), true},
+      {"tilted, edge short of a face", tilted({0, 1.3f, 0}, 45, 30, unit), box({0, 0, 0}, 10, unit), false},
       {"capsule through a box, both ends out", box({0, 0, 0}, 0, unit), capsule({-3, 0, 0}, {3, 0, 0}, 0.1f), true},
       {"capsule passing just over a box", box({0, 0, 0}, 0, unit), capsule({-3, 0.65f, 0}, {3, 0.65f, 0}, 0.1f), false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CollisionShape::Overlap(c.s, c.t), c.overlap) << c.what;
     EXPECT_EQ(CollisionShape::Overlap(c.t, c.s), c.overlap) << c.what << " (swapped)";
+    // The same test for a shape that is moved there from elsewhere, as a mover's samples are.
+    const Vector3 shift{0.75f, -0.5f, 2};
+    EXPECT_EQ(CollisionShape::Overlap(c.s.Translated(-shift), shift, c.t), c.overlap)
+        << c.what << " (shifted)";
   }
 }
 
