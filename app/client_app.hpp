@@ -5,7 +5,7 @@
 namespace engine {
 class World;
 struct WorldOptions;
-}
+}  // namespace engine
 
 namespace app {
 

@@ -15,17 +15,12 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   auto command = server::CommandLine::Parse(args);
   switch (command.action) {
-    case server::CommandLine::Action::Help:
-      std::cout << server::CommandLine::Usage();
-      return 0;
+    case server::CommandLine::Action::Help: std::cout << server::CommandLine::Usage(); return 0;
     case server::CommandLine::Action::Version:
       std::cout << "gallopra-server " << server::CommandLine::Version() << "\n";
       return 0;
-    case server::CommandLine::Action::Error:
-      std::cerr << "gallopra-server: " << command.error << "\n";
-      return 2;
-    case server::CommandLine::Action::Run:
-      break;
+    case server::CommandLine::Action::Error: std::cerr << "gallopra-server: " << command.error << "\n"; return 2;
+    case server::CommandLine::Action::Run: break;
   }
 
   // Block the stop signals in every thread; this one waits for them below.

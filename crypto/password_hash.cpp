@@ -84,8 +84,8 @@ std::string PasswordHash::Hash(std::span<const std::uint8_t> password, std::uint
     throw CryptoError("Failed to hash: no randomness: " + detail::TakeOpensslError());
   }
   auto hash = Derive(password, salt, iterations, kHashSize);
-  std::string out = std::string(kPrefix) + std::to_string(iterations) + "$" + Base64::Encode(salt) + "$" +
-                    Base64::Encode(hash);
+  std::string out =
+      std::string(kPrefix) + std::to_string(iterations) + "$" + Base64::Encode(salt) + "$" + Base64::Encode(hash);
   OPENSSL_cleanse(hash.data(), hash.size());
   return out;
 }

@@ -40,7 +40,7 @@ PkeyPtr BuildPublicKey(const RsaKeyXml::Parts& parts) {
     FailLoad(detail::TakeOpensslError());
   }
   std::unique_ptr<OSSL_PARAM, decltype(&OSSL_PARAM_free)> params(OSSL_PARAM_BLD_to_param(builder.get()),
-                                                                OSSL_PARAM_free);
+                                                                 OSSL_PARAM_free);
   PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
   EVP_PKEY* raw = nullptr;
   if (!params || !ctx || EVP_PKEY_fromdata_init(ctx.get()) <= 0 ||

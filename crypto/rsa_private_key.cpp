@@ -25,7 +25,8 @@ using BioPtr = std::unique_ptr<BIO, BioFree>;
 
 std::vector<std::uint8_t> BigEndianParam(EVP_PKEY* pkey, const char* name) {
   BIGNUM* raw = nullptr;
-  if (EVP_PKEY_get_bn_param(pkey, name, &raw) <= 0) throw CryptoError("Failed to read key: " + detail::TakeOpensslError());
+  if (EVP_PKEY_get_bn_param(pkey, name, &raw) <= 0)
+    throw CryptoError("Failed to read key: " + detail::TakeOpensslError());
   BnPtr bn(raw);
   std::vector<std::uint8_t> out(static_cast<std::size_t>(BN_num_bytes(bn.get())));
   BN_bn2bin(bn.get(), out.data());
@@ -46,8 +47,8 @@ RsaPrivateKey::~RsaPrivateKey() = default;
 RsaPrivateKey RsaPrivateKey::Generate(int bits) {
   PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
   EVP_PKEY* raw = nullptr;
-  if (!ctx || EVP_PKEY_keygen_init(ctx.get()) <= 0 ||
-      EVP_PKEY_CTX_set_rsa_keygen_bits(ctx.get(), bits) <= 0 || EVP_PKEY_generate(ctx.get(), &raw) <= 0) {
+  if (!ctx || EVP_PKEY_keygen_init(ctx.get()) <= 0 || EVP_PKEY_CTX_set_rsa_keygen_bits(ctx.get(), bits) <= 0 ||
+      EVP_PKEY_generate(ctx.get(), &raw) <= 0) {
     throw CryptoError("Failed to generate an RSA key: " + detail::TakeOpensslError());
   }
   auto key = std::make_unique<Key>();

@@ -1,11 +1,11 @@
 #include "net/client.hpp"
 
+#include <algorithm>
+#include <array>
 #include <asio.hpp>
 #include <asio/bind_allocator.hpp>
 #include <asio/redirect_error.hpp>
 #include <cassert>
-#include <algorithm>
-#include <array>
 #include <future>
 #include <iostream>
 #include <mutex>
@@ -45,10 +45,12 @@ class Client::Impl {
         writers_(ObjectPool<MessageWriter>::Create(PoolSize(cache.MaxWriters), [](MessageWriter& w) { w.Clear(); })),
         readers_(ObjectPool<MessageReader>::Create(PoolSize(cache.MaxReaders), [](MessageReader& r) { r.Reset({}); })),
         messages_(ObjectPool<Message>::Create(PoolSize(cache.MaxMessages), [](Message& m) { m.Clear(); })),
-        frames_(ObjectPool<FrameBuffer>::Create(PoolSize(cache.MaxSocketEventRecords), [](FrameBuffer& b) {
-          b.clear();
-          if (b.capacity() > 4096) FrameBuffer().swap(b);  // keep the cache small
-        })),
+        frames_(ObjectPool<FrameBuffer>::Create(PoolSize(cache.MaxSocketEventRecords),
+                                                [](FrameBuffer& b) {
+                                                  b.clear();
+                                                  if (b.capacity() > 4096)
+                                                    FrameBuffer().swap(b);  // keep the cache small
+                                                })),
         work_(asio::make_work_guard(io_)),
         thread_([this] { io_.run(); }) {
     // A few frames ready from the start, large enough for any request a race sends, so that the
@@ -160,8 +162,7 @@ class Client::Impl::Connection : public std::enable_shared_from_this<Connection>
   bool closed_ = false;
 };
 
-asio::awaitable<void> Client::Impl::Connection::Run(std::string address, std::uint16_t port,
-                                                    AddressFamily family) {
+asio::awaitable<void> Client::Impl::Connection::Run(std::string address, std::uint16_t port, AddressFamily family) {
   auto self = shared_from_this();
   std::error_code ec;
 
@@ -178,8 +179,7 @@ asio::awaitable<void> Client::Impl::Connection::Run(std::string address, std::ui
   const tcp protocol = family == AddressFamily::IPv6 ? tcp::v6() : tcp::v4();
   // No temporaries with destructors inside co_await expressions: GCC 12 destroys them twice.
   const std::string service = std::to_string(port);
-  auto endpoints = co_await resolver.async_resolve(protocol, address, service,
-                                                   tcp::resolver::numeric_service,
+  auto endpoints = co_await resolver.async_resolve(protocol, address, service, tcp::resolver::numeric_service,
                                                    asio::redirect_error(kUseAwaitable, ec));
   if (!ec && !timedOut_) co_await asio::async_connect(socket_, endpoints, asio::redirect_error(kUseAwaitable, ec));
   if (timedOut_) ec = std::make_error_code(std::errc::timed_out);
@@ -253,11 +253,12 @@ bool Client::Impl::Connection::HandleFrames() {
 }
 
 void Client::Impl::Connection::UpdateFrameDeadline() {
-  frameDeadline_.Update(decoder_.HasPartialFrame(), decoder_.FramesDecoded(), impl_.options_.FrameTimeout, [weak = weak_from_this()] {
-    auto c = weak.lock();
-    if (!c || !c->decoder_.HasPartialFrame()) return;
-    c->Close(std::make_error_code(std::errc::timed_out), "server left a frame incomplete for too long", false);
-  });
+  frameDeadline_.Update(
+      decoder_.HasPartialFrame(), decoder_.FramesDecoded(), impl_.options_.FrameTimeout, [weak = weak_from_this()] {
+        auto c = weak.lock();
+        if (!c || !c->decoder_.HasPartialFrame()) return;
+        c->Close(std::make_error_code(std::errc::timed_out), "server left a frame incomplete for too long", false);
+      });
 }
 
 asio::awaitable<void> Client::Impl::Connection::WriteLoop() {
@@ -360,9 +361,10 @@ bool Client::Impl::Send(const Message& message) {
   if (!connection || !connected_) return false;
   auto frame = frames_->Take();
   Framing::Append(*frame, Framing::GameMessage, message.Tag(), message.Payload());
-  asio::post(io_, asio::bind_allocator(HandlerAllocator<void>(sendMemory_), [connection, frame = std::move(frame)]() mutable {
-               connection->Enqueue(std::move(frame));
-             }));
+  asio::post(
+      io_, asio::bind_allocator(HandlerAllocator<void>(sendMemory_), [connection, frame = std::move(frame)]() mutable {
+        connection->Enqueue(std::move(frame));
+      }));
   return true;
 }
 

@@ -30,7 +30,7 @@ struct RoomFailedCodes {
   static constexpr std::uint8_t NotSignedIn = 1;    // the client goes back to sign-in
   static constexpr std::uint8_t AlreadyInRoom = 2;  // Create, Join
   static constexpr std::uint8_t NotHost = 2;        // StartGame: not the host of that room (or not in it)
-  static constexpr std::uint8_t RoomGone = 3;       // Join: no such room, full, closed to joins, or its race has started
+  static constexpr std::uint8_t RoomGone = 3;  // Join: no such room, full, closed to joins, or its race has started
 };
 
 }  // namespace net

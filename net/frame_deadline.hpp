@@ -22,7 +22,8 @@ class FrameDeadline {
 
   // After every read: `partial` says whether part of a frame is waiting for the rest, and
   // `framesDone` is the decoder's count of completed frames.
-  void Update(bool partial, std::uint64_t framesDone, std::chrono::milliseconds timeout, std::function<void()> expired) {
+  void Update(bool partial, std::uint64_t framesDone, std::chrono::milliseconds timeout,
+              std::function<void()> expired) {
     const bool progressed = framesDone != framesSeen_;
     framesSeen_ = framesDone;
     if (!partial) {
@@ -33,12 +34,12 @@ class FrameDeadline {
     state_->armed = true;
     const auto generation = ++state_->generation;
     timer_.expires_after(timeout);
-    timer_.async_wait([weak = std::weak_ptr<State>(state_), generation, expired = std::move(expired)](
-                          std::error_code ec) {
-      auto state = weak.lock();
-      if (!state || ec || generation != state->generation) return;
-      expired();
-    });
+    timer_.async_wait(
+        [weak = std::weak_ptr<State>(state_), generation, expired = std::move(expired)](std::error_code ec) {
+          auto state = weak.lock();
+          if (!state || ec || generation != state->generation) return;
+          expired();
+        });
   }
 
   void Cancel() {

@@ -48,7 +48,8 @@ std::span<std::uint8_t> FrameDecoder::WritableSpace() {
   std::size_t want = held + ReadAhead;
   if (held >= Framing::LengthSize) {
     // The frame's length is known (and was checked by Next): room for all of it.
-    const std::size_t frame = Framing::LengthSize + std::min<std::size_t>(LengthAt(buffer_.get() + begin_), Framing::MaxFrameLength);
+    const std::size_t frame =
+        Framing::LengthSize + std::min<std::size_t>(LengthAt(buffer_.get() + begin_), Framing::MaxFrameLength);
     want = std::max(want, frame);
   }
   MakeRoom(want - held);
@@ -104,8 +105,8 @@ FrameDecoder::Status FrameDecoder::Next(Frame& frame) {
   if (available < Framing::LengthSize + length) return Status::NeedMore;
   frame.flags = p[4];
   frame.tag = static_cast<std::uint16_t>((p[5] << 8) | p[6]);
-  frame.payload = std::span<const std::uint8_t>(p + Framing::LengthSize + Framing::HeaderSize,
-                                                length - Framing::HeaderSize);
+  frame.payload =
+      std::span<const std::uint8_t>(p + Framing::LengthSize + Framing::HeaderSize, length - Framing::HeaderSize);
   begin_ += Framing::LengthSize + length;
   if (begin_ == end_) begin_ = end_ = 0;
   ++framesDecoded_;

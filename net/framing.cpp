@@ -7,8 +7,8 @@ namespace net {
 void Framing::Append(std::vector<std::uint8_t>& out, std::uint8_t flags, std::uint16_t tag,
                      std::span<const std::uint8_t> payload) {
   if (payload.size() > MaxPayload) {
-    throw std::length_error("Payload of " + std::to_string(payload.size()) +
-                            " bytes exceeds the largest frame (" + std::to_string(MaxPayload) + " bytes)");
+    throw std::length_error("Payload of " + std::to_string(payload.size()) + " bytes exceeds the largest frame (" +
+                            std::to_string(MaxPayload) + " bytes)");
   }
   const auto length = static_cast<std::uint32_t>(HeaderSize + payload.size());
   out.reserve(out.size() + LengthSize + length);

@@ -27,13 +27,13 @@ Room ReadRoom(MessageReader& reader);
 
 // One member of a room as the server describes it.
 struct Player {
-  std::uint32_t Id = 0;    // the member's connection id (the server's 16-bit id in 32 bits)
-  std::string Name;        // the name to show: the display name the account was created with
+  std::uint32_t Id = 0;  // the member's connection id (the server's 16-bit id in 32 bits)
+  std::string Name;      // the name to show: the display name the account was created with
   bool IsHost = false;
-  std::int32_t posi = 0;   // start slot
-  std::int32_t TypeNo = 0; // selected horse type
-  std::int32_t Ping = 0;   // kept by the client only: probes the member has not answered; never sent
-  std::string DbRegId;     // account id in the server's user store
+  std::int32_t posi = 0;    // start slot
+  std::int32_t TypeNo = 0;  // selected horse type
+  std::int32_t Ping = 0;    // kept by the client only: probes the member has not answered; never sent
+  std::string DbRegId;      // account id in the server's user store
 };
 
 // Wire form, in order: Id uint32, Name string, IsHost bool, posi int32, TypeNo int32, DbRegId string.

@@ -122,7 +122,8 @@ Picture FrameRenderer::ReadView() const {
   glReadPixels(view_.x, glY, p.width, p.height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
   size_t stride = static_cast<size_t>(p.width) * 4;
   for (int y = 0; y < p.height; ++y)
-    std::copy_n(&rows[static_cast<size_t>(p.height - 1 - y) * stride], stride, &p.rgba[static_cast<size_t>(y) * stride]);
+    std::copy_n(&rows[static_cast<size_t>(p.height - 1 - y) * stride], stride,
+                &p.rgba[static_cast<size_t>(y) * stride]);
   for (size_t i = 3; i < p.rgba.size(); i += 4) p.rgba[i] = 255;  // the screen is opaque
   return p;
 }

@@ -17,7 +17,7 @@
 namespace engine {
 class ParticleSystem;
 class World;
-}
+}  // namespace engine
 
 namespace render {
 

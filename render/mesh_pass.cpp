@@ -146,8 +146,8 @@ void MeshPass::Draw(const SceneDrawList& list) {
     const auto& inst = list.batch(i).instances;
     offsets[i] = at;
     if (inst.empty()) continue;
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(inst.size() * sizeof(MeshInstance)),
-                    inst.data());
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at),
+                    static_cast<GLsizeiptr>(inst.size() * sizeof(MeshInstance)), inst.data());
     at += inst.size() * sizeof(MeshInstance);
   }
 

@@ -78,7 +78,8 @@ SdlAudioOutput::~SdlAudioOutput() {
 }
 
 void SdlAudioOutput::Callback(void* self, uint8_t* stream, int bytes) {
-  static_cast<SdlAudioOutput*>(self)->Mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float) * 2));
+  static_cast<SdlAudioOutput*>(self)->Mix(reinterpret_cast<float*>(stream),
+                                          bytes / static_cast<int>(sizeof(float) * 2));
 }
 
 void SdlAudioOutput::StartVoice(VoiceId id, const engine::AudioClip& clip, const VoiceParams& params) {

@@ -167,8 +167,8 @@ std::vector<float> Music(int rate, double bpm, bool race) {
   // The melody: a note per beat, from the chord and a passing step.
   const int melody[16] = {3, 7, 10, 7, 3, 0, 3, 7, -4, 0, 3, 5, 7, 5, 2, -2};
   for (int i = 0; i < 16; ++i)
-    b.Tone(i * beat, beat * 0.95, Note(melody[i] + (race ? 0 : 12)), race ? 0.22f : 0.18f, race ? 4 : 2.5, 0.35f,
-           0.01, 0.003);
+    b.Tone(i * beat, beat * 0.95, Note(melody[i] + (race ? 0 : 12)), race ? 0.22f : 0.18f, race ? 4 : 2.5, 0.35f, 0.01,
+           0.003);
   return b.Finish(race ? 0.6f : 0.5f);
 }
 

@@ -67,8 +67,9 @@ std::vector<std::pair<float, float>> StarPolygon(float cx, float cy, float outer
 Picture Star() {
   auto outer = StarPolygon(0.5f, 0.53f, 0.48f, 0.2f);
   auto core = StarPolygon(0.5f, 0.53f, 0.40f, 0.166f);
-  return Rasterise(128, 128, [&](float u, float v) { return InPolygon(outer, u, v); },
-                   [&](float u, float v) { return InPolygon(core, u, v) ? 1.0f : 0.72f; });
+  return Rasterise(
+      128, 128, [&](float u, float v) { return InPolygon(outer, u, v); },
+      [&](float u, float v) { return InPolygon(core, u, v) ? 1.0f : 0.72f; });
 }
 
 Picture Cup() {
@@ -119,7 +120,8 @@ Picture Spinner() {
 }
 
 Picture Panel() {
-  return Rasterise(64, 64, [](float u, float v) { return RoundedBoxDistance(u - 0.5f, v - 0.5f, 0.5f, 0.5f, 0.36f) <= 0; });
+  return Rasterise(64, 64,
+                   [](float u, float v) { return RoundedBoxDistance(u - 0.5f, v - 0.5f, 0.5f, 0.5f, 0.36f) <= 0; });
 }
 
 Picture ButtonFace() {
@@ -134,25 +136,25 @@ Picture ButtonFace() {
 
 Picture Checkmark() {
   std::vector<std::pair<float, float>> poly = {{0.1f, 0.55f}, {0.22f, 0.42f}, {0.4f, 0.6f},
-                                               {0.8f, 0.18f}, {0.92f, 0.3f}, {0.4f, 0.84f}};
+                                               {0.8f, 0.18f}, {0.92f, 0.3f},  {0.4f, 0.84f}};
   return Rasterise(64, 64, [&](float u, float v) { return InPolygon(poly, u, v); });
 }
 
 Picture Arrow() {
-  std::vector<std::pair<float, float>> poly = {{0.1f, 0.5f}, {0.55f, 0.1f}, {0.55f, 0.32f}, {0.9f, 0.32f},
+  std::vector<std::pair<float, float>> poly = {{0.1f, 0.5f},  {0.55f, 0.1f},  {0.55f, 0.32f}, {0.9f, 0.32f},
                                                {0.9f, 0.68f}, {0.55f, 0.68f}, {0.55f, 0.9f}};
   return Rasterise(64, 64, [&](float u, float v) { return InPolygon(poly, u, v); });
 }
 
 // A horse's head in profile, for icons and the splash.
 Picture HorseIcon() {
-  std::vector<std::pair<float, float>> poly = {{0.30f, 0.92f}, {0.34f, 0.55f}, {0.40f, 0.30f}, {0.48f, 0.12f},
-                                               {0.52f, 0.04f}, {0.56f, 0.14f}, {0.64f, 0.16f}, {0.80f, 0.36f},
-                                               {0.90f, 0.50f}, {0.86f, 0.58f}, {0.74f, 0.56f}, {0.62f, 0.48f},
-                                               {0.62f, 0.92f}};
+  std::vector<std::pair<float, float>> poly = {
+      {0.30f, 0.92f}, {0.34f, 0.55f}, {0.40f, 0.30f}, {0.48f, 0.12f}, {0.52f, 0.04f}, {0.56f, 0.14f}, {0.64f, 0.16f},
+      {0.80f, 0.36f}, {0.90f, 0.50f}, {0.86f, 0.58f}, {0.74f, 0.56f}, {0.62f, 0.48f}, {0.62f, 0.92f}};
   auto eye = [](float u, float v) { return std::hypot(u - 0.60f, v - 0.30f) < 0.035f; };
-  return Rasterise(128, 128, [&](float u, float v) { return InPolygon(poly, u, v); },
-                   [&](float u, float v) { return eye(u, v) ? 0.2f : 1.0f; });
+  return Rasterise(
+      128, 128, [&](float u, float v) { return InPolygon(poly, u, v); },
+      [&](float u, float v) { return eye(u, v) ? 0.2f : 1.0f; });
 }
 
 // A five-pointed star's outline (the unearned star of a result row).
@@ -171,7 +173,7 @@ bool Speaker(float u, float v) {
 bool Waves(float u, float v) {
   if (u < 0.58f) return false;
   float d = std::hypot(u - 0.5f, v - 0.5f);
-  bool arc1 = d > 0.16f && d < 0.22f, arc2 = d > 0.3f && d < 0.36f;
+  bool arc1 = d > 0.16f && d<0.22f, arc2 = d> 0.3f && d < 0.36f;
   return (arc1 || arc2) && std::fabs(v - 0.5f) < (u - 0.5f) * 1.1f;
 }
 
@@ -194,11 +196,12 @@ bool Note(float u, float v) {
 }
 
 Picture Coin() {
-  return Rasterise(128, 128, [](float u, float v) { return std::hypot(u - 0.5f, v - 0.5f) <= 0.48f; },
-                   [](float u, float v) {
-                     float d = std::hypot(u - 0.5f, v - 0.5f);
-                     return d > 0.36f && d < 0.41f ? 0.7f : 1.0f;  // the raised rim
-                   });
+  return Rasterise(
+      128, 128, [](float u, float v) { return std::hypot(u - 0.5f, v - 0.5f) <= 0.48f; },
+      [](float u, float v) {
+        float d = std::hypot(u - 0.5f, v - 0.5f);
+        return d > 0.36f && d < 0.41f ? 0.7f : 1.0f;  // the raised rim
+      });
 }
 
 Picture White() {
@@ -212,9 +215,8 @@ Picture White() {
 
 const std::vector<std::string>& SpriteAtlas::Names() {
   static const std::vector<std::string> names = {
-      "star",       "star_empty", "cup",      "panel_rounded", "button",    "circle",    "ring",    "spinner",
-      "checkmark",  "cross",      "arrow",    "coin",          "horse_icon", "sound_on", "sound_off", "music_on",
-      "music_off",  "white"};
+      "star",  "star_empty", "cup",  "panel_rounded", "button",   "circle",    "ring",     "spinner",   "checkmark",
+      "cross", "arrow",      "coin", "horse_icon",    "sound_on", "sound_off", "music_on", "music_off", "white"};
   return names;
 }
 
@@ -239,7 +241,8 @@ bool SpriteAtlas::Make(std::string_view name, ProceduralSprite& out) {
   else if (name == "sound_on")
     out.picture = Rasterise(128, 128, [](float u, float v) { return Speaker(u, v) || Waves(u, v); });
   else if (name == "sound_off")
-    out.picture = Rasterise(128, 128, [](float u, float v) { return Speaker(u, v) || CrossMark(u, v, 0.76f, 0.5f, 0.14f, 0.04f); });
+    out.picture = Rasterise(
+        128, 128, [](float u, float v) { return Speaker(u, v) || CrossMark(u, v, 0.76f, 0.5f, 0.14f, 0.04f); });
   else if (name == "music_on") out.picture = Rasterise(128, 128, [](float u, float v) { return Note(u, v); });
   else if (name == "music_off")
     out.picture = Rasterise(128, 128, [](float u, float v) {

@@ -100,10 +100,8 @@ int TextRenderer::MeasureWidth(std::string_view utf8, int pixelSize, bool bold, 
   return w;
 }
 
-std::string_view TextRenderer::Ellipsize(std::string_view utf8, int pixelSize, bool bold, bool italic,
-                                        int maxWidth) {
-  if (utf8.find('\n') == std::string_view::npos && MeasureWidth(utf8, pixelSize, bold, italic) <= maxWidth)
-    return utf8;
+std::string_view TextRenderer::Ellipsize(std::string_view utf8, int pixelSize, bool bold, bool italic, int maxWidth) {
+  if (utf8.find('\n') == std::string_view::npos && MeasureWidth(utf8, pixelSize, bold, italic) <= maxWidth) return utf8;
   static constexpr std::string_view kEllipsis = "\u2026";
   // Character boundaries of the first line, then the longest start that fits with the ellipsis
   // (binary search: the width grows with every character).
@@ -120,7 +118,8 @@ std::string_view TextRenderer::Ellipsize(std::string_view utf8, int pixelSize, b
   };
   while (lo < hi) {
     size_t mid = (lo + hi + 1) / 2;
-    if (fits(mid)) lo = mid; else hi = mid - 1;
+    if (fits(mid)) lo = mid;
+    else hi = mid - 1;
   }
   ellipsized_.assign(line.substr(0, lo ? ends[lo - 1] : 0));
   // A trailing space before the ellipsis reads as a gap.

@@ -77,7 +77,8 @@ bool UiPass::Init(std::string* error) {
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, u)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, r)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex),
+                        reinterpret_cast<void*>(offsetof(UiVertex, r)));
   glBindVertexArray(0);
   return true;
 }
@@ -180,8 +181,8 @@ void UiPass::DrawRaw(const engine::UiDrawItem& item, const engine::RawImage& raw
   if (!tex) return;
   float x0 = ox + item.rect.x * k, y0 = oy + item.rect.y * k;
   const engine::Rect& uv = raw.uvRect;
-  Quad(tex, x0, y0, x0 + item.rect.width * k, y0 + item.rect.height * k, uv.x, uv.y, uv.x + uv.width,
-       uv.y + uv.height, item.color);
+  Quad(tex, x0, y0, x0 + item.rect.width * k, y0 + item.rect.height * k, uv.x, uv.y, uv.x + uv.width, uv.y + uv.height,
+       item.color);
 }
 
 void UiPass::DrawText(const engine::UiDrawItem& item, const engine::Text& text, float k, float ox, float oy) {

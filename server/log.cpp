@@ -78,8 +78,8 @@ void Log::Limited(std::uint64_t connection, Level level, std::string_view text, 
       ++budget.lines;
     } else {
       if (budget.heldBack++ == 0) {
-        notice = "client " + std::to_string(connection) + " caused " + std::to_string(LimitedLines) +
-                 " lines within " + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(LimitWindow).count()) +
+        notice = "client " + std::to_string(connection) + " caused " + std::to_string(LimitedLines) + " lines within " +
+                 std::to_string(std::chrono::duration_cast<std::chrono::seconds>(LimitWindow).count()) +
                  " s; further ones are held back for a while";
       }
       write = false;

@@ -5,11 +5,11 @@
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
+#include <asio/ip/v6_only.hpp>
 #include <asio/post.hpp>
 #include <asio/redirect_error.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/use_awaitable.hpp>
-#include <asio/ip/v6_only.hpp>
 #include <filesystem>
 #include <future>
 #include <stdexcept>
@@ -57,7 +57,8 @@ void Server::PrepareDataFolder() {
   std::error_code ec;
   if (!fs::exists(settings_.dataDir, ec)) {
     fs::create_directories(settings_.dataDir, ec);
-    if (ec) throw std::runtime_error("Cannot create the data folder " + settings_.dataDir.string() + ": " + ec.message());
+    if (ec)
+      throw std::runtime_error("Cannot create the data folder " + settings_.dataDir.string() + ": " + ec.message());
     // The folder holds the private key and the password hashes.
     ::chmod(settings_.dataDir.c_str(), 0700);
   } else if (!fs::is_directory(settings_.dataDir, ec)) {
@@ -135,8 +136,8 @@ void Server::RaiseDescriptorLimit() {
   }
   maxConnections_ = settings_.EffectiveMaxConnections(soft);
   if (settings_.maxConnections > maxConnections_) {
-    log_.Warning("max_connections " + std::to_string(settings_.maxConnections) + " is more than the open file limit allows; using " +
-                 std::to_string(maxConnections_));
+    log_.Warning("max_connections " + std::to_string(settings_.maxConnections) +
+                 " is more than the open file limit allows; using " + std::to_string(maxConnections_));
   }
   log_.Info("serving at most " + std::to_string(maxConnections_) + " connections");
 }

@@ -10,14 +10,14 @@
 #include <thread>
 
 #include "crypto/rsa_private_key.hpp"
-#include "server/store/database.hpp"
-#include "server/plugins/dispatcher.hpp"
-#include "server/web/http_service.hpp"
 #include "server/log.hpp"
+#include "server/plugins/dispatcher.hpp"
 #include "server/server_context.hpp"
 #include "server/server_settings.hpp"
 #include "server/session_host.hpp"
 #include "server/session_registry.hpp"
+#include "server/store/database.hpp"
+#include "server/web/http_service.hpp"
 #include "server/web/social_directory.hpp"
 #include "server/worker_pool.hpp"
 
@@ -81,7 +81,7 @@ class Server : private SessionHost {
   std::optional<crypto::RsaPrivateKey> key_;
   ServerContext context_;
   std::uint16_t port_ = 0;
-  int maxConnections_ = 0;  // from the settings and the descriptor limit, at start
+  int maxConnections_ = 0;     // from the settings and the descriptor limit, at start
   std::uint64_t refused_ = 0;  // connections refused since the last log line about it
   std::chrono::steady_clock::time_point lastRefusalLog_{};
   bool started_ = false;

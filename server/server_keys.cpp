@@ -32,7 +32,7 @@ void ServerKeys::WriteFileAtomically(const std::filesystem::path& path, const st
 
 crypto::RsaPrivateKey ServerKeys::LoadOrCreate(const ServerSettings& settings, Log& log) {
   const auto keyFile = settings.PrivateKeyFile();
-  struct stat st{};
+  struct stat st {};
   if (::stat(keyFile.c_str(), &st) != 0) {
     log.Info("No key pair in " + settings.dataDir.string() + " yet: making a " + std::to_string(settings.keyBits) +
              "-bit RSA key pair (this takes a few seconds)");

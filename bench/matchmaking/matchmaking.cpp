@@ -88,7 +88,8 @@ class Player {
         tier_(game::SelectRoom::TierFor(purse_)),
         client_({}, net::ClientOptions{std::chrono::milliseconds(10000), std::chrono::milliseconds(10000),
                                        [](std::string_view) {}}) {
-    sub_ = client_.MessageReceived.Subscribe([this](const net::MessageReceivedEventArgs& e) { OnMessage(e.GetMessage()); });
+    sub_ = client_.MessageReceived.Subscribe(
+        [this](const net::MessageReceivedEventArgs& e) { OnMessage(e.GetMessage()); });
   }
   ~Player() { sub_.Unsubscribe(); }
 
@@ -106,9 +107,9 @@ class Player {
   void Leave() { Send(S::Leave); }
 
   // Filled in once the player is placed.
-  bool joined = false;       // joined an existing room (false: created one)
-  double waitMs = 0;         // first GetOpenRooms to JoinSuccess or CreateSuccess
-  int retries = 0;           // joins refused because the room filled or went meanwhile
+  bool joined = false;  // joined an existing room (false: created one)
+  double waitMs = 0;    // first GetOpenRooms to JoinSuccess or CreateSuccess
+  int retries = 0;      // joins refused because the room filled or went meanwhile
 
  private:
   std::vector<uint8_t> Encrypted() {

@@ -7,9 +7,9 @@
 #include "net/frame_decoder.hpp"
 #include "net/framing.hpp"
 #include "net/message.hpp"
-#include "net/room_record.hpp"
 #include "net/message_reader.hpp"
 #include "net/message_writer.hpp"
+#include "net/room_record.hpp"
 
 namespace {
 

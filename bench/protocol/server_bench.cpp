@@ -202,7 +202,8 @@ int ArgValue(int argc, char** argv, const std::string& name, int fallback) {
 
 int main(int argc, char** argv) {
   const int roundTrips = ArgValue(argc, argv, "--round-trips", 5000);
-  const int workers = ArgValue(argc, argv, "--workers", std::max(1, static_cast<int>(std::thread::hardware_concurrency()) / 2));
+  const int workers =
+      ArgValue(argc, argv, "--workers", std::max(1, static_cast<int>(std::thread::hardware_concurrency()) / 2));
   const int signIns = ArgValue(argc, argv, "--sign-ins", workers * 8);
 
   const test_support::TempDir temp("bench");
@@ -265,7 +266,11 @@ int main(int argc, char** argv) {
   for (int i = 0; i < signIns; ++i) {
     net::MessageWriter w;
     const std::string name = "rider" + std::to_string(i);
-    w.WriteString(name).WriteBytes(crypto::Rsa::Encrypt(password, xml)).WriteString("notfb").WriteInt64(50000).WriteString(name);
+    w.WriteString(name)
+        .WriteBytes(crypto::Rsa::Encrypt(password, xml))
+        .WriteString("notfb")
+        .WriteInt64(50000)
+        .WriteString(name);
     clients[static_cast<std::size_t>(i)]->Send(net::Message::Create(net::LoginSubjects::AddUser, w));
   }
   for (auto& c : clients) c->Next();

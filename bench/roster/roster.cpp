@@ -22,8 +22,12 @@ net::MessageReceivedEventArgs JoinAnswer(int members) {
   net::MessageWriter w;
   net::WriteRoom(w, {.Id = 12, .Name = "1000", .Mode = 0, .MaxPlayers = 5, .CurrentPlayers = 5});
   for (int i = 0; i < members; ++i)
-    net::WritePlayer(w, {.Id = static_cast<uint32_t>(i + 1), .Name = "Rider " + std::to_string(i), .IsHost = i == 0,
-                         .posi = i, .TypeNo = 0, .DbRegId = "db" + std::to_string(i)});
+    net::WritePlayer(w, {.Id = static_cast<uint32_t>(i + 1),
+                         .Name = "Rider " + std::to_string(i),
+                         .IsHost = i == 0,
+                         .posi = i,
+                         .TypeNo = 0,
+                         .DbRegId = "db" + std::to_string(i)});
   net::MessageReceivedEventArgs e;
   e.message = std::make_shared<const net::Message>(net::Message::Create(net::RoomSubjects::JoinSuccess, w));
   return e;
@@ -31,8 +35,8 @@ net::MessageReceivedEventArgs JoinAnswer(int members) {
 
 void BM_JoinSuccess(benchmark::State& state) {
   engine::World world{engine::WorldOptions::Quiet()};
-  world.scenes().SetBuildList({{"Splash", {}}, {"Login", {}}, {"Level", {}}, {"MainMenu_horse", game::CreateRosterObject},
-                      {"Race", {}}});
+  world.scenes().SetBuildList(
+      {{"Splash", {}}, {"Login", {}}, {"Level", {}}, {"MainMenu_horse", game::CreateRosterObject}, {"Race", {}}});
   world.scenes().LoadNow(3);
   world.RunFrames(2);
   const auto answer = JoinAnswer(static_cast<int>(state.range(0)));

@@ -28,9 +28,7 @@ BenchServer::BenchServer(const std::function<void(server::ServerSettings&)>& twe
   server_->Start();
 }
 
-BenchServer::~BenchServer() {
-  server_.reset();
-}
+BenchServer::~BenchServer() { server_.reset(); }
 
 namespace {
 double StatusMiB(const char* field) {

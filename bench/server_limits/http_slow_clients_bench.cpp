@@ -105,8 +105,8 @@ void Print(const char* what, Answers a) {
     std::printf("%-44s no answer within 15 s (%d of %d)\n", what, a.failed, a.failed);
     return;
   }
-  std::printf("%-44s median %8.1f ms  max %8.1f ms  unanswered %d of %zu\n", what, a.ms[a.ms.size() / 2],
-              a.ms.back(), a.failed, a.ms.size() + static_cast<std::size_t>(a.failed));
+  std::printf("%-44s median %8.1f ms  max %8.1f ms  unanswered %d of %zu\n", what, a.ms[a.ms.size() / 2], a.ms.back(),
+              a.failed, a.ms.size() + static_cast<std::size_t>(a.failed));
 }
 
 }  // namespace
@@ -162,8 +162,10 @@ int main(int argc, char** argv) {
   const double before = bench::PeakResidentMiB();
   {
     const std::string body(4 * 1024 * 1024, '[');
-    const std::string head = "POST /social/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-                             "Connection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    const std::string head =
+        "POST /social/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+        "Connection: close\r\nContent-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n";
     std::vector<std::thread> posts;
     std::atomic<int> answered{0};
     for (int i = 0; i < 4; ++i) {

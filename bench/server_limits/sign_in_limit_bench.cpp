@@ -115,8 +115,8 @@ int main(int argc, char** argv) {
       while (!go) std::this_thread::yield();
       try {
         const auto code = client->SignIn(name, wrong);
-        if (code == 1) ++hashed;       // unknown name or wrong password: the password was hashed
-        else if (code == 2) ++refused; // refused before hashing
+        if (code == 1) ++hashed;        // unknown name or wrong password: the password was hashed
+        else if (code == 2) ++refused;  // refused before hashing
         else ++other;
       } catch (const std::exception&) {
         ++other;

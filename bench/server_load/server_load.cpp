@@ -66,8 +66,9 @@ class ServerProcess {
   ServerProcess(const std::string& binary, const std::vector<std::string>& extra) {
     fs::copy_file(fs::path(GALLOPRA_SOURCE_DIR) / "tests/data/test_rsa4096_key.pem", dir_ / "server_key.pem");
     ::chmod((dir_ / "server_key.pem").c_str(), 0600);
-    std::vector<std::string> args = {binary, "--data", dir_.string(), "--bind", "127.0.0.1", "--port", "0",
-                                     "--hash-iterations", "1000", "--log-level", "info"};
+    std::vector<std::string> args = {binary,      "--data",      dir_.string(), "--bind",
+                                     "127.0.0.1", "--port",      "0",           "--hash-iterations",
+                                     "1000",      "--log-level", "info"};
     args.insert(args.end(), extra.begin(), extra.end());
     pid_ = ::fork();
     if (pid_ == 0) {
@@ -152,7 +153,8 @@ int Connect(std::uint16_t port, int receiveBuffer = 0) {
 bool ReadExactly(int fd, std::uint8_t* out, std::size_t n, Clock::time_point deadline) {
   std::size_t got = 0;
   while (got < n) {
-    const int left = static_cast<int>(std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+    const int left = static_cast<int>(std::max<std::int64_t>(
+        0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, left) <= 0) return false;
     const ssize_t r = ::recv(fd, out + got, n - got, 0);
@@ -347,7 +349,8 @@ void SilentPhase(const std::string& binary, const std::vector<std::string>& extr
   ::close(watcher);
   // Until the server has closed every one of them (at most 60 s).
   const auto closeStart = Clock::now();
-  while (Clock::now() - closeStart < 60s && CountOf(server.Log(), " disconnected: ") < static_cast<std::size_t>(kClients + 1)) {
+  while (Clock::now() - closeStart < 60s &&
+         CountOf(server.Log(), " disconnected: ") < static_cast<std::size_t>(kClients + 1)) {
     std::this_thread::sleep_for(100ms);
   }
   const double closeMs = Ms(Clock::now() - closeStart);
@@ -355,10 +358,13 @@ void SilentPhase(const std::string& binary, const std::vector<std::string>& extr
   sampler.join();
   const long after = server.SettledRssKiB();
   const std::string log = server.Log();
-  std::printf("never-reading clients: %d signed in, %zu rooms listed (%zu bytes per answer), %zu requests sent (at most %d each)\n",
-              kClients, listed, answerBytes, requests, kRequestsEach);
+  std::printf(
+      "never-reading clients: %d signed in, %zu rooms listed (%zu bytes per answer), %zu requests sent (at most %d "
+      "each)\n",
+      kClients, listed, answerBytes, requests, kRequestsEach);
   std::printf("  RSS at start %ld KiB, peak %ld KiB (%+ld), after they left and were closed %ld KiB (%+ld)\n", base,
-              std::max(peakWhileConnected, peak.load()), std::max(peakWhileConnected, peak.load()) - base, after, after - base);
+              std::max(peakWhileConnected, peak.load()), std::max(peakWhileConnected, peak.load()) - base, after,
+              after - base);
   std::printf("  dropped for not reading: %zu; connections closed when measured: %zu of %d, %.0f ms after they left\n",
               CountOf(log, "the client does not read"), CountOf(log, " disconnected: "), kClients + 1, closeMs);
 }
@@ -390,8 +396,9 @@ void FullPhase(const std::string& binary, const std::vector<std::string>& extra,
       pollfd p{fd, POLLRDHUP, 0};
       if (::poll(&p, 1, 0) == 0) ++held;
     }
-    std::printf("  %5zu opened, %5d held: a new client is %s\n", fds.size(), held,
-                answered ? (std::to_string(ms).substr(0, 6) + " ms to its id frame").c_str() : "not answered within 1 s");
+    std::printf(
+        "  %5zu opened, %5d held: a new client is %s\n", fds.size(), held,
+        answered ? (std::to_string(ms).substr(0, 6) + " ms to its id frame").c_str() : "not answered within 1 s");
     if (answered && ms <= 100.0) heldWhileAnswering = std::max(heldWhileAnswering, held);
   }
   std::printf("  most idle connections held while a new client is answered within 100 ms: %d\n", heldWhileAnswering);
@@ -414,7 +421,8 @@ int main(int argc, char** argv) {
       extra.insert(extra.end(), argv + i + 1, argv + argc);
       break;
     } else {
-      std::fprintf(stderr, "usage: %s [--server PATH] [--limit N] [--phase idle|silent|full] [-- server options]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--server PATH] [--limit N] [--phase idle|silent|full] [-- server options]\n",
+                   argv[0]);
       return 2;
     }
   }

@@ -48,7 +48,8 @@ const Animator::Param* Animator::Find(std::string_view name, AnimatorParameterTy
   for (auto& p : params_) {
     if (p.name != name) continue;
     // Bools and triggers share the If/IfNot tests, and a bool may be set as a trigger.
-    bool compatible = p.type == type || (p.type == AnimatorParameterType::Trigger && type == AnimatorParameterType::Bool) ||
+    bool compatible = p.type == type ||
+                      (p.type == AnimatorParameterType::Trigger && type == AnimatorParameterType::Bool) ||
                       (p.type == AnimatorParameterType::Bool && type == AnimatorParameterType::Trigger);
     if (compatible) return &p;
     gameObject().world().log().Warning(std::string("Animator.") + op + ": parameter '" + std::string(name) + "' on " +
@@ -128,12 +129,24 @@ bool Animator::Holds(const AnimatorTransition& t) const {
       if (q.name == c.parameter) p = &q;
     if (!p) return false;
     switch (c.mode) {
-      case AnimatorConditionMode::If: if (p->value == 0) return false; break;
-      case AnimatorConditionMode::IfNot: if (p->value != 0) return false; break;
-      case AnimatorConditionMode::Greater: if (!(p->value > c.threshold)) return false; break;
-      case AnimatorConditionMode::Less: if (!(p->value < c.threshold)) return false; break;
-      case AnimatorConditionMode::Equals: if (p->value != c.threshold) return false; break;
-      case AnimatorConditionMode::NotEqual: if (p->value == c.threshold) return false; break;
+      case AnimatorConditionMode::If:
+        if (p->value == 0) return false;
+        break;
+      case AnimatorConditionMode::IfNot:
+        if (p->value != 0) return false;
+        break;
+      case AnimatorConditionMode::Greater:
+        if (!(p->value > c.threshold)) return false;
+        break;
+      case AnimatorConditionMode::Less:
+        if (!(p->value < c.threshold)) return false;
+        break;
+      case AnimatorConditionMode::Equals:
+        if (p->value != c.threshold) return false;
+        break;
+      case AnimatorConditionMode::NotEqual:
+        if (p->value == c.threshold) return false;
+        break;
     }
   }
   if (t.hasExitTime && state_) {
@@ -164,7 +177,8 @@ void Animator::Advance(float dt) {
   if (!taken) return;
   const AnimatorStateDef* next = bound_->FindState(taken->to);
   if (!next) {
-    gameObject().world().log().Warning("Animator: transition to unknown state '" + taken->to + "' on " + gameObject().name());
+    gameObject().world().log().Warning("Animator: transition to unknown state '" + taken->to + "' on " +
+                                       gameObject().name());
     return;
   }
   // Triggers are used up by the transition that read them.

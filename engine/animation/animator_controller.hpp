@@ -9,12 +9,12 @@ namespace engine {
 enum class AnimatorParameterType { Bool, Int, Float, Trigger };
 
 enum class AnimatorConditionMode {
-  If,        // bool or trigger set
-  IfNot,     // bool clear
-  Greater,   // int or float above threshold
-  Less,      // int or float below threshold
-  Equals,    // int equal to threshold
-  NotEqual   // int different from threshold
+  If,       // bool or trigger set
+  IfNot,    // bool clear
+  Greater,  // int or float above threshold
+  Less,     // int or float below threshold
+  Equals,   // int equal to threshold
+  NotEqual  // int different from threshold
 };
 
 struct AnimatorCondition {
@@ -39,7 +39,7 @@ struct AnimatorStateDef {
   std::string name;
   float length = 1;  // seconds at speed 1 (the clip's length)
   bool loop = true;
-  float speed = 1;   // the state's own playback speed, times the animator's
+  float speed = 1;  // the state's own playback speed, times the animator's
 };
 
 struct AnimatorParameterDef {

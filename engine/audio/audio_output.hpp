@@ -14,7 +14,7 @@ class AudioOutput {
   using VoiceId = uint64_t;
 
   struct VoiceParams {
-    float volume = 1;    // final gain 0..1: source volume × one-shot scale × listener volume, 0 when muted
+    float volume = 1;  // final gain 0..1: source volume × one-shot scale × listener volume, 0 when muted
     float pitch = 1;
     bool loop = false;
     float startTime = 0;  // seconds into the clip

@@ -23,7 +23,12 @@ class AudioSource : public Component {
   AudioSource() = default;
   // A copy (Instantiate) takes the settings, not what the original is playing.
   AudioSource(const AudioSource& o)
-      : Component(o), clip(o.clip), mute(o.mute), volume(o.volume), pitch(o.pitch), loop(o.loop),
+      : Component(o),
+        clip(o.clip),
+        mute(o.mute),
+        volume(o.volume),
+        pitch(o.pitch),
+        loop(o.loop),
         playOnAwake(o.playOnAwake) {}
 
   // Starts `clip` from its beginning (restarts it when it plays).

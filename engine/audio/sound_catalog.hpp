@@ -16,13 +16,13 @@ struct SoundCatalog {
     bool loops;  // made to repeat without a seam
   };
   static constexpr std::array<Entry, 8> kClips = {{
-      {"gallop", 0.5f, true},               // hooves, one stride
-      {"coin", 0.45f, false},               // coins collected
-      {"fanfare", 2.0f, false},             // the winner's fanfare
-      {"nitro", 0.9f, false},               // speed boost
-      {"tick", 1.0f, true},                 // countdown, one tick a second
-      {"click", 0.06f, false},              // button click
-      {"menu_music", 10.0f, true},          // main menu music (4 bars at 96 bpm)
+      {"gallop", 0.5f, true},                  // hooves, one stride
+      {"coin", 0.45f, false},                  // coins collected
+      {"fanfare", 2.0f, false},                // the winner's fanfare
+      {"nitro", 0.9f, false},                  // speed boost
+      {"tick", 1.0f, true},                    // countdown, one tick a second
+      {"click", 0.06f, false},                 // button click
+      {"menu_music", 10.0f, true},             // main menu music (4 bars at 96 bpm)
       {"race_music", 16 * 60.0f / 132, true},  // race music (4 bars at 132 bpm)
   }};
 

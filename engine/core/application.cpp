@@ -111,7 +111,8 @@ void Application::OpenURL(std::string_view url) {
   std::string u(url);
   s.opened.push_back(u);
   if (!IsOpenableUrl(u)) {
-    World::Current().log().Warning("OpenURL: not opening \"" + u + "\": only http, https and mailto addresses are opened");
+    World::Current().log().Warning("OpenURL: not opening \"" + u +
+                                   "\": only http, https and mailto addresses are opened");
     return;
   }
   if (s.urlHandler) s.urlHandler(u);
@@ -154,7 +155,9 @@ TexturePtr Application::CaptureScreenshot() {
   return std::make_shared<Texture>(1280, 720, Color::black());
 }
 
-void Application::SetScreenCaptureSource(std::shared_ptr<ScreenCaptureSource> source) { State().capture = std::move(source); }
+void Application::SetScreenCaptureSource(std::shared_ptr<ScreenCaptureSource> source) {
+  State().capture = std::move(source);
+}
 
 std::string ReadableTypeName(const std::type_info& type) {
   int status = 0;

@@ -92,7 +92,7 @@ class Component {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
   bool destroyPending_ = false;
-  uint8_t hooks_ = 0;           // which per-frame hooks the class overrides (detail::Hook)
+  uint8_t hooks_ = 0;  // which per-frame hooks the class overrides (detail::Hook)
   using CloneFn = std::unique_ptr<Component> (*)(const Component&);
   CloneFn clone_ = nullptr;
   const char* typeName_ = "";

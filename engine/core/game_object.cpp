@@ -63,8 +63,7 @@ void GameObject::SendMessageAny(std::string_view message, const std::any* arg) {
         else if (num && e->argType == typeid(double)) converted = *num;
         if (!converted.has_value()) {
           world_->log().Error("SendMessage \"" + std::string(message) + "\" to " + name_ + ": argument of type " +
-                              arg->type().name() + " does not fit the operation, which takes " +
-                              e->argType.name());
+                              arg->type().name() + " does not fit the operation, which takes " + e->argType.name());
           continue;
         }
         use = &converted;

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <typeinfo>
-#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -30,7 +30,7 @@ class MessageTable {
     std::type_index argType = typeid(void);
     Call call = nullptr;
     // The member pointer, kept in raw storage so one entry type serves every component class.
-    alignas(std::max_align_t) unsigned char member[sizeof(void (Component::*)()) * 2] = {};
+    alignas(std::max_align_t) unsigned char member[sizeof(void(Component::*)()) * 2] = {};
 
     template <class C>
     Entry(std::string n, void (C::*f)()) : name(std::move(n)) {

@@ -14,8 +14,7 @@ namespace engine {
 // A copy of `original` (its components copied, its children copied), active as the original is.
 GameObject* Instantiate(const GameObject& original);
 GameObject* Instantiate(const GameObject& original, Transform* parent);
-GameObject* Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
-                        Transform* parent = nullptr);
+GameObject* Instantiate(const GameObject& original, Vector3 position, Quaternion rotation, Transform* parent = nullptr);
 // The component of the copy that corresponds to `original` on the template.
 template <class T>
 T* Instantiate(const T& original, Vector3 position, Quaternion rotation, Transform* parent = nullptr) {

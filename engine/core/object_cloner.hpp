@@ -20,8 +20,7 @@ class ObjectCloner {
   GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
 
  private:
-  GameObject* CloneTree(const GameObject& original, Transform* parent, CloneMap& map,
-                        std::vector<Component*>& copies);
+  GameObject* CloneTree(const GameObject& original, Transform* parent, CloneMap& map, std::vector<Component*>& copies);
 
   World& world_;
 };

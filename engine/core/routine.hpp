@@ -22,8 +22,8 @@ class Routine {
  public:
   struct promise_type {
     WaitKind kind = WaitKind::None;
-    double until = 0;        // game or real time at which the wait ends
-    uint64_t frame = 0;      // frame number in which the wait began
+    double until = 0;                            // game or real time at which the wait ends
+    uint64_t frame = 0;                          // frame number in which the wait began
     std::coroutine_handle<promise_type> child;   // routine awaited by this one
     std::coroutine_handle<promise_type> parent;  // routine awaiting this one
     std::exception_ptr error;

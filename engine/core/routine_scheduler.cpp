@@ -116,7 +116,9 @@ void RoutineScheduler::Resume(bool endOfFrame, const Now& now) {
   }
 }
 
-bool RoutineScheduler::OnStack(uint64_t id) const { return std::find(stack_.begin(), stack_.end(), id) != stack_.end(); }
+bool RoutineScheduler::OnStack(uint64_t id) const {
+  return std::find(stack_.begin(), stack_.end(), id) != stack_.end();
+}
 
 void RoutineScheduler::Stop(RoutineId id) {
   for (auto& e : routines_) {

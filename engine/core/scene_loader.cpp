@@ -50,8 +50,7 @@ AsyncOperation& SceneLoader::LoadAsync(int index) {
 
 AsyncOperation& SceneLoader::LoadAsync(std::string_view name) {
   int index = IndexOf(name);
-  if (index < 0)
-    world_.log().Error("LoadSceneAsync: no scene named \"" + std::string(name) + "\" in the build list");
+  if (index < 0) world_.log().Error("LoadSceneAsync: no scene named \"" + std::string(name) + "\" in the build list");
   return LoadAsync(index);
 }
 
@@ -66,9 +65,8 @@ void SceneLoader::AdvanceAsyncLoads() {
       pending_ = {op->index_, op.get()};
     }
   }
-  std::erase_if(asyncOps_, [this](const std::unique_ptr<AsyncOperation>& op) {
-    return op->done_ && pending_.async != op.get();
-  });
+  std::erase_if(asyncOps_,
+                [this](const std::unique_ptr<AsyncOperation>& op) { return op->done_ && pending_.async != op.get(); });
 }
 
 void SceneLoader::EndOfFrame() {

@@ -9,11 +9,11 @@ class Component;
 class System {
  public:
   virtual ~System() = default;
-  virtual void EarlyUpdate() {}          // start of the frame, before fixed steps (input)
+  virtual void EarlyUpdate() {}            // start of the frame, before fixed steps (input)
   virtual void FixedStep(float /*dt*/) {}  // after FixedUpdate, once per fixed step (physics)
-  virtual void Update() {}               // after the components' Update (tweens)
-  virtual void LateUpdate() {}           // after the components' LateUpdate (animation, cameras)
-  virtual void Draw() {}                 // last (the renderer)
+  virtual void Update() {}                 // after the components' Update (tweens)
+  virtual void LateUpdate() {}             // after the components' LateUpdate (animation, cameras)
+  virtual void Draw() {}                   // last (the renderer)
   virtual void OnComponentDestroyed(Component& /*c*/) {}
 };
 

@@ -6,8 +6,8 @@ namespace engine {
 
 // Static access to the time of the world current on this thread.
 struct Time {
-  static float time();            // game time (scaled), seconds
-  static float deltaTime();       // this frame's game time, or the fixed step inside FixedUpdate
+  static float time();       // game time (scaled), seconds
+  static float deltaTime();  // this frame's game time, or the fixed step inside FixedUpdate
   static float unscaledTime();
   static float unscaledDeltaTime();
   static float realtimeSinceStartup();

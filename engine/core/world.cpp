@@ -37,8 +37,8 @@ World::World(WorldOptions options)
   previous_ = current;
   current = this;
   settings_ = std::make_unique<SettingsStore>(options.settingsFolder);
-  resources_ = std::make_unique<Resources>(options.assetsFolder.empty() ? Resources::FindAssetsFolder()
-                                                                        : options.assetsFolder);
+  resources_ =
+      std::make_unique<Resources>(options.assetsFolder.empty() ? Resources::FindAssetsFolder() : options.assetsFolder);
   lastClock_ = clock_->Now();
 }
 

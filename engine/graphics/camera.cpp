@@ -12,7 +12,9 @@ namespace {
 // Enabled cameras of a world in the order they were enabled.
 struct CameraRegistry {
   std::vector<Ref<Camera>> cameras;
-  void Prune() { std::erase_if(cameras, [](const Ref<Camera>& c) { return !c; }); }
+  void Prune() {
+    std::erase_if(cameras, [](const Ref<Camera>& c) { return !c; });
+  }
 };
 CameraRegistry& Registry() { return World::Current().Static<CameraRegistry>(); }
 constexpr float kDegToRad = 0.017453292519943295f;

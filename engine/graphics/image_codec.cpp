@@ -18,8 +18,7 @@ void SetError(std::string* error, std::string text) {
 }
 
 TexturePtr DecodePng(std::string_view bytes, std::string* error) {
-  auto picture = base::PngCodec::Decode(
-      {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, error);
+  auto picture = base::PngCodec::Decode({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, error);
   if (!picture) return nullptr;
   auto tex = std::make_shared<Texture>();
   tex->SetPixels(picture->width, picture->height, std::move(picture->rgba));

@@ -12,12 +12,12 @@ class ParticleSystem : public Component {
  public:
   bool playOnAwake = true;
   bool loop = true;
-  float duration = 5;        // seconds of one emission cycle
-  float startLifetime = 1;   // seconds a particle lives
+  float duration = 5;       // seconds of one emission cycle
+  float startLifetime = 1;  // seconds a particle lives
   float startSpeed = 2;
   float startSize = 0.3f;
   Color startColor = Color::white();
-  float emissionRate = 20;   // particles per second
+  float emissionRate = 20;  // particles per second
   float simulationSpeed = 1;
 
   void Play();

@@ -12,8 +12,7 @@ uint8_t ToByte(float v) {
 }
 }  // namespace
 
-Texture::Texture(int width, int height, Color fill)
-    : width_(width < 0 ? 0 : width), height_(height < 0 ? 0 : height) {
+Texture::Texture(int width, int height, Color fill) : width_(width < 0 ? 0 : width), height_(height < 0 ? 0 : height) {
   pixels_.resize(static_cast<size_t>(width_) * height_ * 4);
   const uint8_t c[4] = {ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};
   for (size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = c[i % 4];

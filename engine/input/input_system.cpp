@@ -101,8 +101,9 @@ bool InputSystem::anyKeyDown() const {
 const Touch& InputSystem::GetTouch(int index) const {
   static thread_local Touch none;
   if (index < 0 || index >= touchCount()) {
-    if (auto* w = World::TryCurrent()) w->log().Error("Input::GetTouch: index " + std::to_string(index) +
-                                                      " is out of range; check Input::touchCount() first");
+    if (auto* w = World::TryCurrent())
+      w->log().Error("Input::GetTouch: index " + std::to_string(index) +
+                     " is out of range; check Input::touchCount() first");
     return none;
   }
   return touches_[index];
@@ -112,12 +113,15 @@ float InputSystem::GetAxis(std::string_view name) const {
   auto key = [&](KeyCode a, KeyCode b) { return GetKey(a) || GetKey(b); };
   if (name == "Mouse X") return pointerDelta_.x * 0.1f;
   if (name == "Mouse Y") return -pointerDelta_.y * 0.1f;  // up is positive, as on a stick
-  if (name == "Horizontal") return (key(KeyCode::RightArrow, KeyCode::D) ? 1.f : 0.f) - (key(KeyCode::LeftArrow, KeyCode::A) ? 1.f : 0.f);
-  if (name == "Vertical") return (key(KeyCode::UpArrow, KeyCode::W) ? 1.f : 0.f) - (key(KeyCode::DownArrow, KeyCode::S) ? 1.f : 0.f);
+  if (name == "Horizontal")
+    return (key(KeyCode::RightArrow, KeyCode::D) ? 1.f : 0.f) - (key(KeyCode::LeftArrow, KeyCode::A) ? 1.f : 0.f);
+  if (name == "Vertical")
+    return (key(KeyCode::UpArrow, KeyCode::W) ? 1.f : 0.f) - (key(KeyCode::DownArrow, KeyCode::S) ? 1.f : 0.f);
   if (std::find(warnedAxes_.begin(), warnedAxes_.end(), name) == warnedAxes_.end()) {
     warnedAxes_.emplace_back(name);
     if (auto* w = World::TryCurrent())
-      w->log().Error("Input axis \"" + std::string(name) + "\" is not set up; known axes: Mouse X, Mouse Y, Horizontal, Vertical");
+      w->log().Error("Input axis \"" + std::string(name) +
+                     "\" is not set up; known axes: Mouse X, Mouse Y, Horizontal, Vertical");
   }
   return 0;
 }
@@ -134,7 +138,8 @@ void InputSystem::BeginFrame() {
   keyUp_.fill(false);
   text_.clear();
   // Touches that ended last frame are gone; the others stand still unless moved below.
-  std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+  std::erase_if(touches_,
+                [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
   for (auto& t : touches_) {
     t.phase = TouchPhase::Stationary;
     t.deltaPosition = {};
@@ -201,9 +206,7 @@ void InputSystem::BeginFrame() {
         }
         break;
       }
-      case Event::Kind::Text:
-        text_ += e.text;
-        break;
+      case Event::Kind::Text: text_ += e.text; break;
     }
   }
   pointerDelta_ = pointer_ - start;

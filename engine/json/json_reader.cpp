@@ -19,7 +19,8 @@ JsonValue Convert(const nlohmann::ordered_json& j) {
     case nlohmann::json::value_t::discarded: return {};
     case nlohmann::json::value_t::boolean: return JsonValue::Bool(j.get<bool>());
     case nlohmann::json::value_t::number_integer: return JsonValue::Number(static_cast<double>(j.get<int64_t>()), true);
-    case nlohmann::json::value_t::number_unsigned: return JsonValue::Number(static_cast<double>(j.get<uint64_t>()), true);
+    case nlohmann::json::value_t::number_unsigned:
+      return JsonValue::Number(static_cast<double>(j.get<uint64_t>()), true);
     case nlohmann::json::value_t::number_float: return JsonValue::Number(j.get<double>(), false);
     case nlohmann::json::value_t::string: return JsonValue::String(j.get<std::string>());
     case nlohmann::json::value_t::array: {

@@ -90,7 +90,8 @@ class JsonReader {
     } else if constexpr (std::is_integral_v<T>) {
       double d = v.asNumber();
       if (!v.isNumber() || std::floor(d) != d) return Fail(error, path, "an integer", v);
-      if (d < static_cast<double>(std::numeric_limits<T>::min()) || d > static_cast<double>(std::numeric_limits<T>::max())) {
+      if (d < static_cast<double>(std::numeric_limits<T>::min()) ||
+          d > static_cast<double>(std::numeric_limits<T>::max())) {
         error = Where(path) + ": " + v.Dump() + " is out of range";
         return false;
       }

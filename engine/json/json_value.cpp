@@ -15,7 +15,8 @@ nlohmann::ordered_json ToNlohmann(const JsonValue& v) {
     case JsonValue::Type::Null: return nullptr;
     case JsonValue::Type::Bool: return v.asBool();
     case JsonValue::Type::Number:
-      if (v.isIntegral() && v.asNumber() >= -9.2e18 && v.asNumber() <= 9.2e18) return static_cast<int64_t>(v.asNumber());
+      if (v.isIntegral() && v.asNumber() >= -9.2e18 && v.asNumber() <= 9.2e18)
+        return static_cast<int64_t>(v.asNumber());
       return v.asNumber();
     case JsonValue::Type::String: return v.asString();
     case JsonValue::Type::Array: {
@@ -75,7 +76,9 @@ size_t JsonValue::size() const {
   if (isObject()) return members_->size();
   return 0;
 }
-const JsonValue& JsonValue::operator[](size_t i) const { return isArray() && i < items_->size() ? (*items_)[i] : kNull; }
+const JsonValue& JsonValue::operator[](size_t i) const {
+  return isArray() && i < items_->size() ? (*items_)[i] : kNull;
+}
 const std::vector<JsonValue>& JsonValue::items() const { return isArray() ? *items_ : kNoItems; }
 const std::vector<JsonValue::Member>& JsonValue::members() const { return isObject() ? *members_ : kNoMembers; }
 

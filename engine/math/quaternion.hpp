@@ -85,7 +85,10 @@ struct Quaternion {
   static Quaternion Slerp(Quaternion a, Quaternion b, float t) {
     t = t < 0 ? 0 : (t > 1 ? 1 : t);
     float c = Dot(a, b);
-    if (c < 0) { b = {-b.x, -b.y, -b.z, -b.w}; c = -c; }
+    if (c < 0) {
+      b = {-b.x, -b.y, -b.z, -b.w};
+      c = -c;
+    }
     if (c > 0.9995f) {
       return Quaternion{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t}
           .normalized();

@@ -11,11 +11,11 @@ struct Ray;
 // A collider's shape placed in the world (scale applied), for overlap and ray tests.
 struct CollisionShape {
   enum class Type { Box, Sphere, Capsule } type = Type::Sphere;
-  Vector3 center;           // box and sphere
-  Quaternion rotation;      // box
-  Vector3 halfExtents;      // box
-  Vector3 a, b;             // capsule: the segment between the centres of its end spheres
-  float radius = 0;         // sphere and capsule
+  Vector3 center;       // box and sphere
+  Quaternion rotation;  // box
+  Vector3 halfExtents;  // box
+  Vector3 a, b;         // capsule: the segment between the centres of its end spheres
+  float radius = 0;     // sphere and capsule
 
   Bounds bounds() const;
   CollisionShape Translated(Vector3 d) const;

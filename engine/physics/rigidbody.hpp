@@ -23,8 +23,13 @@ class Rigidbody : public Component {
 
   Rigidbody() = default;
   Rigidbody(const Rigidbody& o)
-      : Component(o), mass(o.mass), drag(o.drag), useGravity_(o.useGravity_), isKinematic_(o.isKinematic_),
-        velocity_(o.velocity_), angularVelocity_(o.angularVelocity_) {}
+      : Component(o),
+        mass(o.mass),
+        drag(o.drag),
+        useGravity_(o.useGravity_),
+        isKinematic_(o.isKinematic_),
+        velocity_(o.velocity_),
+        angularVelocity_(o.angularVelocity_) {}
 
   bool useGravity() const { return useGravity_; }
   void SetUseGravity(bool on);

@@ -30,8 +30,8 @@ std::string CacheHome() { return FromEnv("XDG_CACHE_HOME", "/.cache"); }
 bool IsSafeName(const std::string& name) {
   if (name.empty() || name == "." || name == ".." || name.size() > 64) return false;
   for (char c : name) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-              c == '_' || c == '.';
+    bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
     if (!ok) return false;
   }
   return true;

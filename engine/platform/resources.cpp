@@ -12,8 +12,7 @@ Resources::Resources(std::string assetsFolder) : folder_(std::move(assetsFolder)
 
 std::optional<std::string> Resources::LoadText(const std::string& name) const {
   // Names are resource names, not paths: nothing outside the assets folder is reachable through them.
-  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
-    return std::nullopt;
+  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) return std::nullopt;
   if (auto t = texts_.find(name); t != texts_.end()) return t->second;
   if (auto o = overrides_.find(name); o != overrides_.end()) return base::ReadWholeFile(o->second);
   if (folder_.empty()) return std::nullopt;

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/world.hpp"
 #include "base/file_io.hpp"
+#include "engine/core/world.hpp"
 #include "engine/platform/log.hpp"
 
 namespace engine {
@@ -82,8 +82,8 @@ void SettingsStore::DeleteKey(const std::string& key) {
   if (MapFor(key).erase(key)) (IsCredential(key) ? credentialsDirty_ : dirty_) = true;
 }
 
-std::optional<std::string> SettingsStore::WriteFile(const std::map<std::string, Value>& values,
-                                                    const char* name, unsigned mode) const {
+std::optional<std::string> SettingsStore::WriteFile(const std::map<std::string, Value>& values, const char* name,
+                                                    unsigned mode) const {
   return base::WriteFileAtomically(folder_ + "/" + name, ToJson(values).dump(2) + "\n", mode);
 }
 

@@ -15,8 +15,8 @@ class GameObject;
 // `oncompletetarget` (a named message, like SendMessage; the moved object when no target is given)
 // and then `onCompleteAction`; either may start the next tween.
 struct TweenArgs {
-  Vector3 position;          // where to go (world space, or local with isLocal)
-  float time = 1;            // seconds of game time
+  Vector3 position;  // where to go (world space, or local with isLocal)
+  float time = 1;    // seconds of game time
   float delay = 0;
   EaseType easetype = EaseType::linear;
   bool isLocal = false;

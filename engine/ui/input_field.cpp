@@ -1,5 +1,5 @@
-#include "engine/core/clone_map.hpp"
 #include "engine/ui/input_field.hpp"
+#include "engine/core/clone_map.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -30,9 +30,15 @@ class InputField : public Selectable {
   InputField() = default;
   // A copy takes the settings and text, never the focus.
   InputField(const InputField& o)
-      : Selectable(o), contentType(o.contentType), characterLimit(o.characterLimit), asteriskChar(o.asteriskChar),
-        textComponent(o.textComponent), placeholder(o.placeholder), onValueChanged(o.onValueChanged),
-        onEndEdit(o.onEndEdit), text_(o.text_) {}
+      : Selectable(o),
+        contentType(o.contentType),
+        characterLimit(o.characterLimit),
+        asteriskChar(o.asteriskChar),
+        textComponent(o.textComponent),
+        placeholder(o.placeholder),
+        onValueChanged(o.onValueChanged),
+        onEndEdit(o.onEndEdit),
+        text_(o.text_) {}
 
   const std::string& text() const { return text_; }
   // Sets the text (cut to characterLimit); onValueChanged hears a change.

@@ -1,5 +1,5 @@
-#include "engine/core/clone_map.hpp"
 #include "engine/ui/selectable.hpp"
+#include "engine/core/clone_map.hpp"
 
 #include "engine/core/game_object.hpp"
 #include "engine/ui/image.hpp"
@@ -30,8 +30,6 @@ Graphic* Selectable::target() const {
   return GetComponent<Image>();
 }
 
-void Selectable::OnCloned(const CloneMap& map) {
-  map.Remap(targetGraphic);
-}
+void Selectable::OnCloned(const CloneMap& map) { map.Remap(targetGraphic); }
 
 }  // namespace engine

@@ -1,5 +1,5 @@
-#include "engine/core/clone_map.hpp"
 #include "engine/ui/slider.hpp"
+#include "engine/core/clone_map.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -7,9 +7,15 @@
 namespace engine {
 
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
 };
 
 enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
@@ -27,7 +33,10 @@ class Text : public Graphic {
   // One line that ends in "…" where it would pass the rectangle's width, instead of wrapping.
   bool ellipsis = false;
 
-  Text() { color = Color::FromBytes(50, 50, 50); raycastTarget = false; }
+  Text() {
+    color = Color::FromBytes(50, 50, 50);
+    raycastTarget = false;
+  }
   Kind kind() const override { return Kind::Text; }
 };
 

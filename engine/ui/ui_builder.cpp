@@ -40,7 +40,8 @@ RectTransform* UiBuilder::CreateStretched(Transform& parent, const std::string& 
   return rt;
 }
 
-Image* UiBuilder::CreateImage(Transform& parent, const std::string& name, const Place& place, Sprite sprite, Color color) {
+Image* UiBuilder::CreateImage(Transform& parent, const std::string& name, const Place& place, Sprite sprite,
+                              Color color) {
   auto* img = CreateRect(parent, name, place)->gameObject().AddComponent<Image>();
   img->sprite = std::move(sprite);
   img->color = color;
@@ -60,7 +61,8 @@ Text* UiBuilder::CreateText(Transform& parent, const std::string& name, const Pl
   return t;
 }
 
-Button* UiBuilder::CreateButton(Transform& parent, const std::string& name, const Place& place, const std::string& label) {
+Button* UiBuilder::CreateButton(Transform& parent, const std::string& name, const Place& place,
+                                const std::string& label) {
   Image* img = CreateImage(parent, name, place, Sprite("button"));
   auto* b = img->gameObject().AddComponent<Button>();
   b->targetGraphic = img;

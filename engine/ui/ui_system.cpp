@@ -190,12 +190,11 @@ void UiSystem::EarlyUpdate() {
   for (const auto& e : input.frameEvents()) {
     using K = InputSystem::Event::Kind;
     switch (e.kind) {
-      case K::PointerMove:
-        PointerMove(e.position);
-        break;
+      case K::PointerMove: PointerMove(e.position); break;
       case K::PointerButton:
         if (e.code != 0) break;
-        if (e.down) PointerDown(input.mousePosition()); else PointerUp(input.mousePosition());
+        if (e.down) PointerDown(input.mousePosition());
+        else PointerUp(input.mousePosition());
         break;
       case K::Touch:
         if (e.phase == TouchPhase::Began && pointerFinger < 0 && !pointerDown_) {

@@ -18,8 +18,8 @@ class Selectable;
 // One thing to draw, in draw order (later items on top).
 struct UiDrawItem {
   Graphic* graphic;
-  Rect rect;        // canvas coordinates (see RectTransform)
-  Color color;      // graphic colour × the tint of the control it belongs to
+  Rect rect;    // canvas coordinates (see RectTransform)
+  Color color;  // graphic colour × the tint of the control it belongs to
   Canvas* canvas;
 };
 

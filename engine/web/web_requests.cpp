@@ -12,9 +12,9 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/world.hpp"
+#include "engine/graphics/image_codec.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/platform/main_thread_queue.hpp"
-#include "engine/graphics/image_codec.hpp"
 #include "engine/web/url.hpp"
 
 namespace engine {
@@ -36,9 +36,14 @@ struct Job {
 };
 
 std::string StatusLine(int status) {
-  const char* reason = status == 400 ? "Bad Request" : status == 401 ? "Unauthorized" : status == 403 ? "Forbidden"
-                       : status == 404 ? "Not Found" : status == 500 ? "Internal Server Error"
-                       : status == 502 ? "Bad Gateway" : status == 503 ? "Service Unavailable" : "";
+  const char* reason = status == 400   ? "Bad Request"
+                       : status == 401 ? "Unauthorized"
+                       : status == 403 ? "Forbidden"
+                       : status == 404 ? "Not Found"
+                       : status == 500 ? "Internal Server Error"
+                       : status == 502 ? "Bad Gateway"
+                       : status == 503 ? "Service Unavailable"
+                                       : "";
   std::string line = "HTTP/1.1 " + std::to_string(status);
   return *reason ? line + " " + reason : line;
 }
@@ -153,7 +158,8 @@ struct WebRequests::Impl {
       result = client.Post(url->pathAndQuery, items);
       if (result) body = result->body;
     } else {
-      result = client.Get(url->pathAndQuery, httplib::Headers{}, [](const httplib::Response&) { return true; }, receive);
+      result = client.Get(
+          url->pathAndQuery, httplib::Headers{}, [](const httplib::Response&) { return true; }, receive);
     }
     Unregister(&client);
 
@@ -194,9 +200,7 @@ struct WebRequests::Impl {
   }
 };
 
-WebRequests::WebRequests() : impl_(std::make_shared<Impl>()) {
-  impl_->queue = &World::Current().mainThreadQueue();
-}
+WebRequests::WebRequests() : impl_(std::make_shared<Impl>()) { impl_->queue = &World::Current().mainThreadQueue(); }
 
 WebRequests::~WebRequests() { impl_->Stop(); }
 

@@ -13,8 +13,8 @@ namespace engine {
 class Component;
 
 struct WebRequestOptions {
-  float timeout = 15;                     // seconds for the whole request
-  size_t maxBodyBytes = 16u << 20;         // longer answers fail
+  float timeout = 15;               // seconds for the whole request
+  size_t maxBodyBytes = 16u << 20;  // longer answers fail
   bool followRedirects = true;
 };
 

@@ -14,8 +14,8 @@ struct WebResponse {
   bool isError = false;
   int responseCode = 0;
   std::string error;
-  std::string text;     // the body (also on an error status)
-  TexturePtr texture;   // texture requests: the decoded picture
+  std::string text;    // the body (also on an error status)
+  TexturePtr texture;  // texture requests: the decoded picture
   std::string contentType;
 };
 

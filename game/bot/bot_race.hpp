@@ -37,7 +37,7 @@ class BotRace {
   static constexpr float kCentreBand = 12;
   static constexpr float kAimShare = 0.85f;
   // Metres ahead of its horse at which a hurdle makes it jump.
-  static constexpr int kFullField = 5;            // riders on a full board
+  static constexpr int kFullField = 5;             // riders on a full board
   static constexpr double kFieldWaitSeconds = 45;  // game time after the finish for the rest to come in
   static constexpr float kJumpDistance = 7;
   // Seconds of game time after the controls first show at which the mid-race picture is taken.

@@ -16,38 +16,66 @@ namespace {
 struct ServerSection {
   std::string address;
   uint16_t port = 4296;
-  template <class V> void Visit(V& v) { v("address", address); v("port", port); }
+  template <class V>
+  void Visit(V& v) {
+    v("address", address);
+    v("port", port);
+  }
 };
 struct AccountsSection {
   std::string guestPassword, linkedAccountPassword;
-  template <class V> void Visit(V& v) { v("guestPassword", guestPassword); v("linkedAccountPassword", linkedAccountPassword); }
+  template <class V>
+  void Visit(V& v) {
+    v("guestPassword", guestPassword);
+    v("linkedAccountPassword", linkedAccountPassword);
+  }
 };
 struct WebSection {
   std::string baseUrl, feedBaseUrl, feedAppId;
-  template <class V> void Visit(V& v) { v("baseUrl", baseUrl); v("feedBaseUrl", feedBaseUrl); v("feedAppId", feedAppId); }
+  template <class V>
+  void Visit(V& v) {
+    v("baseUrl", baseUrl);
+    v("feedBaseUrl", feedBaseUrl);
+    v("feedAppId", feedAppId);
+  }
 };
 struct PushSection {
   std::string appId, startAppId;
-  template <class V> void Visit(V& v) { v("appId", appId); v("startAppId", startAppId); }
+  template <class V>
+  void Visit(V& v) {
+    v("appId", appId);
+    v("startAppId", startAppId);
+  }
 };
 struct StoreSection {
   std::string packageId, gameLink, developerPage, feedbackEmail;
-  template <class V> void Visit(V& v) {
-    v("packageId", packageId); v("gameLink", gameLink); v("developerPage", developerPage); v("feedbackEmail", feedbackEmail);
+  template <class V>
+  void Visit(V& v) {
+    v("packageId", packageId);
+    v("gameLink", gameLink);
+    v("developerPage", developerPage);
+    v("feedbackEmail", feedbackEmail);
   }
 };
 struct AdsSection {
   std::string appId, bannerId, interstitialId, rewardedVideoId, videoAdsGameId;
-  template <class V> void Visit(V& v) {
-    v("appId", appId); v("bannerId", bannerId); v("interstitialId", interstitialId);
-    v("rewardedVideoId", rewardedVideoId); v("videoAdsGameId", videoAdsGameId);
+  template <class V>
+  void Visit(V& v) {
+    v("appId", appId);
+    v("bannerId", bannerId);
+    v("interstitialId", interstitialId);
+    v("rewardedVideoId", rewardedVideoId);
+    v("videoAdsGameId", videoAdsGameId);
   }
 };
 struct FriendsSection {
   std::string defaultFriendName, defaultFriendFbId;
   std::vector<std::string> testEntries;
-  template <class V> void Visit(V& v) {
-    v("defaultFriendName", defaultFriendName); v("defaultFriendFbId", defaultFriendFbId); v("testEntries", testEntries);
+  template <class V>
+  void Visit(V& v) {
+    v("defaultFriendName", defaultFriendName);
+    v("defaultFriendFbId", defaultFriendFbId);
+    v("testEntries", testEntries);
   }
 };
 struct SettingsFile {
@@ -58,8 +86,14 @@ struct SettingsFile {
   StoreSection store;
   AdsSection ads;
   FriendsSection friends;
-  template <class V> void Visit(V& v) {
-    v("server", server); v("accounts", accounts); v("web", web); v("push", push); v("store", store); v("ads", ads);
+  template <class V>
+  void Visit(V& v) {
+    v("server", server);
+    v("accounts", accounts);
+    v("web", web);
+    v("push", push);
+    v("store", store);
+    v("ads", ads);
     v("friends", friends);
   }
 };
@@ -143,8 +177,7 @@ std::optional<std::string> BuildSettings::ApplyServerOverride(std::string_view h
   }
   if (host.empty()) return "--server needs a host, e.g. 127.0.0.1 or 127.0.0.1:4296";
   uint16_t parsed = serverPort;
-  if (port && !ParsePort(*port, parsed))
-    return "--server: \"" + std::string(*port) + "\" is not a port number 1-65535";
+  if (port && !ParsePort(*port, parsed)) return "--server: \"" + std::string(*port) + "\" is not a port number 1-65535";
   serverAddress = std::string(host);
   serverPort = parsed;
   return std::nullopt;
@@ -153,7 +186,8 @@ std::optional<std::string> BuildSettings::ApplyServerOverride(std::string_view h
 std::optional<std::string> BuildSettings::ApplyWebOverride(std::string_view url) {
   bool http = url.starts_with("http://") || url.starts_with("https://");
   auto schemeEnd = url.find("://");
-  if (!http || url.size() <= schemeEnd + 3) return "--web needs an http:// or https:// address, not \"" + std::string(url) + "\"";
+  if (!http || url.size() <= schemeEnd + 3)
+    return "--web needs an http:// or https:// address, not \"" + std::string(url) + "\"";
   webBaseUrl = std::string(url);
   if (webBaseUrl.back() != '/') webBaseUrl += '/';
   return std::nullopt;

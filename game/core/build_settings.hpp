@@ -45,8 +45,8 @@ struct BuildSettings {
   std::string bannerId;
   std::string interstitialId;
   std::string rewardedVideoId;
-  std::string videoAdsGameId;         // the second video-ads SDK
-  std::string defaultFriendName;      // the friend panel's default friend entry
+  std::string videoAdsGameId;     // the second video-ads SDK
+  std::string defaultFriendName;  // the friend panel's default friend entry
   std::string defaultFriendFbId;
   std::vector<std::string> friendTestEntries;
 };

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 
+#include "base/task_queue.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene_manager.hpp"
 #include "engine/core/world.hpp"
@@ -10,7 +11,6 @@
 #include "game/core/build_settings.hpp"
 #include "game/core/connection_watch.hpp"
 #include "net/address_family.hpp"
-#include "base/task_queue.hpp"
 
 namespace game {
 
@@ -50,8 +50,10 @@ void ServerClient::CreateClient() {
   engine::Log* log = log_;
   options.Log = [log](std::string_view line) { log->Warning(std::string("[net] ") + std::string(line)); };
   client_ = std::make_unique<net::Client>(settings.cache, std::move(options));
-  receivedSub_ = client_->MessageReceived.Subscribe([this](const net::MessageReceivedEventArgs& e) { OnNetworkMessage(e); });
-  disconnectedSub_ = client_->Disconnected.Subscribe([this](const net::DisconnectedEventArgs& e) { OnNetworkDisconnect(e); });
+  receivedSub_ =
+      client_->MessageReceived.Subscribe([this](const net::MessageReceivedEventArgs& e) { OnNetworkMessage(e); });
+  disconnectedSub_ =
+      client_->Disconnected.Subscribe([this](const net::DisconnectedEventArgs& e) { OnNetworkDisconnect(e); });
 }
 
 void ServerClient::Start() {
@@ -61,9 +63,8 @@ void ServerClient::Start() {
 void ServerClient::Update() {
   PollConnect();
   if (!queue_) return;
-  queue_->RunAll([this](std::exception_ptr error) {
-    log_->Error("a handler of the connection failed: " + ErrorText(error));
-  });
+  queue_->RunAll(
+      [this](std::exception_ptr error) { log_->Error("a handler of the connection failed: " + ErrorText(error)); });
 }
 
 void ServerClient::OnDestroy() { Close(); }

@@ -13,7 +13,8 @@ void SharedMessageHandler::Join(const char* owner, Handler handler) {
   if (subscription_.active()) return;
   ServerClient* client = GameControl::Client();
   if (!client) {
-    engine::LogWarning(std::string(owner) + ": there is no connection object to listen to; its replies are not handled");
+    engine::LogWarning(std::string(owner) +
+                       ": there is no connection object to listen to; its replies are not handled");
     return;
   }
   subscription_ = client->MessageReceived.Subscribe(

@@ -1,16 +1,16 @@
 #include "game/login/fb_wala_kaam.hpp"
 
+#include "base/png_codec.hpp"
+#include "engine/core/application.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/object_api.hpp"
 #include "engine/core/world.hpp"
-#include "engine/core/application.hpp"
 #include "engine/json/json_reader.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/platform/settings_store.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/pref_keys.hpp"
 #include "game/login/login.hpp"
-#include "base/png_codec.hpp"
 #include "sdk/social/social_sdk.hpp"
 
 namespace game {

@@ -25,16 +25,16 @@ void GetFbPic::ShowPic(const std::optional<std::string>& id) {
   try {
     auto& sdk = sdk::social::SocialSdk::Current();
     engine::Ref<GetFbPic> self(this);
-    sdk.GetPicture(sdk.PictureUrl(*id, kPictureSide, kPictureSide),
-                   [self, request, who = *id](const sdk::social::GraphResult& r) {
-                     if (!self || self->request_ != request) return;
-                     if (!r.error.empty() || !r.texture) {
-                       engine::LogWarning("the picture of " + who + " could not be loaded: " +
-                                          (r.error.empty() ? std::string("no picture") : r.error));
-                       return;
-                     }
-                     if (self->MyPic) self->MyPic->sprite = engine::Sprite::Create(r.texture, "fb_" + who);
-                   });
+    sdk.GetPicture(
+        sdk.PictureUrl(*id, kPictureSide, kPictureSide), [self, request, who = *id](const sdk::social::GraphResult& r) {
+          if (!self || self->request_ != request) return;
+          if (!r.error.empty() || !r.texture) {
+            engine::LogWarning("the picture of " + who +
+                               " could not be loaded: " + (r.error.empty() ? std::string("no picture") : r.error));
+            return;
+          }
+          if (self->MyPic) self->MyPic->sprite = engine::Sprite::Create(r.texture, "fb_" + who);
+        });
   } catch (const std::exception& e) {
     engine::LogError(std::string("the picture request could not be made: ") + e.what());
   }

@@ -75,9 +75,9 @@ bool& Login::SignedOutByPlayer() { return State().signedOutByPlayer; }
 
 const engine::MessageTable& Login::Messages() const {
   static const engine::MessageTable table{
-      {"LoginCall", &Login::LoginCall},   {"LoginButtonFunction", &Login::LoginButtonFunction},
-      {"AddUser", &Login::AddUser},       {"Cancel", &Login::Cancel},
-      {"OfflineMode", &Login::OfflineMode}, {"LogoutFunction", &Login::LogoutFunction},
+      {"LoginCall", &Login::LoginCall},       {"LoginButtonFunction", &Login::LoginButtonFunction},
+      {"AddUser", &Login::AddUser},           {"Cancel", &Login::Cancel},
+      {"OfflineMode", &Login::OfflineMode},   {"LogoutFunction", &Login::LogoutFunction},
       {"BackToChoice", &Login::BackToChoice},
   };
   return table;
@@ -131,7 +131,8 @@ void Login::Start() {
   if (GetInt(PrefKeys::LoginType) == 3 && !GetString(PrefKeys::password).empty())
     password = GetString(PrefKeys::password);
   if (PasswordInput) PasswordInput->SetTextWithoutNotify(password);
-  if (GetInt(PrefKeys::LoginType) == 3 && UsernameInput) UsernameInput->SetTextWithoutNotify(GetString(PrefKeys::username));
+  if (GetInt(PrefKeys::LoginType) == 3 && UsernameInput)
+    UsernameInput->SetTextWithoutNotify(GetString(PrefKeys::username));
   Show(CancelButton, false);
   if (awaitingChoice_) {
     Show(LoginSelectionObj, true);

@@ -1,5 +1,5 @@
-#include "game/core/send_request.hpp"
 #include "game/login/login_manager.hpp"
+#include "game/core/send_request.hpp"
 
 #include <memory>
 #include <span>
@@ -36,7 +36,6 @@ std::vector<uint8_t> EncryptPassword(const std::string& password) {
   return Rsa::Encrypt(bytes);
 }
 
-
 template <class... A>
 void RaiseIfHeard(engine::Event<A...>& event, A... args) {
   if (event.HasSubscribers()) event.Raise(args...);
@@ -53,9 +52,8 @@ engine::Event<>& LoginManager::onFbLinkCall() { return State().onFbLinkCall; }
 
 void LoginManager::Login(const std::string& username, const std::string& password, const std::string& FbId) {
   auto encrypted = EncryptPassword(password);  // throws before anything is built
-  SendRequest(net::LoginSubjects::LoginUser, "the sign-in request", [&](net::MessageWriter& w) {
-    w.WriteString(username).WriteBytes(encrypted).WriteString(FbId);
-  });
+  SendRequest(net::LoginSubjects::LoginUser, "the sign-in request",
+              [&](net::MessageWriter& w) { w.WriteString(username).WriteBytes(encrypted).WriteString(FbId); });
 }
 
 void LoginManager::AddUser(const std::string& username, const std::string& password, const std::string& fbId,
@@ -101,9 +99,7 @@ void LoginManager::OnDataHandler(const net::MessageReceivedEventArgs& e) {
         }
         RaiseIfHeard<uint8_t>(s.onFailedLogin, message.Payload()[0]);
         break;
-      case S::AddUserSuccess:
-        RaiseIfHeard(s.onSuccessfulAddUser);
-        break;
+      case S::AddUserSuccess: RaiseIfHeard(s.onSuccessfulAddUser); break;
       case S::AddUserFailed:
         if (message.DataLength() != 1) {
           engine::LogWarning("Invalid AddUserFailed Error data received.");
@@ -122,8 +118,7 @@ void LoginManager::OnDataHandler(const net::MessageReceivedEventArgs& e) {
         s.IsLoggedIn = true;
         RaiseIfHeard(s.onSuccessfulLogin);
         break;
-      default:
-        break;
+      default: break;
     }
   } catch (const net::ReadError& error) {
     engine::LogWarning("the login reply with tag " + std::to_string(tag) + " ended early (" + error.what() +

@@ -32,8 +32,8 @@ class LoginManager : public engine::Component {
   static void Login(const std::string& username, const std::string& password, const std::string& FbId);
   // Sends AddUser: name, encrypted password, Facebook id (or "notfb"), starting cash, display name.
   // Throws like Login.
-  static void AddUser(const std::string& username, const std::string& password, const std::string& fbId,
-                      int64_t cash, const std::string& actualName);
+  static void AddUser(const std::string& username, const std::string& password, const std::string& fbId, int64_t cash,
+                      const std::string& actualName);
   // Clears the signed-in flag at once, then sends LogoutUser.
   static void Logout();
 

@@ -26,8 +26,9 @@ void Rsa::Awake() {
   auto& world = engine::World::Current();
   auto text = world.resources().LoadText("PublicKey");
   if (!text) {
-    world.log().Error("Failed to load key: the text resource \"PublicKey\" is missing (PublicKey.xml in the assets folder \"" +
-                      world.resources().folder() + "\") - Rsa.Awake");
+    world.log().Error(
+        "Failed to load key: the text resource \"PublicKey\" is missing (PublicKey.xml in the assets folder \"" +
+        world.resources().folder() + "\") - Rsa.Awake");
     return;
   }
   // Checking the key here keeps the sign-in buttons disabled for a key that could never encrypt.

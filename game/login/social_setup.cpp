@@ -1,8 +1,8 @@
 #include "game/login/social_setup.hpp"
 
+#include "base/file_io.hpp"
 #include "engine/core/world.hpp"
 #include "engine/json/json_reader.hpp"
-#include "base/file_io.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/platform/main_thread_queue.hpp"
 #include "engine/platform/settings_store.hpp"
@@ -37,8 +37,8 @@ std::optional<std::string> SetUpSocial(engine::World& world, const std::string& 
     return "--social-user: \"" + userOverride + "\" is not a social user id (letters, digits, '_', '.', '-')";
   const std::string folder = world.settings().folder();
   sdk::social::LocalSocialSdk::Config config;
-  config.directoryUrl = BuildSettings::Current().webBaseUrl.empty() ? std::string()
-                                                                    : BuildSettings::Current().webBaseUrl + "social/";
+  config.directoryUrl =
+      BuildSettings::Current().webBaseUrl.empty() ? std::string() : BuildSettings::Current().webBaseUrl + "social/";
   if (!folder.empty()) {
     const std::string profileFile = folder + "/" + kProfileFile;
     config.sessionFile = folder + "/" + kSessionFile;

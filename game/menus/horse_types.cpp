@@ -9,16 +9,16 @@ constexpr engine::Color Rgb(int r, int g, int b) { return engine::Color::FromByt
 // One scheme per catalogue horse: coats of clearly different lightness and hue, each with silks of
 // its own colour, so that no two horses look alike on the track.
 constexpr HorseTypes::Scheme kSchemes[HorseTypes::Count] = {
-    {"bay", Rgb(133, 77, 40), Rgb(220, 40, 40)},         // red silks
-    {"chestnut", Rgb(186, 98, 42), Rgb(30, 90, 210)},    // blue
-    {"black", Rgb(35, 32, 30), Rgb(250, 210, 30)},       // yellow
-    {"grey", Rgb(165, 165, 160), Rgb(20, 140, 60)},      // green
-    {"palomino", Rgb(222, 180, 100), Rgb(120, 40, 160)}, // purple
-    {"dun", Rgb(160, 130, 90), Rgb(250, 130, 20)},       // orange
-    {"white", Rgb(240, 238, 230), Rgb(200, 20, 120)},    // magenta
-    {"dark bay", Rgb(80, 45, 28), Rgb(20, 190, 200)},    // cyan
-    {"dapple", Rgb(120, 120, 128), Rgb(245, 245, 245)},  // white
-    {"golden", Rgb(200, 150, 30), Rgb(20, 20, 20)},      // black
+    {"bay", Rgb(133, 77, 40), Rgb(220, 40, 40)},          // red silks
+    {"chestnut", Rgb(186, 98, 42), Rgb(30, 90, 210)},     // blue
+    {"black", Rgb(35, 32, 30), Rgb(250, 210, 30)},        // yellow
+    {"grey", Rgb(165, 165, 160), Rgb(20, 140, 60)},       // green
+    {"palomino", Rgb(222, 180, 100), Rgb(120, 40, 160)},  // purple
+    {"dun", Rgb(160, 130, 90), Rgb(250, 130, 20)},        // orange
+    {"white", Rgb(240, 238, 230), Rgb(200, 20, 120)},     // magenta
+    {"dark bay", Rgb(80, 45, 28), Rgb(20, 190, 200)},     // cyan
+    {"dapple", Rgb(120, 120, 128), Rgb(245, 245, 245)},   // white
+    {"golden", Rgb(200, 150, 30), Rgb(20, 20, 20)},       // black
 };
 
 }  // namespace

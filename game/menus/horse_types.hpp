@@ -12,9 +12,9 @@ struct HorseTypes {
   static constexpr int32_t Count = 10;  // types 0-9
 
   struct Scheme {
-    const char* name;       // the coat, for logs and tests
-    engine::Color horse;    // coat colour
-    engine::Color jockey;   // silks colour
+    const char* name;      // the coat, for logs and tests
+    engine::Color horse;   // coat colour
+    engine::Color jockey;  // silks colour
   };
 
   static bool Known(int32_t type) { return type >= 0 && type < Count; }

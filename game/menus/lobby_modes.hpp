@@ -25,10 +25,10 @@ class LobbyModes : public engine::Component {
   static constexpr int64_t kMinimumPurse = 200;
 
   engine::Ref<RoomMenu> roomMenu;
-  engine::Ref<engine::GameObject> loading;   // overlay while matchmaking runs
-  engine::Ref<engine::GameObject> cashErr;   // "not enough cash" notice
-  engine::Ref<engine::Text> playerText;      // name and purse
-  engine::Ref<GetFbPic> picture;             // the player's picture
+  engine::Ref<engine::GameObject> loading;  // overlay while matchmaking runs
+  engine::Ref<engine::GameObject> cashErr;  // "not enough cash" notice
+  engine::Ref<engine::Text> playerText;     // name and purse
+  engine::Ref<GetFbPic> picture;            // the player's picture
 
   void NationHuntMode() { Play(0); }
   void TimeTrailMode() { Play(1); }

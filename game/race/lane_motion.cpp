@@ -75,7 +75,8 @@ void LaneMotion::Turn(engine::Transform& horse, float frameTime) {
   const engine::Vector3 look = ahead - here;
   if (look.sqrMagnitude() < 1e-8f) return;
   const engine::Quaternion wanted = engine::Quaternion::LookRotation(look);
-  horse.SetRotation(engine::Quaternion::Slerp(horse.rotation(), wanted, std::clamp(speed * 0.5f * frameTime, 0.f, 1.f)));
+  horse.SetRotation(
+      engine::Quaternion::Slerp(horse.rotation(), wanted, std::clamp(speed * 0.5f * frameTime, 0.f, 1.f)));
 }
 
 void LaneMotion::Move(engine::Transform& horse, float now) {

@@ -22,8 +22,8 @@ class LaneMotion {
 
   // Positions of the lane's waypoints, in lane order (taken once; the lane's markers do not move).
   std::vector<engine::Vector3> waypoint_transform;
-  int32_t point = 0;  // the waypoint the horse is heading for
-  float speed = 10;   // units per second
+  int32_t point = 0;          // the waypoint the horse is heading for
+  float speed = 10;           // units per second
   float TempChngeSpped = 10;  // the target the speed eases towards
   engine::Vector3 current_pt;
   engine::Vector3 next_pt;

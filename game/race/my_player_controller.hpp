@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/core/component.hpp"
-#include "game/race/race_horses.hpp"
 #include "engine/core/event.hpp"
 #include "engine/core/ref.hpp"
+#include "game/race/race_horses.hpp"
 #include "game/rooms/player.hpp"
 
 namespace engine {

@@ -6,8 +6,8 @@
 #include "engine/core/world.hpp"
 #include "engine/platform/log.hpp"
 #include "game/core/game_manager.hpp"
-#include "game/core/shared_message_handler.hpp"
 #include "game/core/send_request.hpp"
+#include "game/core/shared_message_handler.hpp"
 #include "game/rooms/room_manager.hpp"
 #include "game/rooms/send_about_room.hpp"
 #include "net/client_events.hpp"
@@ -36,15 +36,21 @@ engine::Event<const std::string&, int32_t>& RacingManager::onAiReceive() { retur
 engine::Event<>& RacingManager::onStartRace() { return State().onStartRace; }
 engine::Event<const std::vector<Rank>&, bool>& RacingManager::onRankReceive() { return State().onRankReceive; }
 
-void RacingManager::OnAiGenerate() { SendAboutRoom(S::AiGenrate, "the computer-rider request", [](auto&) {}); }
+void RacingManager::OnAiGenerate() {
+  SendAboutRoom(S::AiGenrate, "the computer-rider request", [](auto&) {});
+}
 
-void RacingManager::StartGame() { SendAboutRoom(S::StartRace, "the race start", [](auto&) {}); }
+void RacingManager::StartGame() {
+  SendAboutRoom(S::StartRace, "the race start", [](auto&) {});
+}
 
 void RacingManager::OnRankSend(const Rank& rankPl) {
   SendAboutRoom(S::RankPlayer, "the rank report", [&](net::MessageWriter& w) { net::WriteRank(w, rankPl); });
 }
 
-void RacingManager::ReqResult() { SendAboutRoom(S::ReqResult, "the result request", [](auto&) {}); }
+void RacingManager::ReqResult() {
+  SendAboutRoom(S::ReqResult, "the result request", [](auto&) {});
+}
 
 void RacingManager::OnDataHandler(const net::MessageReceivedEventArgs& e) {
   const uint16_t tag = e.Tag();

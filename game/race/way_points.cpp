@@ -3,9 +3,9 @@
 #include "engine/animation/animator.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/time.hpp"
+#include "engine/core/world.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/ui/slider.hpp"
-#include "engine/core/world.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/race/hurdle_contact.hpp"
 

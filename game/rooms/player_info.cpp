@@ -110,8 +110,9 @@ void PlayerInfo::PlayerJoinedRoom(const std::shared_ptr<Player>& player) {
 void PlayerInfo::PlayerLeftRoom(uint32_t leftId, uint32_t newHostId) {
   Statics& s = State();
   auto& rows = s._playerListings;
-  auto it = std::find_if(rows.begin(), rows.end(),
-                         [leftId](const engine::Ref<PlayerListing>& r) { return r && r->Player && r->Player->Id == leftId; });
+  auto it = std::find_if(rows.begin(), rows.end(), [leftId](const engine::Ref<PlayerListing>& r) {
+    return r && r->Player && r->Player->Id == leftId;
+  });
   if (it != rows.end()) {
     engine::Ref<PlayerListing> row = *it;
     s.onIsLeaveFrnd.Raise(row->Player);

@@ -28,9 +28,9 @@ class PlayerInfo : public engine::Component {
   // The roster, read directly by the race scene, the latency probe and the friend features.
   static std::vector<engine::Ref<PlayerListing>>& _playerListings();
 
-  static engine::Event<>& onIsJoinFrnd();                                    // a member was added
-  static engine::Event<const std::shared_ptr<Player>&>& onIsLeaveFrnd();     // a member was removed
-  static engine::Event<>& onPlayerJoin();        // a member was added while the race scene runs
+  static engine::Event<>& onIsJoinFrnd();                                 // a member was added
+  static engine::Event<const std::shared_ptr<Player>&>& onIsLeaveFrnd();  // a member was removed
+  static engine::Event<>& onPlayerJoin();            // a member was added while the race scene runs
   static engine::Event<uint32_t>& onMasterChange();  // the recorded host left: the new host's id
 
   void JoinedRoom(const RoomManager::PlayerList& playerList);

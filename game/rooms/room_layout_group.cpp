@@ -44,8 +44,8 @@ const Room* RoomLayoutGroup::LowCashMatch(const std::vector<Room>& roomList, uin
 }
 
 void RoomLayoutGroup::Awake() {
-  openRooms_ =
-      RoomManager::onReceivedOpenRooms().Subscribe([this](const std::vector<Room>& rooms) { OnReceivedOpenRooms(rooms); });
+  openRooms_ = RoomManager::onReceivedOpenRooms().Subscribe(
+      [this](const std::vector<Room>& rooms) { OnReceivedOpenRooms(rooms); });
   // A refused join (a room that filled up or closed) while the list is on screen: say so and show
   // the rooms open now.
   refused_ = RoomManager::onMenuLoading().Subscribe([this](int32_t val) {

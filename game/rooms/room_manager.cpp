@@ -1,5 +1,5 @@
-#include "game/core/send_request.hpp"
 #include "game/rooms/room_manager.hpp"
+#include "game/core/send_request.hpp"
 
 #include <exception>
 #include <optional>
@@ -9,12 +9,12 @@
 #include "engine/core/scene_manager.hpp"
 #include "engine/core/world.hpp"
 #include "engine/platform/log.hpp"
-#include "net/failure_codes.hpp"
 #include "game/core/game_control.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/shared_message_handler.hpp"
 #include "game/scenes/scene_list.hpp"
 #include "net/client_events.hpp"
+#include "net/failure_codes.hpp"
 #include "net/login_subjects.hpp"
 #include "net/message_reader.hpp"
 #include "net/message_writer.hpp"
@@ -44,7 +44,6 @@ struct Statics {
 
 Statics& State() { return engine::World::Current().Static<Statics>(); }
 
-
 // The current room's id for a request about it, or nothing (logged) outside a room.
 std::optional<uint16_t> CurrentRoomId(const char* what) {
   const auto& room = State().CurrentRoom;
@@ -67,15 +66,15 @@ struct FailureTexts {
   const char* codes[4];
 };
 
-constexpr FailureTexts kCreateFailed{"Invalid CreateRoomFailed Error data received.",
-                                     {"Invalid CreateRoom data sent!", "Player not logger in!", "Invalid errorId!",
-                                      "Invalid errorId!"}};
+constexpr FailureTexts kCreateFailed{
+    "Invalid CreateRoomFailed Error data received.",
+    {"Invalid CreateRoom data sent!", "Player not logger in!", "Invalid errorId!", "Invalid errorId!"}};
 constexpr FailureTexts kJoinFailed{"Invalid JoinRoomRoomFailed Error data received.",
                                    {"Invalid JoinRoom data sent!", "Player not logger in!",
                                     "Player already is in a room!", "Room doesn't exist anymore"}};
-constexpr FailureTexts kStartGameFailed{"Invalid StartGame Error data received.",
-                                        {"Invalid StartGame data sent!", "Player not logged in!",
-                                         "You are not the host!", "Invalid errorId!"}};
+constexpr FailureTexts kStartGameFailed{
+    "Invalid StartGame Error data received.",
+    {"Invalid StartGame data sent!", "Player not logged in!", "You are not the host!", "Invalid errorId!"}};
 
 void ReportFailure(const net::Message& message, const FailureTexts& texts) {
   // The overlay goes first, whatever the payload looks like.
@@ -203,9 +202,13 @@ void RoomManager::JoinRoom(uint16_t roomId, int32_t SelType) {
   SendRequest(S::Join, "the join request", [&](net::MessageWriter& w) { w.WriteUInt16(roomId).WriteInt32(SelType); });
 }
 
-void RoomManager::LeaveRoom() { SendRequest(S::Leave, "the leave request", [](net::MessageWriter&) {}); }
+void RoomManager::LeaveRoom() {
+  SendRequest(S::Leave, "the leave request", [](net::MessageWriter&) {});
+}
 
-void RoomManager::GetOpenRooms() { SendRequest(S::GetOpenRooms, "the open-room request", [](net::MessageWriter&) {}); }
+void RoomManager::GetOpenRooms() {
+  SendRequest(S::GetOpenRooms, "the open-room request", [](net::MessageWriter&) {});
+}
 
 void RoomManager::StartGame() {
   if (auto id = CurrentRoomId("the start request"))

@@ -11,6 +11,7 @@
 #include "game/race/my_player_controller.hpp"
 #include "game/race/racing_manager.hpp"
 #include "game/race/rotate_cam.hpp"
+#include "game/race/ui_controller.hpp"
 #include "game/rooms/room_manager.hpp"
 #include "game/scenes/race_gauge.hpp"
 #include "game/scenes/race_horses.hpp"
@@ -19,7 +20,6 @@
 #include "game/scenes/race_track_shape.hpp"
 #include "game/screens/back_key.hpp"
 #include "game/screens/race_keys.hpp"
-#include "game/race/ui_controller.hpp"
 
 namespace game {
 

@@ -10,7 +10,7 @@
 namespace engine {
 class Image;
 class Selectable;
-}
+}  // namespace engine
 
 namespace game::layout {
 

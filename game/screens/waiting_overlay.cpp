@@ -29,8 +29,8 @@ void WaitingOverlay::Update() {
   timedOut_ = true;
   ServerClient* client = GameControl::Client();
   const char* why = client && client->Connected() ? kNoAnswer : kNoConnection;
-  engine::LogWarning(std::string("gave up waiting") + (status ? " at \"" + status->text + "\"" : std::string()) +
-                     ": " + why);
+  engine::LogWarning(std::string("gave up waiting") + (status ? " at \"" + status->text + "\"" : std::string()) + ": " +
+                     why);
   if (message) message->text = why;
   if (waitingBox) waitingBox->SetActive(false);
   if (timedOutBox) timedOutBox->SetActive(true);

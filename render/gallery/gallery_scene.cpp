@@ -101,8 +101,8 @@ engine::InputField* MakeField(GameObject* panel, const char* name, Vector2 pos, 
   auto* field = f->AddComponent<engine::InputField>();
   if (password) field->contentType = engine::InputField::ContentType::Password;
   GameObject* ph = Fill("Placeholder", f, {12, 4});
-  field->placeholder = Label(ph, placeholderText, 16, {0.55f, 0.55f, 0.6f, 1}, TextAnchor::MiddleLeft,
-                             engine::FontStyle::Italic);
+  field->placeholder =
+      Label(ph, placeholderText, 16, {0.55f, 0.55f, 0.6f, 1}, TextAnchor::MiddleLeft, engine::FontStyle::Italic);
   field->textComponent = Label(Fill("Text", f, {12, 4}), "", 16, Color::FromBytes(30, 30, 36));
   field->SetTextWithoutNotify(text);
   return field;
@@ -137,8 +137,8 @@ void BuildUi() {
   const struct {
     const char* sprite;
     Color color;
-  } sprites[] = {{"star", kStar},          {"cup", {0.95f, 0.75f, 0.2f, 1}}, {"circle", kCircle},
-                 {"ring", Color::white()}, {"spinner", Color::white()},      {"checkmark", kCheck},
+  } sprites[] = {{"star", kStar},           {"cup", {0.95f, 0.75f, 0.2f, 1}},     {"circle", kCircle},
+                 {"ring", Color::white()},  {"spinner", Color::white()},          {"checkmark", kCheck},
                  {"arrow", Color::white()}, {"horse_icon", {0.8f, 0.6f, 0.4f, 1}}};
   float x = 24;
   for (const auto& s : sprites) {
@@ -223,8 +223,8 @@ void BuildShapes() {
   sun->AddComponent<engine::Light>();
   sun->transform().SetRotation(Quaternion::Euler(50, -30, 0));
 
-  GameObject* ground = engine::Primitives::CreatePrimitive(PrimitiveType::Plane, "Ground", nullptr,
-                                                           {0.35f, 0.62f, 0.30f, 1});
+  GameObject* ground =
+      engine::Primitives::CreatePrimitive(PrimitiveType::Plane, "Ground", nullptr, {0.35f, 0.62f, 0.30f, 1});
   ground->transform().SetLocalScale({3, 1, 3});
 
   GameObject* shapes = GameObject::Create("Shapes");
@@ -243,8 +243,8 @@ void BuildShapes() {
   // A transparent box over the white plane.
   add(PrimitiveType::Box, {5.6f, 0.5f, 2.8f}, {0.3f, 0.9f, 0.9f, 0.45f}, {0.8f, 1.0f, 0.8f});
 
-  GameObject* horse = BuildPrimitiveHorse("Horse", &shapes->transform(), {0.45f, 0.28f, 0.15f, 1},
-                                          {0.9f, 0.1f, 0.4f, 1});
+  GameObject* horse =
+      BuildPrimitiveHorse("Horse", &shapes->transform(), {0.45f, 0.28f, 0.15f, 1}, {0.9f, 0.1f, 0.4f, 1});
   horse->transform().SetLocalPosition({1.6f, 0, 2.2f});
   horse->transform().SetLocalRotation(Quaternion::Euler(0, -70, 0));
   // Dust rising beside the horse.
@@ -299,8 +299,8 @@ engine::GameObject* BuildPrimitiveHorse(const std::string& name, engine::Transfo
   engine::Primitives::CreatePrimitive(PrimitiveType::Capsule, "Torso", &rider->transform(), silks)
       ->transform()
       .SetLocalScale({0.4f, 0.35f, 0.3f});
-  GameObject* head = engine::Primitives::CreatePrimitive(PrimitiveType::Sphere, "Head", &rider->transform(),
-                                                         {0.95f, 0.8f, 0.65f, 1});
+  GameObject* head =
+      engine::Primitives::CreatePrimitive(PrimitiveType::Sphere, "Head", &rider->transform(), {0.95f, 0.8f, 0.65f, 1});
   head->transform().SetLocalPosition({0, 0.55f, 0.05f});
   head->transform().SetLocalScale({0.3f, 0.3f, 0.3f});
   GameObject* cap = engine::Primitives::CreatePrimitive(PrimitiveType::Sphere, "Cap", &rider->transform(), silks);

@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "base/file_io.hpp"
+#include "engine/graphics/image_codec.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/platform/main_thread_queue.hpp"
-#include "engine/graphics/image_codec.hpp"
 
 namespace sdk::social {
 
@@ -151,14 +151,16 @@ void LocalSocialSdk::LogInWithReadPermissions(std::vector<std::string> permissio
   using Answer = std::optional<LoginResult>;
   if (config_.userId.empty()) {
     // There is no sign-in page to show here: the profile names its social user, or has none.
-    shared_->Post(
-        [done = std::move(done)] { done(LoginResult{kNoSocialUser, false, {}}); }, shared_);
+    shared_->Post([done = std::move(done)] { done(LoginResult{kNoSocialUser, false, {}}); }, shared_);
     return;
   }
   auto url = SplitUrl(config_.directoryUrl);
   if (!url) {
-    shared_->Post([done = std::move(done)] { done(LoginResult{"no social directory is configured", false, {}}); },
-                  shared_);
+    shared_->Post(
+        [done = std::move(done)] {
+          done(LoginResult{"no social directory is configured", false, {}});
+        },
+        shared_);
     return;
   }
   json request = {{"user_id", config_.userId}, {"permissions", permissions}};
@@ -229,8 +231,11 @@ std::string LocalSocialSdk::PictureUrl(const std::string& userId, int width, int
 void LocalSocialSdk::GetPicture(const std::string& address, std::function<void(const GraphResult&)> done) {
   auto url = SplitUrl(address);
   if (!url) {
-    shared_->Post([done = std::move(done), address] { done(GraphResult{"not a picture address: " + address, {}, {}}); },
-                  shared_);
+    shared_->Post(
+        [done = std::move(done), address] {
+          done(GraphResult{"not a picture address: " + address, {}, {}});
+        },
+        shared_);
     return;
   }
   int timeout = config_.timeoutSeconds;

@@ -93,7 +93,8 @@ std::string AccountRules::CheckNewAccount(std::string_view userName, std::string
   if (CharCount(userName) > MaxUserNameChars) return "user name longer than " + std::to_string(MaxUserNameChars);
   if (auto problem = CheckCharacters(userName); !problem.empty()) return problem + " in the user name";
   if (IsSpace(userName.front()) || IsSpace(userName.back())) return "user name starts or ends with a space";
-  if (CharCount(displayName) > MaxDisplayNameChars) return "display name longer than " + std::to_string(MaxDisplayNameChars);
+  if (CharCount(displayName) > MaxDisplayNameChars)
+    return "display name longer than " + std::to_string(MaxDisplayNameChars);
   if (auto problem = CheckCharacters(displayName); !problem.empty()) return problem + " in the display name";
   if (IsNoFacebookMarker(fbId)) {
     // Names that begin with a digit are kept for Facebook-linked accounts, whose names are ids.

@@ -10,14 +10,14 @@
 #include "net/login_subjects.hpp"
 #include "net/message_writer.hpp"
 #include "net/read_error.hpp"
-#include "server/plugins/account_rules.hpp"
-#include "server/store/account_store.hpp"
-#include "server/store/database.hpp"
 #include "server/log.hpp"
 #include "server/peer_text.hpp"
+#include "server/plugins/account_rules.hpp"
 #include "server/server_settings.hpp"
 #include "server/session.hpp"
 #include "server/session_registry.hpp"
+#include "server/store/account_store.hpp"
+#include "server/store/database.hpp"
 #include "server/worker_pool.hpp"
 
 namespace server {
@@ -59,8 +59,7 @@ struct Secret {
 }  // namespace
 
 LoginPlugin::LoginPlugin(ServerContext& context)
-    : context_(context),
-      throttle_(context.settings.failedSignInsPerMinute, std::chrono::minutes(1)) {
+    : context_(context), throttle_(context.settings.failedSignInsPerMinute, std::chrono::minutes(1)) {
   std::uint8_t random[32];
   RAND_bytes(random, sizeof random);
   dummyHash_ = crypto::PasswordHash::Hash(random, context.settings.hashIterations);
@@ -86,7 +85,8 @@ asio::awaitable<void> LoginPlugin::Handle(Session& session, const net::Message& 
     case LoginSubjects::LogoutUser: LogoutUser(session); break;
     case LoginSubjects::UpdateCash: co_await UpdateCash(session, message); break;
     default:
-      context_.log.Debug(Client(session) + " sent login tag " + std::to_string(message.Tag()) + ", which only the server sends; ignored");
+      context_.log.Debug(Client(session) + " sent login tag " + std::to_string(message.Tag()) +
+                         ", which only the server sends; ignored");
       break;
   }
 }

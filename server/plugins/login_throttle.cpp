@@ -42,8 +42,8 @@ std::uint64_t LoginThrottle::Key(std::string_view name, std::string_view address
   if (!wholeAccount) text += AddressKey(address);
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  HMAC(EVP_sha256(), secret_.data(), static_cast<int>(secret_.size()), reinterpret_cast<const unsigned char*>(text.data()),
-       text.size(), digest, &length);
+  HMAC(EVP_sha256(), secret_.data(), static_cast<int>(secret_.size()),
+       reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest, &length);
   std::uint64_t key = 0;
   std::memcpy(&key, digest, sizeof key);
   return (key & ~std::uint64_t{1}) | (wholeAccount ? 1 : 0);

@@ -30,7 +30,7 @@ class RoomPlugin;
 //     (members who left count as done) or once the race's time-out has passed.
 class RacingPlugin : public Plugin {
  public:
-  static constexpr std::size_t FieldSize = 5;  // members and computer riders together
+  static constexpr std::size_t FieldSize = 5;    // members and computer riders together
   static constexpr std::int32_t TypeCount = 10;  // horse types 0-9
 
   RacingPlugin(ServerContext& context, RoomPlugin& rooms);

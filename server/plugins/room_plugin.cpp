@@ -27,8 +27,8 @@ std::string Client(const Session& session) { return "client " + std::to_string(s
 std::size_t RoomRecordSize(const RoomPlugin::Room& room) {
   std::size_t units = 0;
   for (unsigned char c : room.name) {
-    if ((c & 0xC0) != 0x80) ++units;    // a code point starts here
-    if ((c & 0xF8) == 0xF0) ++units;    // four-byte sequences need a surrogate pair
+    if ((c & 0xC0) != 0x80) ++units;  // a code point starts here
+    if ((c & 0xF8) == 0xF0) ++units;  // four-byte sequences need a surrogate pair
   }
   return 2 + 4 + 2 * units + 3;
 }
@@ -77,14 +77,16 @@ void RoomPlugin::Create(Session& session, const net::Message& message) {
     selType = reader.ReadInt32();
     mode = reader.ReadByte();
   } catch (const net::ReadError& e) {
-    context_.log.Limited(session.Id(), Log::Level::Warning, "malformed Create from " + Client(session) + ": " + e.what());
+    context_.log.Limited(session.Id(), Log::Level::Warning,
+                         "malformed Create from " + Client(session) + ": " + e.what());
     SendCode(session, RoomSubjects::CreateFailed, RoomFailedCodes::Malformed);
     return;
   }
   if (!ValidName(name) || mode >= ModeCount) {
-    context_.log.Limited(session.Id(), Log::Level::Warning, "Create from " + Client(session) + " refused: a room name of 1 to " +
-                         std::to_string(MaxNameLength) + " printable characters and a mode below " +
-                         std::to_string(ModeCount) + " are needed");
+    context_.log.Limited(session.Id(), Log::Level::Warning,
+                         "Create from " + Client(session) + " refused: a room name of 1 to " +
+                             std::to_string(MaxNameLength) + " printable characters and a mode below " +
+                             std::to_string(ModeCount) + " are needed");
     SendCode(session, RoomSubjects::CreateFailed, RoomFailedCodes::Malformed);
     return;
   }
@@ -144,7 +146,7 @@ void RoomPlugin::Join(Session& session, const net::Message& message) {
   Room* room = MutableRoom(roomId);
   if (!room || room->raceStarted || room->closed || room->members.size() >= Capacity) {
     context_.log.Info(Client(session) + " could not join room " + std::to_string(roomId) + ": " +
-                      (!room                ? "it does not exist"
+                      (!room               ? "it does not exist"
                        : room->raceStarted ? "its race has started"
                        : room->closed      ? "its field is complete"
                                            : "it is full"));
@@ -212,7 +214,8 @@ void RoomPlugin::StartGame(Session& session, const net::Message& message) {
     auto reader = message.GetReader();
     roomId = reader.ReadUInt16();
   } catch (const net::ReadError& e) {
-    context_.log.Limited(session.Id(), Log::Level::Warning, "malformed StartGame from " + Client(session) + ": " + e.what());
+    context_.log.Limited(session.Id(), Log::Level::Warning,
+                         "malformed StartGame from " + Client(session) + ": " + e.what());
     SendCode(session, RoomSubjects::StartGameFailed, RoomFailedCodes::Malformed);
     return;
   }
@@ -233,7 +236,8 @@ void RoomPlugin::PingSend(Session& session, const net::Message& message) {
     auto reader = message.GetReader();
     roomId = reader.ReadUInt16();
   } catch (const net::ReadError& e) {
-    context_.log.Limited(session.Id(), Log::Level::Warning, "malformed PingSend from " + Client(session) + ": " + e.what());
+    context_.log.Limited(session.Id(), Log::Level::Warning,
+                         "malformed PingSend from " + Client(session) + ": " + e.what());
     return;
   }
   const Room* room = RoomOf(session.Id());
@@ -255,12 +259,13 @@ void RoomPlugin::KickPlayer(Session& session, const net::Message& message) {
     roomId = reader.ReadUInt16();
     target = reader.ReadUInt32();
   } catch (const net::ReadError& e) {
-    context_.log.Limited(session.Id(), Log::Level::Warning, "malformed KickPlayer from " + Client(session) + ": " + e.what());
+    context_.log.Limited(session.Id(), Log::Level::Warning,
+                         "malformed KickPlayer from " + Client(session) + ": " + e.what());
     return;
   }
   const Room* room = RoomOf(session.Id());
-  const bool targetIsMember =
-      room && std::any_of(room->members.begin(), room->members.end(), [target](const Member& m) { return m.id == target; });
+  const bool targetIsMember = room && std::any_of(room->members.begin(), room->members.end(),
+                                                  [target](const Member& m) { return m.id == target; });
   if (!room || room->id != roomId || !targetIsMember || target == session.Id()) {
     context_.log.Info("KickPlayer of " + std::to_string(target) + " in room " + std::to_string(roomId) + " from " +
                       Client(session) + " refused: both must be other members of that room");
@@ -286,7 +291,9 @@ const RoomPlugin::Room* RoomPlugin::FindRoom(std::uint16_t roomId) const {
   return room == rooms_.end() ? nullptr : &room->second;
 }
 
-RoomPlugin::Room* RoomPlugin::MutableRoomOf(std::uint16_t connectionId) { return const_cast<Room*>(RoomOf(connectionId)); }
+RoomPlugin::Room* RoomPlugin::MutableRoomOf(std::uint16_t connectionId) {
+  return const_cast<Room*>(RoomOf(connectionId));
+}
 
 RoomPlugin::Room* RoomPlugin::MutableRoom(std::uint16_t roomId) { return const_cast<Room*>(FindRoom(roomId)); }
 
@@ -327,7 +334,8 @@ void RoomPlugin::RemoveMember(std::uint16_t connectionId, const char* why) {
   if (it == room->members.end()) return;
   const std::string name = it->name;
   room->members.erase(it);
-  context_.log.Info("client " + std::to_string(connectionId) + " left room " + std::to_string(roomId) + " (" + why + ")");
+  context_.log.Info("client " + std::to_string(connectionId) + " left room " + std::to_string(roomId) + " (" + why +
+                    ")");
 
   if (room->members.empty()) {
     rooms_.erase(orderOf_[roomId]);
@@ -355,7 +363,8 @@ std::vector<std::shared_ptr<Session>> RoomPlugin::OthersIn(const Room& room, std
   return others;
 }
 
-void RoomPlugin::SendToOthers(const Room& room, std::uint16_t except, std::uint16_t tag, const net::MessageWriter& writer) {
+void RoomPlugin::SendToOthers(const Room& room, std::uint16_t except, std::uint16_t tag,
+                              const net::MessageWriter& writer) {
   // The members are copied first: the room is not touched while sending.
   for (const auto& other : OthersIn(room, except)) other->Send(tag, writer);
 }

@@ -35,7 +35,7 @@ class RoomPlugin : public Plugin {
   struct Member {
     std::uint16_t id = 0;  // connection id
     std::string name;
-    std::string dbRegId;   // account id as decimal text
+    std::string dbRegId;  // account id as decimal text
     std::int32_t typeNo = 0;
     std::int32_t posi = 0;  // start slot, 0 to Capacity - 1
   };
@@ -96,7 +96,7 @@ class RoomPlugin : public Plugin {
   ServerContext& context_;
   // Rooms by creation order (the order of the open-room list), and the ways to find them.
   std::map<std::uint64_t, Room> rooms_;
-  std::unordered_map<std::uint16_t, std::uint64_t> orderOf_;        // room id -> key in rooms_
+  std::unordered_map<std::uint16_t, std::uint64_t> orderOf_;       // room id -> key in rooms_
   std::unordered_map<std::uint16_t, std::uint16_t> roomOfMember_;  // connection id -> room id
   std::uint64_t nextOrder_ = 1;
   std::uint16_t nextRoomId_ = 1;

@@ -82,7 +82,8 @@ AccountStore::CreateResult AccountStore::Create(sqlite3* db, Account& account) {
   } else {
     st.Bind(4, account.fbId);
   }
-  const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+  const auto now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
   st.Bind(5, account.passwordHash).Bind(6, account.cash).Bind(7, static_cast<std::int64_t>(now.count()));
   st.Run();
   account.id = sqlite3_last_insert_rowid(db);

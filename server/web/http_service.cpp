@@ -6,10 +6,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "server/web/bounded_http_server.hpp"
 #include "server/connection_caps.hpp"
 #include "server/log.hpp"
 #include "server/peer_text.hpp"
+#include "server/web/bounded_http_server.hpp"
 
 namespace server {
 namespace {
@@ -88,9 +88,7 @@ HttpService::~HttpService() { Stop(); }
 
 httplib::Server& HttpService::Routes() { return impl_->server; }
 
-void HttpService::SetRoutePolicy(const std::string& prefix, RoutePolicy policy) {
-  impl_->policies[prefix] = policy;
-}
+void HttpService::SetRoutePolicy(const std::string& prefix, RoutePolicy policy) { impl_->policies[prefix] = policy; }
 
 int HttpService::OpenConnections() const { return impl_->server.OpenConnections(); }
 

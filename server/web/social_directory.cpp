@@ -13,9 +13,9 @@
 #include <stdexcept>
 
 #include "base/file_io.hpp"
+#include "server/log.hpp"
 #include "server/web/http_service.hpp"
 #include "server/web/json_limits.hpp"
-#include "server/log.hpp"
 #include "server/web/social_picture.hpp"
 
 namespace server {
@@ -165,9 +165,7 @@ std::string SocialDirectory::Mac(std::string_view userId) const {
   return Hex(out, len);
 }
 
-std::string SocialDirectory::TokenFor(std::string_view userId) const {
-  return std::string(userId) + ":" + Mac(userId);
-}
+std::string SocialDirectory::TokenFor(std::string_view userId) const { return std::string(userId) + ":" + Mac(userId); }
 
 const SocialDirectory::User* SocialDirectory::UserOfToken(std::string_view token) const {
   auto colon = token.rfind(':');
@@ -213,9 +211,9 @@ void SocialDirectory::AddRoutes(HttpService& service, bool openToAll) {
     if (body.contains("permissions") && body["permissions"].is_array())
       for (auto& p : body["permissions"])
         if (p.is_string()) granted.push_back(p);
-    res.set_content(json{{"user_id", user->id}, {"access_token", TokenFor(user->id)}, {"granted_permissions", granted}}
-                        .dump(),
-                    "application/json");
+    res.set_content(
+        json{{"user_id", user->id}, {"access_token", TokenFor(user->id)}, {"granted_permissions", granted}}.dump(),
+        "application/json");
     log_.Info("social sign-in of user " + user->id);
   });
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/support/test_server.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/test_server.hpp"
 
 namespace {
 
@@ -30,10 +30,10 @@ class SignIn : public ::testing::Test {
 TEST_F(SignIn, TheBotPlaysTheSignInAsANewPlayerAndExitsOnTheScene) {
   const fs::path key = files_ / "PublicKey.xml";
   std::ofstream(key) << testing_support::TestKeyXml();
-  const std::string common = std::string(GALLOPRA_CLIENT_BINARY) + " --headless --server 127.0.0.1:" +
-                             std::to_string(server_.Port()) + " --web " + server_.WebUrl() + " --public-key " +
-                             key.string() + " --config-dir " + profile_.Path().string() + " --log " +
-                             (files_ / "client.log").string();
+  const std::string common = std::string(GALLOPRA_CLIENT_BINARY) +
+                             " --headless --server 127.0.0.1:" + std::to_string(server_.Port()) + " --web " +
+                             server_.WebUrl() + " --public-key " + key.string() + " --config-dir " +
+                             profile_.Path().string() + " --log " + (files_ / "client.log").string();
   EXPECT_EQ(std::system((common + " --bot --exit-on-scene MainMenu_horse --timeout 30 2>/dev/null").c_str()), 0);
   // Without the bot a new player waits on the choice panel: the run gives up.
   fs::remove_all(profile_.Path());

@@ -133,11 +133,14 @@ TEST_F(HttpServiceTest, BodiesAreHeldToTheirRoutesLimitBeforeTheyAreRead) {
   };
   const std::string deep(100, '[');
   const std::vector<Case> cases = {
-      {"a body over the route's limit, not sent", "POST /social/login HTTP/1.1\r\nHost: x\r\nContent-Length: 4000000\r\n\r\n",
-       "HTTP/1.1 413"},
-      {"a body without a length", "POST /social/login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n", "HTTP/1.1 411"},
-      {"JSON nested too deep", "POST /social/login HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n" + deep, "HTTP/1.1 400"},
-      {"a good request", "POST /social/login HTTP/1.1\r\nHost: x\r\nContent-Length: 22\r\n\r\n{\"user_id\": \"100001\"}\n",
+      {"a body over the route's limit, not sent",
+       "POST /social/login HTTP/1.1\r\nHost: x\r\nContent-Length: 4000000\r\n\r\n", "HTTP/1.1 413"},
+      {"a body without a length", "POST /social/login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n",
+       "HTTP/1.1 411"},
+      {"JSON nested too deep", "POST /social/login HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n" + deep,
+       "HTTP/1.1 400"},
+      {"a good request",
+       "POST /social/login HTTP/1.1\r\nHost: x\r\nContent-Length: 22\r\n\r\n{\"user_id\": \"100001\"}\n",
        "HTTP/1.1 200"},
   };
   for (const auto& c : cases) {

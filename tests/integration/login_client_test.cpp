@@ -42,7 +42,8 @@ class GameClient {
     subs_.push_back(LoginManager::onFailedAddUser().Subscribe(
         [this](uint8_t id) { events_.push_back("failedAddUser " + std::to_string(id)); }));
     world_.scenes().LoadNow(game::SceneIndex::Splash);
-    gametest::PumpUntil(world_, [this] { return InLoginScene(); }, 15);
+    gametest::PumpUntil(
+        world_, [this] { return InLoginScene(); }, 15);
   }
 
   bool InLoginScene() { return world_.scenes().activeName() == "Login"; }
@@ -54,7 +55,9 @@ class GameClient {
       engine::World::Scope scope(world_);
       action();
     }
-    if (!gametest::PumpUntil(world_, [&] { return events_.size() > before; }, 10)) return "";
+    if (!gametest::PumpUntil(
+            world_, [&] { return events_.size() > before; }, 10))
+      return "";
     return events_[before];
   }
 
@@ -154,7 +157,8 @@ TEST_F(LoginClientTest, SigningOutFreesTheAccount) {
     LoginManager::Logout();
     EXPECT_FALSE(LoginManager::IsLoggedIn()) << "cleared before the reply";
   });
-  ASSERT_TRUE(gametest::PumpUntil(first.world(), [&] { return logoutReply; }, 10));
+  ASSERT_TRUE(gametest::PumpUntil(
+      first.world(), [&] { return logoutReply; }, 10));
 
   std::string secondResult;
   std::thread other([&] {

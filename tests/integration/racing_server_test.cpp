@@ -91,8 +91,8 @@ class RacingPluginTest : public ::testing::Test {
     return room;
   }
   // The host asks for computer riders; every member hears the same riders. Returns their names.
-  static std::vector<std::string> AddRiders(const Rider& host, const std::vector<const Rider*>& members, std::uint16_t room,
-                                            std::size_t expected) {
+  static std::vector<std::string> AddRiders(const Rider& host, const std::vector<const Rider*>& members,
+                                            std::uint16_t room, std::size_t expected) {
     WithRoom(*host, R::AiGenrate, room);
     std::vector<std::string> names;
     for (const Rider* m : members) {
@@ -171,12 +171,12 @@ TEST_F(RacingPluginTest, MalformedMovementsAreRefusedAndTheConnectionStays) {
   Rider a = SignedIn("ann");
   const std::uint16_t room = Room(a, {});
   const std::vector<std::pair<std::uint16_t, Bytes>> bad = {
-      {R::SpeedFactor, {0x00}},                                          // the room id ends early
-      {R::SpeedFactor, {0, 0, 0x3F, 0x80}},                              // the angle ends early
-      {R::SpeedFactor, {0, 0, 0x7F, 0xC0, 0x00, 0x00}},                  // the angle is not a number
-      {R::Jump, {0, 0, 0x01}},                                           // a byte too many
-      {R::myWaypointNo, {0, 0, 0xFF, 0xFF, 0xFF, 0xFF}},                 // waypoint -1
-      {R::RankPlayer, {0, 0, 0, 0, 0, 0x10}},                            // a string longer than the payload
+      {R::SpeedFactor, {0x00}},                           // the room id ends early
+      {R::SpeedFactor, {0, 0, 0x3F, 0x80}},               // the angle ends early
+      {R::SpeedFactor, {0, 0, 0x7F, 0xC0, 0x00, 0x00}},   // the angle is not a number
+      {R::Jump, {0, 0, 0x01}},                            // a byte too many
+      {R::myWaypointNo, {0, 0, 0xFF, 0xFF, 0xFF, 0xFF}},  // waypoint -1
+      {R::RankPlayer, {0, 0, 0, 0, 0, 0x10}},             // a string longer than the payload
   };
   for (auto [tag, payload] : bad) {
     payload[0] = static_cast<std::uint8_t>(room >> 8);

@@ -83,7 +83,8 @@ class GameOnThread {
     });
     if (!WaitFor([this] { return signedUp_; })) return false;
     In([&] { LoginManager::Login(name_, password, "notFb"); });
-    if (!WaitFor([] { return LoginManager::IsLoggedIn() && GameManager::Instance().MyPlayer != nullptr; })) return false;
+    if (!WaitFor([] { return LoginManager::IsLoggedIn() && GameManager::Instance().MyPlayer != nullptr; }))
+      return false;
     In([&] {
       if (purse) {
         GameManager::Instance().Mycash = *purse;
@@ -118,9 +119,15 @@ class GameOnThread {
       return now == expected;
     });
   }
-  std::uint16_t RoomId() { return In([] { return RoomManager::CurrentRoom() ? RoomManager::CurrentRoom()->Id : 0; }); }
-  bool IsHost() { return In([] { return RoomManager::IsHost(); }); }
-  int Slot() { return In([] { return GameManager::Instance().MyPlayer->posi; }); }
+  std::uint16_t RoomId() {
+    return In([] { return RoomManager::CurrentRoom() ? RoomManager::CurrentRoom()->Id : 0; });
+  }
+  bool IsHost() {
+    return In([] { return RoomManager::IsHost(); });
+  }
+  int Slot() {
+    return In([] { return GameManager::Instance().MyPlayer->posi; });
+  }
   const std::string& Name() const { return name_; }
 
  private:
@@ -129,17 +136,18 @@ class GameOnThread {
     gametest::UseTestBuildSettings(world, port);
     world.resources().SetText("PublicKey", testing_support::TestKeyXml());
     world.scenes().SetBuildList({{"Splash", game::BuildSplashScene},
-                        {"Login",
-                         [] {
-                           engine::GameObject::Create("Rsa")->AddComponent<game::Rsa>();
-                           engine::GameObject::Create("LoginManager")->AddComponent<LoginManager>();
-                         }},
-                        {"Level", {}},
-                        {"MainMenu_horse", game::BuildMainMenuScene},
-                        {"Race", game::BuildRaceScene}});
+                                 {"Login",
+                                  [] {
+                                    engine::GameObject::Create("Rsa")->AddComponent<game::Rsa>();
+                                    engine::GameObject::Create("LoginManager")->AddComponent<LoginManager>();
+                                  }},
+                                 {"Level", {}},
+                                 {"MainMenu_horse", game::BuildMainMenuScene},
+                                 {"Race", game::BuildRaceScene}});
     world.scenes().LoadNow(0);
     // The connect happens as the splash starts and brings the sign-in scene.
-    gametest::PumpUntil(world, [&] { return world.scenes().activeName() == "Login"; }, 15);
+    gametest::PumpUntil(
+        world, [&] { return world.scenes().activeName() == "Login"; }, 15);
     ready_.set_value();
     for (;;) {
       std::deque<std::function<void()>> tasks;
@@ -189,7 +197,8 @@ TEST_F(RoomsLobbyTest, PlayersOfOneTierAndModeShareARoomAndTheHostRoleMovesOn) {
   EXPECT_FALSE(bo.IsHost());
   EXPECT_FALSE(cy.IsHost());
   for (GameOnThread* g : {&ann, &bo, &cy})
-    EXPECT_TRUE(g->WaitForRoster({"ann (Host)", "bo", "cy"})) << g->Name() << " shows " << testing::PrintToString(g->RosterLabels());
+    EXPECT_TRUE(g->WaitForRoster({"ann (Host)", "bo", "cy"}))
+        << g->Name() << " shows " << testing::PrintToString(g->RosterLabels());
 
   // The host leaves: back to its menu, and the earliest remaining member hosts.
   ann.In([] { RoomManager::LeaveRoom(); });
@@ -198,7 +207,8 @@ TEST_F(RoomsLobbyTest, PlayersOfOneTierAndModeShareARoomAndTheHostRoleMovesOn) {
   }));
   EXPECT_TRUE(ann.RosterLabels().empty());
   for (GameOnThread* g : {&bo, &cy})
-    EXPECT_TRUE(g->WaitForRoster({"bo (Host)", "cy"})) << g->Name() << " shows " << testing::PrintToString(g->RosterLabels());
+    EXPECT_TRUE(g->WaitForRoster({"bo (Host)", "cy"}))
+        << g->Name() << " shows " << testing::PrintToString(g->RosterLabels());
   EXPECT_TRUE(bo.WaitFor([] { return RoomManager::IsHost(); }));
   EXPECT_FALSE(cy.IsHost());
 

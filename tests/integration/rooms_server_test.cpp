@@ -60,7 +60,8 @@ class RoomPluginTest : public ::testing::Test {
     return rooms;
   }
 
-  static void Create(TestClient& c, const std::string& name, std::uint8_t mode, std::int32_t type = 0, bool visible = true) {
+  static void Create(TestClient& c, const std::string& name, std::uint8_t mode, std::int32_t type = 0,
+                     bool visible = true) {
     net::MessageWriter w;
     w.WriteString(name).WriteBool(visible).WriteInt32(type).WriteByte(mode);
     c.Send(S::Create, w);
@@ -285,28 +286,56 @@ TEST_F(RoomPluginTest, Refusals) {
     std::uint16_t replyTag;
     Bytes reply;
   } cases[] = {
-      {"create before signing in", stranger.get(), S::Create, {0, 0, 0, 2, '5', 0, 1, 0, 0, 0, 0, 0}, S::CreateFailed,
+      {"create before signing in",
+       stranger.get(),
+       S::Create,
+       {0, 0, 0, 2, '5', 0, 1, 0, 0, 0, 0, 0},
+       S::CreateFailed,
        {Codes::NotSignedIn}},
       {"join before signing in", stranger.get(), S::Join, {0, 1, 0, 0, 0, 0}, S::JoinFailed, {Codes::NotSignedIn}},
       {"start before signing in", stranger.get(), S::StartGame, {0, 1}, S::StartGameFailed, {Codes::NotSignedIn}},
       {"list before signing in", stranger.get(), S::GetOpenRooms, {}, S::GetOpenRoomsFailed, {}},
       {"create cut short", outsider.get(), S::Create, {0, 0, 0, 2, '5', 0, 1}, S::CreateFailed, {Codes::Malformed}},
-      {"create with an empty name", outsider.get(), S::Create, {0, 0, 0, 0, 1, 0, 0, 0, 0, 0}, S::CreateFailed,
+      {"create with an empty name",
+       outsider.get(),
+       S::Create,
+       {0, 0, 0, 0, 1, 0, 0, 0, 0, 0},
+       S::CreateFailed,
        {Codes::Malformed}},
-      {"create with an unknown mode", outsider.get(), S::Create, {0, 0, 0, 2, '5', 0, 1, 0, 0, 0, 0, 3},
-       S::CreateFailed, {Codes::Malformed}},
-      {"create while in a room", member.get(), S::Create, {0, 0, 0, 2, '5', 0, 1, 0, 0, 0, 0, 0}, S::CreateFailed,
+      {"create with an unknown mode",
+       outsider.get(),
+       S::Create,
+       {0, 0, 0, 2, '5', 0, 1, 0, 0, 0, 0, 3},
+       S::CreateFailed,
+       {Codes::Malformed}},
+      {"create while in a room",
+       member.get(),
+       S::Create,
+       {0, 0, 0, 2, '5', 0, 1, 0, 0, 0, 0, 0},
+       S::CreateFailed,
        {Codes::AlreadyInRoom}},
       {"join cut short", outsider.get(), S::Join, {0}, S::JoinFailed, {Codes::Malformed}},
       {"join while in a room", member.get(), S::Join, {0, 1, 0, 0, 0, 0}, S::JoinFailed, {Codes::AlreadyInRoom}},
-      {"join a room that is not there", outsider.get(), S::Join, {0xFF, 0xF0, 0, 0, 0, 0}, S::JoinFailed,
+      {"join a room that is not there",
+       outsider.get(),
+       S::Join,
+       {0xFF, 0xF0, 0, 0, 0, 0},
+       S::JoinFailed,
        {Codes::RoomGone}},
       {"start cut short", host.get(), S::StartGame, {1}, S::StartGameFailed, {Codes::Malformed}},
-      {"start by a member", member.get(), S::StartGame, {static_cast<uint8_t>(room >> 8), static_cast<uint8_t>(room)},
-       S::StartGameFailed, {Codes::NotHost}},
+      {"start by a member",
+       member.get(),
+       S::StartGame,
+       {static_cast<uint8_t>(room >> 8), static_cast<uint8_t>(room)},
+       S::StartGameFailed,
+       {Codes::NotHost}},
       {"start of another room", host.get(), S::StartGame, {0xFF, 0xF0}, S::StartGameFailed, {Codes::NotHost}},
-      {"start by an outsider", outsider.get(), S::StartGame,
-       {static_cast<uint8_t>(room >> 8), static_cast<uint8_t>(room)}, S::StartGameFailed, {Codes::NotHost}},
+      {"start by an outsider",
+       outsider.get(),
+       S::StartGame,
+       {static_cast<uint8_t>(room >> 8), static_cast<uint8_t>(room)},
+       S::StartGameFailed,
+       {Codes::NotHost}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -345,9 +374,9 @@ TEST_F(RoomPluginTest, ProbesAndDroppingASilentMember) {
     w.WriteUInt16(inRoom).WriteUInt32(who);
     from.Send(S::KickPlayer, w);
   };
-  kick(*outsider, room, IdOf(*c));  // not a member of that room
+  kick(*outsider, room, IdOf(*c));       // not a member of that room
   kick(*outsider, otherRoom, IdOf(*c));  // the target is not in the sender's room
-  kick(*b, room, IdOf(*b));  // itself
+  kick(*b, room, IdOf(*b));              // itself
   EXPECT_TRUE(Quiet(*a));
 
   kick(*b, room, IdOf(*c));

@@ -57,9 +57,8 @@ class RoomSlowReaderTest : public ::testing::Test {
   RoomSlowReaderTest() : dir_("rooms-slow") {}
 
   void StartServer(std::size_t outboundBound) {
-    server_ = std::make_unique<TestServer>(dir_.Path(), [outboundBound](server::ServerSettings& s) {
-      s.maxOutboundBytes = outboundBound;
-    });
+    server_ = std::make_unique<TestServer>(
+        dir_.Path(), [outboundBound](server::ServerSettings& s) { s.maxOutboundBytes = outboundBound; });
     server_->Start();
   }
   std::unique_ptr<TestClient> SignedIn(const std::string& name) {

@@ -119,7 +119,8 @@ TEST_F(ServerFramingTest, FramesThatStraddleWritesAreTimedOneByOne) {
   RawPeer peer(server_.Port());
   constexpr int kWrites = 30;
   Bytes stream;
-  for (int i = 0; i < kWrites * 3 / 2 + 2; ++i) net::Framing::Append(stream, net::Framing::Control, 7, Bytes{1, 2, 3, 4});
+  for (int i = 0; i < kWrites * 3 / 2 + 2; ++i)
+    net::Framing::Append(stream, net::Framing::Control, 7, Bytes{1, 2, 3, 4});
   const std::size_t frame = stream.size() / (kWrites * 3 / 2 + 2);
   const std::size_t piece = frame * 3 / 2;
   std::size_t at = 0;

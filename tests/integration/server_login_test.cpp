@@ -206,9 +206,9 @@ TEST_F(ServerLoginTest, UpdateCashChangesOnlyTheSignedInAccountsOwnPurse) {
   bob->Login("bob", "b-pw");
   ExpectLoginSuccess(*bob);
 
-  alice->UpdateCash("Alice", 777);    // own name, other spelling of case
-  alice->UpdateCash("bob", 0);        // someone else's purse: refused
-  alice->UpdateCash("alice", -5);     // negative: refused
+  alice->UpdateCash("Alice", 777);  // own name, other spelling of case
+  alice->UpdateCash("bob", 0);      // someone else's purse: refused
+  alice->UpdateCash("alice", -5);   // negative: refused
   net::MessageWriter truncated;
   truncated.WriteString("alice");
   alice->Send(LoginSubjects::UpdateCash, truncated);
@@ -293,7 +293,8 @@ TEST_F(ServerLoginTest, ManyClientsSignInAtOnce) {
   for (int i = 0; i < kClients; ++i) Create("rider" + std::to_string(i), "pw" + std::to_string(i));
   std::vector<std::unique_ptr<TestClient>> clients;
   for (int i = 0; i < kClients; ++i) clients.push_back(Connected());
-  for (int i = 0; i < kClients; ++i) clients[static_cast<std::size_t>(i)]->Login("rider" + std::to_string(i), "pw" + std::to_string(i));
+  for (int i = 0; i < kClients; ++i)
+    clients[static_cast<std::size_t>(i)]->Login("rider" + std::to_string(i), "pw" + std::to_string(i));
   auto other = Connected();
   other->Send(LoginSubjects::LogoutUser);
   Expect(*other, LoginSubjects::LogoutSuccess);

@@ -23,8 +23,8 @@
 #include "game/scenes/scene_list.hpp"
 #include "sdk/social/local_social_sdk.hpp"
 #include "server/server.hpp"
-#include "tests/support/test_server.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/test_server.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace {
@@ -49,7 +49,8 @@ class GameRun {
   }
   engine::World& world() { return *world_; }
   bool ReachScene(const std::string& name, double seconds = 20) {
-    return gametest::PumpUntil(*world_, [&] { return world_->scenes().activeName() == name; }, seconds);
+    return gametest::PumpUntil(
+        *world_, [&] { return world_->scenes().activeName() == name; }, seconds);
   }
   bool Shown(const char* name) {
     engine::World::Scope scope(*world_);
@@ -58,7 +59,9 @@ class GameRun {
   }
   // Waits for a control to show and clicks it as a player would.
   bool ClickWhenShown(const char* name) {
-    if (!gametest::PumpUntil(*world_, [&] { return Shown(name); }, 20)) return false;
+    if (!gametest::PumpUntil(
+            *world_, [&] { return Shown(name); }, 20))
+      return false;
     world_->RunFrames(1);
     return engine::UiDriver(*world_).Click(name);
   }
@@ -144,7 +147,8 @@ TEST_F(SignIn, SocialUsersSignInAndSeeEachOtherAsFriends) {
   }
   ASSERT_TRUE(second.ClickWhenShown("FacebookButton"));
   ASSERT_TRUE(second.ReachScene("MainMenu_horse"));
-  ASSERT_TRUE(gametest::PumpUntil(second.world(), [&] { return heard; }, 10));
+  ASSERT_TRUE(gametest::PumpUntil(
+      second.world(), [&] { return heard; }, 10));
   bool sawFirst = false;
   for (auto& f : friends) sawFirst |= f.Id == "100001" && f.Name == "Amira Stone" && f.Type == "FbLogin";
   EXPECT_TRUE(sawFirst);
@@ -153,7 +157,8 @@ TEST_F(SignIn, SocialUsersSignInAndSeeEachOtherAsFriends) {
 TEST_F(SignIn, AProfileWithoutASocialUserIsToldWhy) {
   GameRun run(server_, profile_);
   ASSERT_TRUE(run.ClickWhenShown("FacebookButton"));
-  ASSERT_TRUE(gametest::PumpUntil(run.world(), [&] { return run.Shown("LoginSelection"); }, 10));
+  ASSERT_TRUE(gametest::PumpUntil(
+      run.world(), [&] { return run.Shown("LoginSelection"); }, 10));
   EXPECT_FALSE(run.Shown("LoadingObj"));
   engine::World::Scope scope(run.world());
   auto* message = engine::GameObject::Find("ChoiceMessage")->GetComponent<engine::Text>();

@@ -6,7 +6,9 @@
 
 namespace testing_support {
 
-TestClient::TestClient() : client_({}, net::ClientOptions{std::chrono::milliseconds(5000), std::chrono::milliseconds(10000), [](std::string_view) {}}) {
+TestClient::TestClient()
+    : client_({}, net::ClientOptions{std::chrono::milliseconds(5000), std::chrono::milliseconds(10000),
+                                     [](std::string_view) {}}) {
   received_ = client_.MessageReceived.Subscribe([this](const net::MessageReceivedEventArgs& args) {
     std::lock_guard lock(mutex_);
     inbox_.push_back(args.GetMessage());

@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "crypto/rsa_private_key.hpp"
+#include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/platform/resources.hpp"
-#include "engine/core/game_object.hpp"
 #include "game/core/build_settings.hpp"
 #include "game/core/game_control.hpp"
 #include "game/core/server_client.hpp"
@@ -60,14 +60,14 @@ inline void UseTestBuildSettings(engine::World& world, uint16_t port) {
 // login client listens), and these tests follow the login client alone.
 inline void RegisterLoginClientScenes(engine::World& world) {
   world.scenes().SetBuildList({{"Splash", game::BuildSplashScene},
-                      {"Login",
-                       [] {
-                         engine::GameObject::Create("Rsa")->AddComponent<game::Rsa>();
-                         engine::GameObject::Create("LoginManager")->AddComponent<game::LoginManager>();
-                       }},
-                      {"Level", {}},
-                      {"MainMenu_horse", {}},
-                      {"Race", {}}});
+                               {"Login",
+                                [] {
+                                  engine::GameObject::Create("Rsa")->AddComponent<game::Rsa>();
+                                  engine::GameObject::Create("LoginManager")->AddComponent<game::LoginManager>();
+                                }},
+                               {"Level", {}},
+                               {"MainMenu_horse", {}},
+                               {"Race", {}}});
 }
 
 // Runs frames until `done` holds or `seconds` of real time have passed.

@@ -48,7 +48,8 @@ struct TextSample {
 
 inline std::string PathOf(const engine::GameObject& o) {
   std::string path = o.name();
-  for (const engine::Transform* t = o.transform().parent(); t; t = t->parent()) path = t->gameObject().name() + "/" + path;
+  for (const engine::Transform* t = o.transform().parent(); t; t = t->parent())
+    path = t->gameObject().name() + "/" + path;
   return path;
 }
 
@@ -83,8 +84,10 @@ inline std::vector<TextSample> SampleTexts(engine::World& world, const render::P
         const uint8_t* p = picture.at(x, y);
         ++counts[uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]];
       }
-    uint32_t common = std::max_element(counts.begin(), counts.end(), [](auto& l, auto& r) { return l.second < r.second; })->first;
-    TextSample s{PathOf(text.gameObject()), text.text, {int(common >> 16), int(common >> 8 & 255), int(common & 255)}, {}, 1};
+    uint32_t common =
+        std::max_element(counts.begin(), counts.end(), [](auto& l, auto& r) { return l.second < r.second; })->first;
+    TextSample s{
+        PathOf(text.gameObject()), text.text, {int(common >> 16), int(common >> 8 & 255), int(common & 255)}, {}, 1};
     for (auto& [colour, n] : counts) {
       Rgb c{int(colour >> 16), int(colour >> 8 & 255), int(colour & 255)};
       double r = ContrastRatio(s.background, c);

@@ -42,7 +42,10 @@ TEST(PasswordHash, MatchesAKnownPbkdf2Vector) {
 TEST(PasswordHash, RefusesMalformedStoredHashes) {
   const std::string good = crypto::PasswordHash::Hash(ToBytes("pw"), kCheap);
   const std::vector<std::string> bad = {
-      "", "pw", "$pbkdf2-sha256$", "$pbkdf2-sha256$0$c2FsdHNhbHQ=$Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs=",
+      "",
+      "pw",
+      "$pbkdf2-sha256$",
+      "$pbkdf2-sha256$0$c2FsdHNhbHQ=$Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs=",
       "$pbkdf2-sha256$999999999999$c2FsdHNhbHQ=$Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs=",
       "$pbkdf2-sha1$1000$c2FsdHNhbHQ=$Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs=",
       "$pbkdf2-sha256$1000$!!$Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs="};

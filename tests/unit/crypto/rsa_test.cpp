@@ -39,8 +39,8 @@ Bytes ToBytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
 std::string DecryptWithOpensslTool(const Bytes& ciphertext) {
   const test_support::TempDir dir("rsa");
   {
-    std::ofstream(dir / "in.bin", std::ios::binary).write(reinterpret_cast<const char*>(ciphertext.data()),
-                                                          static_cast<std::streamsize>(ciphertext.size()));
+    std::ofstream(dir / "in.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(ciphertext.data()), static_cast<std::streamsize>(ciphertext.size()));
   }
   const fs::path key = SourceDir() / "tests/data/test_rsa4096_key.pem";
   const pid_t pid = fork();
@@ -80,9 +80,11 @@ TEST(Rsa, ReadsTheXmlFormWithPrefixesWhitespaceAndDeclaration) {
   auto parts = crypto::RsaKeyXml::Parse(TestKey().PublicKeyXml(), error);
   ASSERT_TRUE(parts) << error;
   const std::string modulus = crypto::Base64::Encode(parts->modulus);
-  const std::string wrapped = "<?xml version=\"1.0\"?>\n<ds:RSAKeyValue xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\">\n"
-                              "  <ds:Modulus>" + modulus.substr(0, 100) + "\n  " + modulus.substr(100) +
-                              "</ds:Modulus>\n  <ds:Exponent>AQAB</ds:Exponent>\n</ds:RSAKeyValue>\n";
+  const std::string wrapped =
+      "<?xml version=\"1.0\"?>\n<ds:RSAKeyValue xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\">\n"
+      "  <ds:Modulus>" +
+      modulus.substr(0, 100) + "\n  " + modulus.substr(100) +
+      "</ds:Modulus>\n  <ds:Exponent>AQAB</ds:Exponent>\n</ds:RSAKeyValue>\n";
   const auto key = crypto::Rsa::FromXml(wrapped);
   auto plain = TestKey().Decrypt(key.Encrypt(ToBytes("x")));
   ASSERT_TRUE(plain);

@@ -23,7 +23,9 @@ Bytes Frame(std::uint8_t flags, std::uint16_t tag, const Bytes& payload) {
   return out;
 }
 
-Bytes IdFrame(std::uint16_t id) { return Frame(1, 0, {static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id)}); }
+Bytes IdFrame(std::uint16_t id) {
+  return Frame(1, 0, {static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id)});
+}
 
 // A scripted peer: accepts one connection and runs `script` on it with blocking calls.
 class StubServer {

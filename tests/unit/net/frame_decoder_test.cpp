@@ -67,7 +67,8 @@ TEST(FrameDecoder, AcceptsTheLargestFrame) {
 // The buffer starts empty, grows to what the frame under way needs, keeps bytes in order across
 // growing and compacting, and is let go once nothing is buffered.
 TEST(FrameDecoder, GrowsAsFramesNeedAndLetsGoWhenEmpty) {
-  const std::vector<std::size_t> sizes = {0, 1, 4090, 5000, net::Framing::MaxPayload, 3, 70, net::Framing::MaxPayload - 1};
+  const std::vector<std::size_t> sizes = {
+      0, 1, 4090, 5000, net::Framing::MaxPayload, 3, 70, net::Framing::MaxPayload - 1};
   Bytes stream;
   for (std::size_t i = 0; i < sizes.size(); ++i) {
     Bytes payload(sizes[i]);
@@ -92,7 +93,8 @@ TEST(FrameDecoder, GrowsAsFramesNeedAndLetsGoWhenEmpty) {
       while (decoder.Next(f) == Status::Frame) {
         ASSERT_EQ(f.tag, next);
         ASSERT_EQ(f.payload.size(), sizes[next]);
-        for (std::size_t j = 0; j < f.payload.size(); ++j) ASSERT_EQ(f.payload[j], static_cast<std::uint8_t>(next * 31 + j));
+        for (std::size_t j = 0; j < f.payload.size(); ++j)
+          ASSERT_EQ(f.payload[j], static_cast<std::uint8_t>(next * 31 + j));
         ++next;
       }
     }

@@ -44,13 +44,19 @@ TEST(MessageWriter, EncodesEveryPrimitiveByteForByte) {
       {"float32 -2.5", [](auto& w) { w.WriteSingle(-2.5f); }, {0xC0, 0x20, 0x00, 0x00}},
       {"bool true, false", [](auto& w) { w.WriteBool(true).WriteBool(false); }, {1, 0}},
       {"byte", [](auto& w) { w.WriteByte(0xAB); }, {0xAB}},
-      {"byte array", [](auto& w) { w.WriteBytes(Bytes{9, 8}); }, {0, 0, 0, 2, 9, 8}},
+      {"byte array",
+       [](auto& w) {
+         w.WriteBytes(Bytes{9, 8});
+       },
+       {0, 0, 0, 2, 9, 8}},
       {"empty string array", [&](auto& w) { w.WriteStrings(noStrings); }, {0, 0, 0, 0}},
       {"string array", [&](auto& w) { w.WriteStrings(twoStrings); }, {0, 0, 0, 2, 0, 0, 0, 2, 0x61, 0, 0, 0, 0, 0}},
       // U+00E9 is one code unit; U+1F40E (a horse) is a surrogate pair: the count is in bytes.
       {"non-ASCII", [](auto& w) { w.WriteString("\xC3\xA9"); }, {0, 0, 0, 2, 0xE9, 0x00}},
       {"surrogate pair", [](auto& w) { w.WriteString("\xF0\x9F\x90\x8E"); }, {0, 0, 0, 4, 0x3D, 0xD8, 0x0E, 0xDC}},
-      {"fields in order", [](auto& w) { w.WriteString("a").WriteInt64(1); }, {0, 0, 0, 2, 0x61, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
+      {"fields in order",
+       [](auto& w) { w.WriteString("a").WriteInt64(1); },
+       {0, 0, 0, 2, 0x61, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
   };
   for (const auto& c : cases) EXPECT_EQ(Written(c.write), c.expected) << c.name;
 }
@@ -96,16 +102,24 @@ struct FailureCase {
 
 TEST(MessageReader, FailsPastTheEndWithTheFixedTexts) {
   const std::vector<FailureCase> cases = {
-      {"string count runs past the end", {0, 0, 0, 6, 0x61, 0}, [](auto& r) { r.ReadString(); },
+      {"string count runs past the end",
+       {0, 0, 0, 6, 0x61, 0},
+       [](auto& r) { r.ReadString(); },
        net::ReadError::ElementsExceededText},
       {"payload ends inside the count", {0, 0, 0}, [](auto& r) { r.ReadString(); }, net::ReadError::LengthExceededText},
-      {"negative string count", {0xFF, 0xFF, 0xFF, 0xFF}, [](auto& r) { r.ReadString(); },
+      {"negative string count",
+       {0xFF, 0xFF, 0xFF, 0xFF},
+       [](auto& r) { r.ReadString(); },
        net::ReadError::ElementsExceededText},
       {"byte array too long", {0, 0, 0, 2, 1}, [](auto& r) { r.ReadBytes(); }, net::ReadError::ElementsExceededText},
       {"byte array without count", {0}, [](auto& r) { r.ReadBytes(); }, net::ReadError::LengthExceededText},
-      {"string array count too big", {0, 0, 0, 9, 0}, [](auto& r) { r.ReadStrings(); },
+      {"string array count too big",
+       {0, 0, 0, 9, 0},
+       [](auto& r) { r.ReadStrings(); },
        net::ReadError::ElementsExceededText},
-      {"string array missing element count", {0, 0, 0, 2, 0, 0, 0, 0}, [](auto& r) { r.ReadStrings(); },
+      {"string array missing element count",
+       {0, 0, 0, 2, 0, 0, 0, 0},
+       [](auto& r) { r.ReadStrings(); },
        net::ReadError::LengthExceededText},
       {"int64 cut short", {0, 0, 0, 0, 0, 0, 0}, [](auto& r) { r.ReadInt64(); }, net::ReadError::EndOfDataText},
       {"uint16 from one byte", {1}, [](auto& r) { r.ReadUInt16(); }, net::ReadError::EndOfDataText},
@@ -143,7 +157,10 @@ TEST(MessageReader, TurnsBrokenUtf16IntoReplacementCharacters) {
   // An unpaired surrogate and an odd byte count come from peers; they must not stop the read.
   const Bytes data = {0, 0, 0, 5, 0x00, 0xD8, 0x41, 0x00, 0x7A, 0, 0, 0, 0};
   net::MessageReader r(data);
-  EXPECT_EQ(r.ReadString(), "\xEF\xBF\xBD" "A" "\xEF\xBF\xBD");
+  EXPECT_EQ(r.ReadString(),
+            "\xEF\xBF\xBD"
+            "A"
+            "\xEF\xBF\xBD");
   EXPECT_EQ(r.ReadString(), "");
 }
 

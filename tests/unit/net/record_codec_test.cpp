@@ -11,15 +11,27 @@
 namespace {
 
 net::Rank ComputerRider() {
-  return {.Id = net::Rank::ComputerRiderId, .Name = "Comet1234", .RankNo = 11, .TrackTimeSpend = 118.5f,
-          .DbId = "Ai", .FbId = "notfb", .DeltaTimeSpend = 0, .WayPointCross = net::Rank::FinishedWayPoint};
+  return {.Id = net::Rank::ComputerRiderId,
+          .Name = "Comet1234",
+          .RankNo = 11,
+          .TrackTimeSpend = 118.5f,
+          .DbId = "Ai",
+          .FbId = "notfb",
+          .DeltaTimeSpend = 0,
+          .WayPointCross = net::Rank::FinishedWayPoint};
 }
 
 TEST(RankRecord, RoundTripKeepsEveryField) {
   const net::Rank ranks[] = {
       ComputerRider(),
-      {.Id = "7", .Name = "Zoë", .RankNo = 0, .TrackTimeSpend = 140.0f, .DbId = "42", .FbId = "100001",
-       .DeltaTimeSpend = 139.98f, .WayPointCross = 311},
+      {.Id = "7",
+       .Name = "Zoë",
+       .RankNo = 0,
+       .TrackTimeSpend = 140.0f,
+       .DbId = "42",
+       .FbId = "100001",
+       .DeltaTimeSpend = 139.98f,
+       .WayPointCross = 311},
   };
   for (const auto& rank : ranks) {
     net::MessageWriter writer;
@@ -48,8 +60,8 @@ TEST(RoomRecords, BytesOnTheWire) {
 
   net::MessageWriter player;
   net::WritePlayer(player, {.Id = 7, .Name = "Al", .IsHost = true, .posi = 1, .TypeNo = 3, .Ping = 9, .DbRegId = "4"});
-  const std::vector<uint8_t> playerBytes = {0, 0, 0, 7, 0, 0, 0, 4, 'A', 0, 'l', 0, 1,
-                                            0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 2, '4', 0};
+  const std::vector<uint8_t> playerBytes = {0, 0, 0, 7, 0, 0, 0, 4, 'A', 0, 'l', 0,   1, 0,
+                                            0, 0, 1, 0, 0, 0, 3, 0, 0,   0, 2,   '4', 0};
   EXPECT_EQ(std::vector<uint8_t>(player.Data().begin(), player.Data().end()), playerBytes);
 
   net::MessageReader reader(player.Data());

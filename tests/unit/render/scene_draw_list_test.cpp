@@ -51,13 +51,13 @@ TEST_F(SceneDrawListTest, WorldMatrixPlacesPointsLikeTheTransform) {
 }
 
 TEST_F(SceneDrawListTest, ObjectsOutsideTheViewAreCulledAndTheRestBatchedByMesh) {
-  Box({0, 1, 0});                                                  // ahead
-  Box({0, 1, -20});                                                // behind the camera
-  Box({300, 1, 10});                                               // far off to the side
-  Box({0, 1, 2000});                                               // past the far plane
-  GameObject* wide = Box({30, 1, 20});                             // centre outside, but reaching in
+  Box({0, 1, 0});                       // ahead
+  Box({0, 1, -20});                     // behind the camera
+  Box({300, 1, 10});                    // far off to the side
+  Box({0, 1, 2000});                    // past the far plane
+  GameObject* wide = Box({30, 1, 20});  // centre outside, but reaching in
   wide->transform().SetLocalScale({60, 1, 1});
-  Box({-1, 1, 0}, {1, 1, 1, 0.5f});                                // see-through: its own batch
+  Box({-1, 1, 0}, {1, 1, 1, 0.5f});  // see-through: its own batch
   engine::Primitives::CreatePrimitive(PrimitiveType::Sphere)->transform().SetLocalPosition({1, 1, 0});
   Build();
   EXPECT_EQ(list_.culledCount(), 3u);

@@ -25,8 +25,10 @@ TEST(ConnectionCaps, CapsEachAddressAndTheTotal) {
 }
 
 TEST(ConnectionCaps, TellsLoopbackCallersFromOthers) {
-  for (const char* a : {"127.0.0.1", "127.3.2.1", "::1", "::ffff:127.0.0.1"}) EXPECT_TRUE(ConnectionCaps::IsLoopback(a)) << a;
-  for (const char* a : {"192.0.2.1", "::ffff:192.0.2.1", "2001:db8::1", "::", ""}) EXPECT_FALSE(ConnectionCaps::IsLoopback(a)) << a;
+  for (const char* a : {"127.0.0.1", "127.3.2.1", "::1", "::ffff:127.0.0.1"})
+    EXPECT_TRUE(ConnectionCaps::IsLoopback(a)) << a;
+  for (const char* a : {"192.0.2.1", "::ffff:192.0.2.1", "2001:db8::1", "::", ""})
+    EXPECT_FALSE(ConnectionCaps::IsLoopback(a)) << a;
 }
 
 }  // namespace

@@ -29,8 +29,12 @@ TEST(PeerText, EscapesWhatCouldForgeOrReorderALineAndCutsLongText) {
       {"say \"hi\" \\o/", "say \\\"hi\\\" \\\\o/"},
       {"ali\u202ece", "ali\\u{202e}ce"},
       {"a\u2028b\u2067c", "a\\u{2028}b\\u{2067}c"},
-      {"a\xc2\x85" "b", "a\\u{0085}b"},
-      {"a\xff" "b\xe2\x80", "a\\xffb\\xe2\\x80"},
+      {"a\xc2\x85"
+       "b",
+       "a\\u{0085}b"},
+      {"a\xff"
+       "b\xe2\x80",
+       "a\\xffb\\xe2\\x80"},
       {std::string(100, 'a'), std::string(64, 'a') + "... (100 bytes in all)"},
   };
   for (const auto& c : cases) EXPECT_EQ(server::PeerText(c.in), c.out) << c.in;

@@ -32,7 +32,7 @@ class ServerKeysTest : public ::testing::Test {
     log_.SetStderr(false);
   }
   unsigned ModeOf(const fs::path& p) {
-    struct stat st{};
+    struct stat st {};
     ::stat(p.c_str(), &st);
     return st.st_mode & 0777;
   }

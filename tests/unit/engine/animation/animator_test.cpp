@@ -17,8 +17,10 @@ namespace {
 // 0.5 s are over, Run → Idle on "idle"; "online" as an int for the notice animator.
 AnimatorControllerPtr HorseController() {
   auto c = std::make_shared<AnimatorController>();
-  c->parameters = {{"run", AnimatorParameterType::Bool}, {"jump", AnimatorParameterType::Bool},
-                   {"idle", AnimatorParameterType::Bool}, {"online", AnimatorParameterType::Int},
+  c->parameters = {{"run", AnimatorParameterType::Bool},
+                   {"jump", AnimatorParameterType::Bool},
+                   {"idle", AnimatorParameterType::Bool},
+                   {"online", AnimatorParameterType::Int},
                    {"hit", AnimatorParameterType::Trigger}};
   c->states = {{"Idle", 1, true}, {"Run", 0.8f, true}, {"Jump", 0.5f, false}, {"Shown", 1, true}, {"Hit", 0.3f, false}};
   using M = AnimatorConditionMode;

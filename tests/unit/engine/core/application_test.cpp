@@ -16,8 +16,10 @@ TEST(ApplicationTest, OpenUrlRecordsEveryRequestAndHandsOnlyWebAndMailAddresses)
   World world(WorldOptions::Quiet());
   std::vector<std::string> handed;
   Application::SetUrlHandler([&](const std::string& u) { handed.push_back(u); });
-  const char* urls[] = {"https://example.org/page", "mailto:team@example.org", "market://details?id=com.x",
-                        "file:///etc/passwd", "javascript:alert(1)", "-n https://x", "http://x/\nnext", "http:relative"};
+  const char* urls[] = {"https://example.org/page",  "mailto:team@example.org",
+                        "market://details?id=com.x", "file:///etc/passwd",
+                        "javascript:alert(1)",       "-n https://x",
+                        "http://x/\nnext",           "http:relative"};
   for (const char* u : urls) Application::OpenURL(u);
   EXPECT_EQ(Application::openedURLs().size(), std::size(urls));
   EXPECT_EQ(handed, (std::vector<std::string>{"https://example.org/page", "mailto:team@example.org"}));

@@ -94,7 +94,8 @@ TEST(FrameHooks, AHookThatThrowsIsLoggedAndTheFrameGoesOn) {
   std::vector<std::string> baseline;
   ASSERT_TRUE(run("", baseline).empty());
 
-  for (const char* hook : {"Awake", "OnEnable", "Start", "Update", "LateUpdate", "FixedUpdate", "OnDisable", "OnDestroy"}) {
+  for (const char* hook :
+       {"Awake", "OnEnable", "Start", "Update", "LateUpdate", "FixedUpdate", "OnDisable", "OnDestroy"}) {
     SCOPED_TRACE(hook);
     std::vector<std::string> j;
     auto lines = run(hook, j);

@@ -10,8 +10,8 @@
 #include "recorder.hpp"
 
 using engine::GameObject;
-using engine::World;
 using engine::Transform;
+using engine::World;
 using test::Recorder;
 
 namespace {

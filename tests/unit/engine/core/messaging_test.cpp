@@ -19,7 +19,8 @@ struct Jumper : engine::Component {
   void SetSpeed(float s) { speed = s; }
   void Say(const std::string& s) { said = s; }
   const engine::MessageTable& Messages() const override {
-    static const engine::MessageTable table{{"Jump", &Jumper::Jump}, {"SetSpeed", &Jumper::SetSpeed}, {"Say", &Jumper::Say}};
+    static const engine::MessageTable table{
+        {"Jump", &Jumper::Jump}, {"SetSpeed", &Jumper::SetSpeed}, {"Say", &Jumper::Say}};
     return table;
   }
 };

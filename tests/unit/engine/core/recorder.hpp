@@ -11,7 +11,8 @@ namespace test {
 // A component that writes every hook it hears into a shared journal.
 class Recorder : public engine::Component {
  public:
-  explicit Recorder(std::vector<std::string>* journal, std::string label = "r") : journal_(journal), label_(std::move(label)) {}
+  explicit Recorder(std::vector<std::string>* journal, std::string label = "r")
+      : journal_(journal), label_(std::move(label)) {}
   Recorder(const Recorder&) = default;
 
   void Awake() override { Note("Awake"); }

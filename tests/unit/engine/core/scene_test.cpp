@@ -64,9 +64,9 @@ TEST_F(SceneTest, PersistentObjectsSurviveLoads) {
 
 TEST_F(SceneTest, SceneObjectsAllWakeBeforeAnyIsEnabled) {
   world.scenes().SetBuildList({{"Two", [this] {
-                         GameObject::Create("a")->AddComponent<test::Recorder>(&journal, "a");
-                         GameObject::Create("b")->AddComponent<test::Recorder>(&journal, "b");
-                       }}});
+                                  GameObject::Create("a")->AddComponent<test::Recorder>(&journal, "a");
+                                  GameObject::Create("b")->AddComponent<test::Recorder>(&journal, "b");
+                                }}});
   world.scenes().LoadNow(0);
   std::erase_if(journal, [](const std::string& s) { return s.rfind("splash.", 0) == 0; });
   EXPECT_EQ(journal, (std::vector<std::string>{"a.Awake", "b.Awake", "a.OnEnable", "b.OnEnable"}));

@@ -43,7 +43,7 @@ TEST_F(SettingsTest, PasswordLivesOnlyInTheOwnerOnlyCredentialFile) {
   s.SetString("username", "rider");
   s.SetString("password", "hunter2");
   ASSERT_TRUE(s.Save());
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat((dir / engine::SettingsStore::kCredentialsFile).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   auto plain = base::ReadWholeFile((dir / engine::SettingsStore::kSettingsFile).string());

@@ -59,7 +59,7 @@ TEST(JsonTest, BadTextAndWrongTypesAreErrorsNotCrashes) {
       {"{\"priority\":1e12}", "priority: 1000000000000.0 is out of range"},
       {"{\"on\":\"yes\"}", "on: expected true or false"},
       {"{\"array\":{}}", "array: expected an array"},
-      {std::string(100000, '[') , "nested deeper"},
+      {std::string(100000, '['), "nested deeper"},
       {"{\"name\":\"\xff\xfe\"}", "malformed JSON"},
   };
   for (const auto& c : cases) {

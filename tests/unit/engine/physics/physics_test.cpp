@@ -31,7 +31,8 @@ struct TriggerLog : Component {
 struct Runner : Component {
   float speed = 10;
   void FixedUpdate() override {
-    transform().SetPosition(transform().position() + Vector3{0, 0, speed * World::Current().frameTime().fixedDeltaTime()});
+    transform().SetPosition(transform().position() +
+                            Vector3{0, 0, speed * World::Current().frameTime().fixedDeltaTime()});
   }
 };
 
@@ -292,7 +293,8 @@ TEST(CollisionShapeTest, OverlapOfTurnedBoxesAndCapsules) {
       {"turned apart, crossing", box({0, 0, 0}, 0, {2, 1, 0.1f}), box({0, 0, 0}, 90, {2, 1, 0.1f}), true},
       {"turned apart, corner short of a face", box({0, 0, 0}, 45, unit), box({1.25f, 0, 0}, 0, unit), false},
       {"turned apart, corner into a face", box({0, 0, 0}, 45, unit), box({1.15f, 0, 0}, 0, unit), true},
-      {"turned apart, one above the other", box({0, 0, 0}, 0, {2, 1, 0.1f}), box({0, 2.1f, 0}, 90, {2, 1, 0.1f}), false},
+      {"turned apart, one above the other", box({0, 0, 0}, 0, {2, 1, 0.1f}), box({0, 2.1f, 0}, 90, {2, 1, 0.1f}),
+       false},
       // A cube tilted by 45° reaches 0.707 up: over a cube below it by 1.15, not by 1.3.
       {"tilted, edge into a face", tilted({0, 1.15f, 0}, 45, 30, unit), box({0, 0, 0}, 10, unit), true},
       {"tilted, edge short of a face", tilted({0, 1.3f, 0}, 45, 30, unit), box({0, 0, 0}, 10, unit), false},
@@ -304,8 +306,7 @@ TEST(CollisionShapeTest, OverlapOfTurnedBoxesAndCapsules) {
     EXPECT_EQ(CollisionShape::Overlap(c.t, c.s), c.overlap) << c.what << " (swapped)";
     // The same test for a shape that is moved there from elsewhere, as a mover's samples are.
     const Vector3 shift{0.75f, -0.5f, 2};
-    EXPECT_EQ(CollisionShape::Overlap(c.s.Translated(-shift), shift, c.t), c.overlap)
-        << c.what << " (shifted)";
+    EXPECT_EQ(CollisionShape::Overlap(c.s.Translated(-shift), shift, c.t), c.overlap) << c.what << " (shifted)";
   }
 }
 

@@ -15,8 +15,8 @@
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_builder.hpp"
-#include "engine/ui/ui_system.hpp"
 #include "engine/ui/ui_driver.hpp"
+#include "engine/ui/ui_system.hpp"
 
 using namespace engine;
 using Place = UiBuilder::Place;
@@ -53,7 +53,9 @@ TEST_F(UiTest, ClicksRespectInteractableActiveAndWhatLiesOnTop) {
       {"object inactive", [](UiScene&, Button& b) { b.gameObject().SetActive(false); }, O::NotFound, 0},
       {"button disabled", [](UiScene&, Button& b) { b.SetEnabled(false); }, O::NoControl, 0},
       {"covered by a later panel",
-       [](UiScene& t, Button&) { UiBuilder::CreateImage(t.canvas->transform(), "Cover", {{0, 0}, {400, 400}}); },
+       [](UiScene& t, Button&) {
+         UiBuilder::CreateImage(t.canvas->transform(), "Cover", {{0, 0}, {400, 400}});
+       },
        O::Covered, 0},
       {"panel on top that ignores the pointer",
        [](UiScene& t, Button&) {

@@ -96,8 +96,9 @@ class FeedServer {
     server_.Post("/upload", [](const httplib::Request& req, httplib::Response& res) {
       auto file = req.get_file_value("picture");
       auto name = req.get_file_value("name");
-      res.set_content(name.content + ":" + file.filename + ":" + file.content_type + ":" + std::to_string(file.content.size()),
-                      "text/plain");
+      res.set_content(
+          name.content + ":" + file.filename + ":" + file.content_type + ":" + std::to_string(file.content.size()),
+          "text/plain");
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -188,7 +189,8 @@ TEST_F(WebTest, TimeoutAndFormPost) {
   std::optional<WebResponse> slow;
   WebRequestOptions quick;
   quick.timeout = 0.3f;
-  WebRequest::Get(server.Url("/slow"), [&](const WebResponse& r) { slow = r; }, nullptr, quick);
+  WebRequest::Get(
+      server.Url("/slow"), [&](const WebResponse& r) { slow = r; }, nullptr, quick);
   Wait([&] { return slow.has_value(); });
   ASSERT_TRUE(slow);
   EXPECT_TRUE(slow->isError);
@@ -223,7 +225,8 @@ TEST_F(WebTest, CompletionsRunOnTheMainThreadAndNeverForTheDeparted) {
   struct Panel : Component {};
   auto* panel = GameObject::Create("HomeAds")->AddComponent<Panel>();
   bool called = false;
-  WebRequest::Get(server.Url("/feed.json"), [&](const WebResponse&) { called = true; }, panel);
+  WebRequest::Get(
+      server.Url("/feed.json"), [&](const WebResponse&) { called = true; }, panel);
   engine::Destroy(&panel->gameObject());
   auto& requests = world.GetSystem<WebRequests>();
   Wait([&] { return requests.pending() == 0; });

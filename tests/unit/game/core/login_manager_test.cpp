@@ -1,5 +1,5 @@
-#include "tests/support/received_message.hpp"
 #include "game/login/login_manager.hpp"
+#include "tests/support/received_message.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@
 #include "game/core/game_manager.hpp"
 #include "game/login/rsa.hpp"
 #include "game/scenes/scene_list.hpp"
-#include "tests/support/loopback_server.hpp"
 #include "net/client_events.hpp"
 #include "net/login_subjects.hpp"
 #include "net/message_reader.hpp"
 #include "net/message_writer.hpp"
+#include "tests/support/loopback_server.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace {
@@ -34,8 +34,8 @@ using test_support::Received;
 struct EventLog {
   std::vector<std::string> events;
   engine::Subscription a = LoginManager::onSuccessfulLogin().Subscribe([this] { events.push_back("login"); });
-  engine::Subscription b =
-      LoginManager::onFailedLogin().Subscribe([this](uint8_t id) { events.push_back("failedLogin " + std::to_string(id)); });
+  engine::Subscription b = LoginManager::onFailedLogin().Subscribe(
+      [this](uint8_t id) { events.push_back("failedLogin " + std::to_string(id)); });
   engine::Subscription c = LoginManager::onSuccessfulAddUser().Subscribe([this] { events.push_back("addUser"); });
   engine::Subscription d = LoginManager::onFailedAddUser().Subscribe(
       [this](uint8_t id) { events.push_back("failedAddUser " + std::to_string(id)); });
@@ -50,16 +50,22 @@ TEST(LoginManagerReplies, EveryReplyOfTheLoginRange) {
     Bytes payload;
     V events;
     bool loggedIn;
-    int64_t cash;            // purse afterwards (1234 before)
-    const char* playerId;    // DbRegId of MyPlayer afterwards, or none
-    const char* warning;     // a warning that must be logged, or none
+    int64_t cash;          // purse afterwards (1234 before)
+    const char* playerId;  // DbRegId of MyPlayer afterwards, or none
+    const char* warning;   // a warning that must be logged, or none
   } cases[] = {
       {"sign-in", S::LoginSuccess, Payload([](auto& w) { w.WriteInt64(50000).WriteString("abc"); }), V{"login"}, true,
        50000, "abc", nullptr},
       {"already signed in", S::LoginSuccessAlready, {}, V{"login"}, true, 1234, nullptr, nullptr},
       {"refused 1", S::LoginFailed, {1}, V{"failedLogin 1"}, false, 1234, nullptr, nullptr},
       {"refused 3", S::LoginFailed, {3}, V{"failedLogin 3"}, false, 1234, nullptr, nullptr},
-      {"refusal of two bytes", S::LoginFailed, {1, 0}, V{}, false, 1234, nullptr,
+      {"refusal of two bytes",
+       S::LoginFailed,
+       {1, 0},
+       V{},
+       false,
+       1234,
+       nullptr,
        "Invalid LoginFailed Error data received."},
       {"empty refusal", S::LoginFailed, {}, V{}, false, 1234, nullptr, "Invalid LoginFailed Error data received."},
       {"account made", S::AddUserSuccess, {}, V{"addUser"}, false, 1234, nullptr, nullptr},

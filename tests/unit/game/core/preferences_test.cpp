@@ -6,8 +6,8 @@
 
 #include "engine/platform/settings_store.hpp"
 #include "game/core/pref_keys.hpp"
-#include "tests/support/test_world.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/test_world.hpp"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "game/core/game_manager.hpp"
 #include "game/scenes/scene_list.hpp"
 #include "game/scenes/splash_scene.hpp"
-#include "tests/support/loopback_server.hpp"
 #include "net/message_writer.hpp"
+#include "tests/support/loopback_server.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace {
@@ -106,7 +106,8 @@ TEST_F(ServerClientTest, AnIPv6ServerAddressConnectsWithTheIPv6Family) {
   world.RunFrame();
   ASSERT_TRUE(gametest::FinishConnect(world));
   EXPECT_TRUE(GameControl::Client()->Connected());
-  EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Connected to ::1 on port " + std::to_string(v6.port()) + " using IPv6."));
+  EXPECT_TRUE(
+      log.Contains(engine::LogLevel::Info, "Connected to ::1 on port " + std::to_string(v6.port()) + " using IPv6."));
   EXPECT_EQ(world.scenes().activeName(), "Login");
   // This server goes before the world does: close first, so no disconnect is logged meanwhile.
   GameControl::Client()->Close();
@@ -217,13 +218,15 @@ TEST_F(ServerClientTest, AFailingHandlerIsLoggedAndLaterMessagesStillArriveOnThe
 
   std::vector<uint16_t> seen;
   bool offMainThread = false;
-  auto subscription = client->MessageReceived.Subscribe([&](game::ServerClient&, const net::MessageReceivedEventArgs& e) {
-    seen.push_back(e.Tag());
-    if (e.Tag() == 100) throw std::runtime_error("handler broke on 100");
-  });
+  auto subscription =
+      client->MessageReceived.Subscribe([&](game::ServerClient&, const net::MessageReceivedEventArgs& e) {
+        seen.push_back(e.Tag());
+        if (e.Tag() == 100) throw std::runtime_error("handler broke on 100");
+      });
   const auto mainThread = std::this_thread::get_id();
-  auto threadCheck = client->MessageReceived.Subscribe(
-      [&](game::ServerClient&, const net::MessageReceivedEventArgs&) { offMainThread |= std::this_thread::get_id() != mainThread; });
+  auto threadCheck = client->MessageReceived.Subscribe([&](game::ServerClient&, const net::MessageReceivedEventArgs&) {
+    offMainThread |= std::this_thread::get_id() != mainThread;
+  });
 
   const uint8_t payload[] = {1, 2, 3};
   server.Send(100, payload);
@@ -255,7 +258,8 @@ TEST_F(ServerClientTest, SendsTagAndPayloadAndStopsEverythingOnClose) {
   auto subscription =
       client->MessageReceived.Subscribe([&](game::ServerClient&, const net::MessageReceivedEventArgs&) { ++raised; });
   server.Send(200);
-  for (int i = 0; i < 5000 && client->PendingTasks() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 5000 && client->PendingTasks() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_EQ(client->PendingTasks(), 1u);
   client->Close();
   world.RunFrames(3);

@@ -20,8 +20,8 @@ TEST(LoadingDots, CycleThroughOneToFourDotsAndNoneEveryThreeTenths) {
     world.RunFor(0.3);
     seen.push_back(text->text);
   }
-  EXPECT_EQ(seen, (std::vector<std::string>{"Loading.", "Loading..", "Loading...", "Loading....", "Loading",
-                                            "Loading."}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"Loading.", "Loading..", "Loading...", "Loading....", "Loading", "Loading."}));
 }
 
 TEST(LoadingSpinner, TurnsAndSwingsOutWhileAnimatingAndResetsWhenStopped) {

@@ -9,21 +9,21 @@
 
 #include "engine/core/object_api.hpp"
 #include "engine/platform/resources.hpp"
+#include "engine/platform/settings_store.hpp"
 #include "engine/ui/input_field.hpp"
 #include "engine/ui/ui_driver.hpp"
-#include "engine/platform/settings_store.hpp"
-#include "tests/support/fake_social_sdk.hpp"
 #include "game/core/pref_keys.hpp"
 #include "game/login/login.hpp"
 #include "game/scenes/scene_list.hpp"
+#include "game/screens/waiting_overlay.hpp"
 #include "net/login_subjects.hpp"
 #include "render/png_file.hpp"
 #include "render/window_system.hpp"
+#include "tests/support/fake_social_sdk.hpp"
 #include "tests/support/loopback_server.hpp"
 #include "tests/support/test_world.hpp"
 #include "tests/support/text_contrast.hpp"
 #include "tests/support/xvfb_server.hpp"
-#include "game/screens/waiting_overlay.hpp"
 
 namespace {
 
@@ -81,7 +81,8 @@ class LoginScreenshot : public ::testing::Test {
     for (int y = 0; y < p.height; ++y)
       for (int x = 0; x < p.width; ++x) {
         const uint8_t* px = p.at(x, y);
-        hits += std::abs(px[0] - c.r * 255) < 14 && std::abs(px[1] - c.g * 255) < 14 && std::abs(px[2] - c.b * 255) < 14;
+        hits +=
+            std::abs(px[0] - c.r * 255) < 14 && std::abs(px[1] - c.g * 255) < 14 && std::abs(px[2] - c.b * 255) < 14;
       }
     return static_cast<double>(hits) / (static_cast<double>(p.width) * p.height);
   }

@@ -5,12 +5,12 @@
 #include "engine/core/object_api.hpp"
 #include "engine/platform/settings_store.hpp"
 #include "engine/ui/image.hpp"
-#include "tests/support/fake_social_sdk.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/pref_keys.hpp"
 #include "game/login/fb_wala_kaam.hpp"
 #include "game/login/get_fb_pic.hpp"
 #include "game/login/login.hpp"
+#include "tests/support/fake_social_sdk.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace {
@@ -134,7 +134,8 @@ TEST_F(SocialBridge, TheFriendListAsksForThePermissionOnceAndRaisesTheList) {
   sdk_->loggedIn = true;
   sdk_->graph[kFriendQuery] = {{}, R"({"friends":{"data":[{"name":"Bruno Vale","id":"100002"}]}})", nullptr};
   std::vector<std::vector<game::FriendProperties>> lists;
-  auto sub = fbWalaKaam::AddFbFrndDb().Subscribe([&](const std::vector<game::FriendProperties>& l) { lists.push_back(l); });
+  auto sub =
+      fbWalaKaam::AddFbFrndDb().Subscribe([&](const std::vector<game::FriendProperties>& l) { lists.push_back(l); });
   game::Login::onFBFrndAdd().Raise();
   world_.RunFrames(3);
   game::Login::onFBFrndAdd().Raise();

@@ -11,8 +11,8 @@
 #include "game/scenes/splash_scene.hpp"
 #include "net/message.hpp"
 #include "net/message_writer.hpp"
-#include "tests/support/received_message.hpp"
 #include "tests/support/loopback_server.hpp"
+#include "tests/support/received_message.hpp"
 #include "tests/support/test_world.hpp"
 #include "tests/unit/game/race/race_fixture.hpp"
 
@@ -46,10 +46,10 @@ class OnlineRaceTest : protected LoopbackServerFirst, public RaceTest {
   void Connect() {
     gametest::UseTestBuildSettings(world, server.port());
     world.scenes().SetBuildList({{"Splash", [] { game::CreateConnectionObject(); }},
-                        {"Login", {}},
-                        {"Level", {}},
-                        {"MainMenu_horse", {}},
-                        {"Race", {}}});
+                                 {"Login", {}},
+                                 {"Level", {}},
+                                 {"MainMenu_horse", {}},
+                                 {"Race", {}}});
     world.scenes().LoadNow(0);
     ASSERT_TRUE(gametest::PumpUntil(world, [this] { return world.scenes().activeName() == "Login"; }));
   }

@@ -12,8 +12,8 @@
 #include "render/png_file.hpp"
 #include "render/window_system.hpp"
 #include "tests/support/text_contrast.hpp"
-#include "tests/unit/game/race/race_hud_fixture.hpp"
 #include "tests/support/xvfb_server.hpp"
+#include "tests/unit/game/race/race_hud_fixture.hpp"
 
 namespace {
 

@@ -92,7 +92,8 @@ TEST_F(RaceSyncTest, TheOwnHorseAndItsCopyStayWithinOneWaypoint) {
       const int32_t n = ownFx->reports[reportsSent];
       relay(Relay(S::myWaypointNo, kOwner, [&](auto& w) { w.WriteInt32(n); }));
     }
-    (frame < 60 * 30 ? worstEarly : worst) = std::max(frame < 60 * 30 ? worstEarly : worst, std::abs(wp->point - ai->point));
+    (frame < 60 * 30 ? worstEarly : worst) =
+        std::max(frame < 60 * 30 ? worstEarly : worst, std::abs(wp->point - ai->point));
   }
   EXPECT_GT(reportsSent, 10u);
   EXPECT_GT(wp->point, 300);

@@ -43,10 +43,10 @@ class RacingManagerTest : public racetest::OnlineRaceTest {
   void SetUp() override {
     OnlineRaceTest::SetUp();
     subs.push_back(RacingManager::onStartRace().Subscribe([this] { ++starts; }));
-    subs.push_back(RacingManager::onAiReceive().Subscribe(
-        [this](const std::string& n, int32_t t) { riders.emplace_back(n, t); }));
-    subs.push_back(RacingManager::onRankReceive().Subscribe(
-        [this](const std::vector<Rank>& l, bool f) { list.emplace(l, f); }));
+    subs.push_back(
+        RacingManager::onAiReceive().Subscribe([this](const std::string& n, int32_t t) { riders.emplace_back(n, t); }));
+    subs.push_back(
+        RacingManager::onRankReceive().Subscribe([this](const std::vector<Rank>& l, bool f) { list.emplace(l, f); }));
   }
 };
 

@@ -106,10 +106,8 @@ TEST_F(SpeedFactorTest, HurdlePenaltyTiming) {
     engine::GameObject* h = nullptr;
     auto* rsf = Mine(&h);
     auto penalty = [&] {
-      if (c.training)
-        h->SendMessage("dandaWajjaTraning");
-      else
-        rsf->OnRacingMessage(Relay(S::HitHurdle, kMyId));
+      if (c.training) h->SendMessage("dandaWajjaTraning");
+      else rsf->OnRacingMessage(Relay(S::HitHurdle, kMyId));
     };
     const double t0 = world.frameTime().time();
     penalty();
@@ -227,8 +225,7 @@ TEST_F(SpeedFactorTest, OnlineTheOwnHorseSendsFirstAndAppliesTheRelayedCopy) {
   h->SendMessage("SendmyWayPointsNo", 42);
   net::Message report = NextRequest();
   EXPECT_EQ(report.Tag(), S::myWaypointNo);
-  EXPECT_EQ(racetest::PayloadOf(report),
-            racetest::Payload([](auto& w) { w.WriteUInt16(kRoomId).WriteInt32(42); }));
+  EXPECT_EQ(racetest::PayloadOf(report), racetest::Payload([](auto& w) { w.WriteUInt16(kRoomId).WriteInt32(42); }));
 
   // Outside a room nothing goes out.
   game::RoomManager::CurrentRoom().reset();

@@ -1,7 +1,7 @@
 // The lobby drawn by the real renderer in a window under our own Xvfb: the main menu with a roster
 // row whose name is too long for it, the room panel listing two open rooms (and explaining a
-// refused join), and the "Finding a race..." overlay after its time-out; every text on them readable (4.5:1 at least). The pictures
-// stay in the build folder (screenshots/).
+// refused join), and the "Finding a race..." overlay after its time-out; every text on them readable (4.5:1 at least).
+// The pictures stay in the build folder (screenshots/).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,9 +9,9 @@
 #include "engine/core/object_api.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
-#include "engine/ui/ui_system.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_driver.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/login/login_manager.hpp"
 #include "game/rooms/player_info.hpp"

@@ -3,6 +3,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/platform/settings_store.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_driver.hpp"
 #include "game/core/game_manager.hpp"
@@ -17,7 +18,6 @@
 #include "net/login_subjects.hpp"
 #include "net/message_reader.hpp"
 #include "net/room_subjects.hpp"
-#include "engine/ui/image.hpp"
 #include "rooms_fixture.hpp"
 #include "tests/support/fake_social_sdk.hpp"
 
@@ -38,12 +38,24 @@ TEST(SelectRoomTiers, PurseToTier) {
     int64_t cash;
     const char* tier;
   } cases[] = {
-      {INT64_MIN, "200"},      {-1, "200"},         {0, "200"},
-      {199, "200"},            {499, "200"},        {500, "500"},
-      {1000, "500"},           {1001, "1000"},      {10000, "1000"},
-      {10001, "10000"},        {100000, "10000"},   {100001, "100000"},
-      {1000000, "100000"},     {1000001, "1000000"}, {10000000, "1000000"},
-      {10000001, "10000000"},  {100000000, "10000000"}, {100000001, "100000000"},
+      {INT64_MIN, "200"},
+      {-1, "200"},
+      {0, "200"},
+      {199, "200"},
+      {499, "200"},
+      {500, "500"},
+      {1000, "500"},
+      {1001, "1000"},
+      {10000, "1000"},
+      {10001, "10000"},
+      {100000, "10000"},
+      {100001, "100000"},
+      {1000000, "100000"},
+      {1000001, "1000000"},
+      {10000000, "1000000"},
+      {10000001, "10000000"},
+      {100000000, "10000000"},
+      {100000001, "100000000"},
       {INT64_MAX, "100000000"},
   };
   for (const auto& c : cases) EXPECT_EQ(game::SelectRoom::TierFor(c.cash), c.tier) << c.cash;
@@ -79,14 +91,26 @@ TEST_F(MatchmakingTest, ExactPassFallbackPassAndCreate) {
       {"exact match", {{1, "1000", 0}, {2, "500", 0}}, "500", 0, 800, 2},
       {"first exact match wins", {{5, "500", 0}, {6, "500", 0}}, "500", 0, 800, 5},
       {"name matches but mode differs; fallback takes the cheaper room",
-       {{1, "1000", 2}, {2, "500", 0}}, "1000", 0, 5000, 2},
+       {{1, "1000", 2}, {2, "500", 0}},
+       "1000",
+       0,
+       5000,
+       2},
       {"exact match beats an earlier cheaper room", {{1, "200", 0}, {2, "1000", 0}}, "1000", 0, 5000, 2},
       {"fee above the purse: create", {{1, "1000", 0}}, "500", 0, 800, -1},
       {"fee equal to the purse is never joined", {{1, "800", 0}}, "500", 0, 800, -1},
       {"fallback keeps to the mode", {{1, "200", 1}}, "500", 0, 800, -1},
       {"names that are not decimal numbers do not match and do not stop the pass",
-       {{1, "fast riders", 0}, {2, "", 0}, {3, "+100", 0}, {4, " 100", 0}, {5, "99999999999999999999", 0}, {6, "300", 0}},
-       "500", 0, 800, 6},
+       {{1, "fast riders", 0},
+        {2, "", 0},
+        {3, "+100", 0},
+        {4, " 100", 0},
+        {5, "99999999999999999999", 0},
+        {6, "300", 0}},
+       "500",
+       0,
+       800,
+       6},
       {"a negative fee is below any purse", {{1, "-5", 0}}, "500", 0, 800, 1},
   };
   for (const auto& c : cases) {

@@ -41,8 +41,8 @@ struct EventLog {
     subs.push_back(RoomManager::onPlayerLeft().Subscribe([this](uint32_t left, uint32_t host) {
       events.push_back("playerLeft " + std::to_string(left) + " " + std::to_string(host));
     }));
-    subs.push_back(
-        RoomManager::onPingReceive().Subscribe([this](uint32_t id) { events.push_back("ping " + std::to_string(id)); }));
+    subs.push_back(RoomManager::onPingReceive().Subscribe(
+        [this](uint32_t id) { events.push_back("ping " + std::to_string(id)); }));
     subs.push_back(RoomManager::onStartPingInRoom().Subscribe([this] { events.push_back("startPing"); }));
     subs.push_back(RoomManager::onMenuLoading().Subscribe(
         [this](int32_t v) { events.push_back("menuLoading " + std::to_string(v)); }));
@@ -74,7 +74,8 @@ Bytes JoinAnswer() {
 Bytes SixMembers() {
   return Payload([](auto& w) {
     roomstest::WriteRoom(w, 12, "1000", 1, 5, 6);
-    for (uint32_t id = 1; id <= 6; ++id) roomstest::WritePlayer(w, id == 2 ? kMyId : id, "R" + std::to_string(id), id == 1, 0);
+    for (uint32_t id = 1; id <= 6; ++id)
+      roomstest::WritePlayer(w, id == 2 ? kMyId : id, "R" + std::to_string(id), id == 1, 0);
   });
 }
 
@@ -96,25 +97,44 @@ TEST_F(RoomManagerTest, HandlerTable) {
       {"create: not signed in", S::CreateFailed, {1}, V{"menuLoading 0"}, "Player not logger in!", "Login"},
       {"create: code 2", S::CreateFailed, {2}, V{"menuLoading 0"}, "Invalid errorId!", "Login"},
       {"create: unknown code", S::CreateFailed, {200}, V{"menuLoading 0"}, "Invalid errorId!", "Login"},
-      {"create: empty failure", S::CreateFailed, {}, V{"menuLoading 0"},
-       "Invalid CreateRoomFailed Error data received.", "Login"},
-      {"create: two-byte failure", S::CreateFailed, {1, 1}, V{"menuLoading 0"},
-       "Invalid CreateRoomFailed Error data received.", "Login"},
+      {"create: empty failure",
+       S::CreateFailed,
+       {},
+       V{"menuLoading 0"},
+       "Invalid CreateRoomFailed Error data received.",
+       "Login"},
+      {"create: two-byte failure",
+       S::CreateFailed,
+       {1, 1},
+       V{"menuLoading 0"},
+       "Invalid CreateRoomFailed Error data received.",
+       "Login"},
       {"join: bad data", S::JoinFailed, {0}, V{"menuLoading 0"}, "Invalid JoinRoom data sent!", "Login"},
       {"join: already in a room", S::JoinFailed, {2}, V{"menuLoading 0"}, "Player already is in a room!", "Login"},
       {"join: room gone", S::JoinFailed, {3}, V{"menuLoading 0"}, "Room doesn't exist anymore", "Login"},
       {"join: unknown code", S::JoinFailed, {4}, V{"menuLoading 0"}, "Invalid errorId!", "Login"},
-      {"join: two-byte failure", S::JoinFailed, {3, 0}, V{"menuLoading 0"},
-       "Invalid JoinRoomRoomFailed Error data received.", "Login"},
+      {"join: two-byte failure",
+       S::JoinFailed,
+       {3, 0},
+       V{"menuLoading 0"},
+       "Invalid JoinRoomRoomFailed Error data received.",
+       "Login"},
       {"start: bad data", S::StartGameFailed, {0}, V{"menuLoading 0"}, "Invalid StartGame data sent!", "Login"},
       {"start: not the host", S::StartGameFailed, {2}, V{"menuLoading 0"}, "You are not the host!", "Login"},
       {"start: code 3", S::StartGameFailed, {3}, V{"menuLoading 0"}, "Invalid errorId!", "Login"},
-      {"start: empty failure", S::StartGameFailed, {}, V{"menuLoading 0"}, "Invalid StartGame Error data received.",
+      {"start: empty failure",
+       S::StartGameFailed,
+       {},
+       V{"menuLoading 0"},
+       "Invalid StartGame Error data received.",
        "Login"},
       {"join success", S::JoinSuccess, JoinAnswer(), V{"joined Ann Me Bo", "startPing"}, nullptr, "Race"},
       {"join success listing more than a room holds", S::JoinSuccess, SixMembers(), V{"menuLoading 0"},
        "more than a room holds; refused", "Login"},
-      {"join success cut short", S::JoinSuccess, Payload([](auto& w) { roomstest::WriteRoom(w, 12, "1000", 1); w.WriteUInt32(3); }),
+      {"join success cut short", S::JoinSuccess, Payload([](auto& w) {
+         roomstest::WriteRoom(w, 12, "1000", 1);
+         w.WriteUInt32(3);
+       }),
        V{}, "ended early", "Race"},
       {"member joined", S::PlayerJoined, Payload([](auto& w) { roomstest::WritePlayer(w, 5, "Bo", false, 1); }),
        V{"playerJoined Bo"}, nullptr, "Login"},
@@ -216,9 +236,8 @@ TEST_F(RoomManagerTest, MemberLeftNoticeAndTheHostFlag) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "host before " << c.hostBefore << ", new host " << c.newHostId);
     RoomManager::IsHost() = c.hostBefore;
-    RoomManager::OnDataHandler(Received(S::PlayerLeft, Payload([&](auto& w) {
-                                          w.WriteUInt16(9).WriteUInt32(c.newHostId).WriteString("Gone");
-                                        })));
+    RoomManager::OnDataHandler(Received(
+        S::PlayerLeft, Payload([&](auto& w) { w.WriteUInt16(9).WriteUInt32(c.newHostId).WriteString("Gone"); })));
     EXPECT_EQ(RoomManager::IsHost(), c.hostAfter);
   }
 }

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/received_message.hpp"
 #include "engine/core/world.hpp"
 #include "engine/platform/log.hpp"
 #include "game/core/game_control.hpp"
@@ -20,6 +19,7 @@
 #include "net/message_writer.hpp"
 #include "net/room_record.hpp"
 #include "tests/support/loopback_server.hpp"
+#include "tests/support/received_message.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace roomstest {
@@ -61,10 +61,10 @@ class RoomsTest : public ::testing::Test {
       if (raceScene) raceScene();
     };
     world.scenes().SetBuildList({{"Splash", [] { game::CreateConnectionObject(); }},
-                        {"Login", {}},
-                        {"Level", {}},
-                        {"MainMenu_horse", menu},
-                        {"Race", race}});
+                                 {"Login", {}},
+                                 {"Level", {}},
+                                 {"MainMenu_horse", menu},
+                                 {"Race", race}});
     world.scenes().LoadNow(0);
     ASSERT_TRUE(gametest::PumpUntil(world, [this] { return world.scenes().activeName() == "Login"; }));
     ASSERT_EQ(game::GameControl::Client()->ID(), kMyId);

@@ -10,11 +10,11 @@
 #include "engine/core/world.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/race/my_player_controller.hpp"
+#include "game/race/ui_controller.hpp"
 #include "game/scenes/race_scene.hpp"
 #include "render/png_file.hpp"
 #include "render/window_system.hpp"
 #include "tests/support/xvfb_server.hpp"
-#include "game/race/ui_controller.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "net/message_writer.hpp"
 #include "net/read_error.hpp"
 #include "net/subjects.hpp"
-#include "server/plugins/dispatcher.hpp"
 #include "server/log.hpp"
+#include "server/plugins/dispatcher.hpp"
 #include "server/session.hpp"
 #include "server/session_host.hpp"
 #include "server/session_registry.hpp"
@@ -24,7 +24,8 @@ struct Calls {
 
 class RecordingPlugin : public server::Plugin {
  public:
-  RecordingPlugin(std::uint8_t number, std::string name, Calls& calls) : number_(number), name_(std::move(name)), calls_(calls) {}
+  RecordingPlugin(std::uint8_t number, std::string name, Calls& calls)
+      : number_(number), name_(std::move(name)), calls_(calls) {}
   std::uint8_t Number() const override { return number_; }
   std::string_view Name() const override { return name_; }
   asio::awaitable<void> Handle(server::Session&, const net::Message& message) override {
@@ -33,7 +34,9 @@ class RecordingPlugin : public server::Plugin {
     co_return;
   }
   void OnSignedIn(server::Session&) override { calls_.events.push_back(name_ + " in"); }
-  void OnSignedOut(server::Session&, const server::SignedInAccount&) override { calls_.events.push_back(name_ + " out"); }
+  void OnSignedOut(server::Session&, const server::SignedInAccount&) override {
+    calls_.events.push_back(name_ + " out");
+  }
   void OnSessionClosed(server::Session&) override { calls_.events.push_back(name_ + " closed"); }
 
  private:
@@ -83,10 +86,14 @@ class DispatcherTest : public ::testing::Test {
 
 TEST_F(DispatcherTest, RoutesEachTagToThePluginOfItsRange) {
   const std::vector<std::pair<std::uint16_t, const char*>> cases = {
-      {net::LoginSubjects::LoginUser, "login"},     {net::LoginSubjects::UpdateCash, "login"},
-      {255, "login"},                               {net::FriendSubjects::FriendRequest, "friends"},
-      {511, "friends"},                             {net::RoomSubjects::Create, "rooms"},
-      {net::RoomSubjects::KickPlayer, "rooms"},     {net::RacingSubjects::SpeedFactor, "racing"},
+      {net::LoginSubjects::LoginUser, "login"},
+      {net::LoginSubjects::UpdateCash, "login"},
+      {255, "login"},
+      {net::FriendSubjects::FriendRequest, "friends"},
+      {511, "friends"},
+      {net::RoomSubjects::Create, "rooms"},
+      {net::RoomSubjects::KickPlayer, "rooms"},
+      {net::RacingSubjects::SpeedFactor, "racing"},
       {1023, "racing"},
   };
   for (const auto& [tag, plugin] : cases) {

@@ -84,7 +84,7 @@ TEST_F(AccountStoreTest, KeepsThePurseAcrossReopeningAndNeverNegative) {
 }
 
 TEST_F(AccountStoreTest, TheFileIsOwnerOnly) {
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat((dir_ / "test.db").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 077, 0u);
 }
