@@ -8,6 +8,7 @@
 #include "net/room_record.hpp"
 #include "net/room_subjects.hpp"
 #include "server/log.hpp"
+#include "server/peer_text.hpp"
 #include "server/session.hpp"
 #include "server/session_registry.hpp"
 
@@ -118,8 +119,8 @@ void RoomPlugin::Create(Session& session, const net::Message& message) {
   net::MessageWriter w;
   WriteRoom(w, made);
   WritePlayer(w, made, made.members.front());
-  context_.log.Info(Client(session) + " created room " + std::to_string(made.id) + " \"" + made.name + "\" (mode " +
-                    std::to_string(made.mode) + ")");
+  context_.log.Info(Client(session) + " created room " + std::to_string(made.id) + " \"" + PeerText(made.name) +
+                    "\" (mode " + std::to_string(made.mode) + ")");
   session.Send(RoomSubjects::CreateSuccess, w);
 }
 
