@@ -6,35 +6,11 @@
 
 #include <stdexcept>
 #include <string>
-#include <vector>
 
+#include "server/store/schema_migrations.hpp"
 #include "server/store/sqlite_statement.hpp"
 
 namespace server {
-namespace {
-
-// Schema steps; step i brings the file to user_version i + 1.
-const std::vector<const char*>& Migrations() {
-  static const std::vector<const char*> steps = {
-      // 1: accounts. user_name is unique without regard to ASCII case, so "Bob" and "bob" cannot
-      // both exist; fb_id is unique among linked accounts (NULL for the others).
-      R"sql(
-        CREATE TABLE accounts (
-          id            INTEGER PRIMARY KEY,
-          user_name     TEXT NOT NULL UNIQUE COLLATE NOCASE,
-          display_name  TEXT NOT NULL,
-          kind          INTEGER NOT NULL CHECK (kind IN (1, 2, 3)),
-          fb_id         TEXT UNIQUE,
-          password_hash TEXT NOT NULL,
-          cash          INTEGER NOT NULL CHECK (cash >= 0),
-          created_at    INTEGER NOT NULL
-        );
-      )sql",
-  };
-  return steps;
-}
-
-}  // namespace
 
 Database::Database() = default;
 
@@ -57,22 +33,7 @@ void Database::Open(const std::filesystem::path& file) {
     SqliteStatement::Exec(db_, "PRAGMA journal_mode=WAL");
     SqliteStatement::Exec(db_, "PRAGMA synchronous=FULL");
     SqliteStatement::Exec(db_, "PRAGMA foreign_keys=ON");
-    int version = SchemaVersion();
-    const auto& steps = Migrations();
-    if (version > static_cast<int>(steps.size())) {
-      throw std::runtime_error("the database was made by a newer server (schema " + std::to_string(version) + ")");
-    }
-    for (; version < static_cast<int>(steps.size()); ++version) {
-      SqliteStatement::Exec(db_, "BEGIN IMMEDIATE");
-      try {
-        SqliteStatement::Exec(db_, steps[static_cast<std::size_t>(version)]);
-        SqliteStatement::Exec(db_, ("PRAGMA user_version=" + std::to_string(version + 1)).c_str());
-        SqliteStatement::Exec(db_, "COMMIT");
-      } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-      }
-    }
+    SchemaMigrations::Apply(db_, SchemaMigrations::Steps());
   } catch (const std::exception& e) {
     sqlite3_close(db_);
     db_ = nullptr;
@@ -92,9 +53,6 @@ void Database::Close() {
   }
 }
 
-int Database::SchemaVersion() {
-  SqliteStatement st(db_, "PRAGMA user_version");
-  return st.Step() ? static_cast<int>(st.Int64(0)) : 0;
-}
+int Database::SchemaVersion() { return SchemaMigrations::Version(db_); }
 
 }  // namespace server

@@ -14,7 +14,7 @@ namespace server {
 // survives a crash or SIGKILL of the server). All access goes through one dedicated thread, so
 // statements never run on the thread that serves sockets and never race each other.
 //
-// The schema grows by migrations (database.cpp): append a step, never edit one that shipped.
+// The schema grows by numbered migrations (schema_migrations.cpp), applied when the file opens.
 class Database {
  public:
   Database();

@@ -7,6 +7,7 @@
 
 #include "server/store/account_store.hpp"
 #include "server/store/database.hpp"
+#include "server/store/schema_migrations.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
@@ -77,7 +78,7 @@ TEST_F(AccountStoreTest, KeepsThePurseAcrossReopeningAndNeverNegative) {
   EXPECT_FALSE(Now([&](sqlite3* db) { return AccountStore::SetCash(db, a.id + 99, 5); }));
   db_ = std::make_unique<server::Database>();
   db_->Open(dir_ / "test.db");
-  EXPECT_EQ(db_->SchemaVersion(), 1);
+  EXPECT_EQ(db_->SchemaVersion(), static_cast<int>(server::SchemaMigrations::Steps().size()));
   auto found = Now([&](sqlite3* db) { return AccountStore::FindById(db, a.id); });
   ASSERT_TRUE(found);
   EXPECT_EQ(found->cash, 123456);
