@@ -33,4 +33,14 @@ struct RoomFailedCodes {
   static constexpr std::uint8_t RoomGone = 3;  // Join: no such room, full, closed to joins, or its race has started
 };
 
+// RequestFailed, AcceptRequestFailed, DeclineRequestFailed, RemoveFriendFailed and
+// GetAllFriendsFailed (codes 3 and 4 only in RequestFailed).
+struct FriendFailedCodes {
+  static constexpr std::uint8_t Malformed = 0;    // also: no such open request, not friends, oneself
+  static constexpr std::uint8_t NotSignedIn = 1;  // the client goes back to sign-in
+  static constexpr std::uint8_t DatabaseError = 2;
+  static constexpr std::uint8_t NoSuchPlayer = 3;  // nobody signed in has that player id
+  static constexpr std::uint8_t AlreadyAsked = 4;  // friends already, a request open either way, or a limit reached
+};
+
 }  // namespace net

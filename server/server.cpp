@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "crypto/password_hash.hpp"
+#include "server/plugins/friend_plugin.hpp"
 #include "server/plugins/login_plugin.hpp"
 #include "server/plugins/racing_plugin.hpp"
 #include "server/plugins/room_plugin.hpp"
@@ -45,6 +46,7 @@ void Server::AddPlugin(std::unique_ptr<Plugin> plugin) {
 // The one list of the server's plug-ins; each tag range adds its line here.
 void Server::RegisterPlugins() {
   dispatcher_.Register(std::make_unique<LoginPlugin>(context_));
+  dispatcher_.Register(std::make_unique<FriendPlugin>(context_, social_.get()));
   auto rooms = std::make_unique<RoomPlugin>(context_);
   auto racing = std::make_unique<RacingPlugin>(context_, *rooms);
   dispatcher_.Register(std::move(rooms));
@@ -85,6 +87,7 @@ void Server::Start() {
     key_.emplace(ServerKeys::LoadOrCreate(settings_, log_));
     context_.key = &*key_;
     database_.Open(settings_.DatabaseFile());
+    if (settings_.httpPort) social_ = std::make_unique<SocialDirectory>(settings_.dataDir, log_);
     RegisterPlugins();
   } catch (...) {
     std::error_code ignored;
@@ -102,7 +105,6 @@ void Server::Start() {
   });
   if (settings_.httpPort) {
     try {
-      social_ = std::make_unique<SocialDirectory>(settings_.dataDir, log_);
       social_->AddRoutes(http_, settings_.socialDirectoryOpen);
       http_.Serve();
       log_.Info("HTTP services listening on " + settings_.bindAddress + " port " + std::to_string(http_.Port()));

@@ -32,6 +32,7 @@ const std::map<std::string, std::string>& OptionKeys() {
   static const std::map<std::string, std::string> keys = {
       {"--port", "port"},
       {"--http-port", "http_port"},
+      {"--push-port", "push_port"},
       {"--bind", "bind"},
       {"--social-directory-open", "social_directory_open"},
       {"--hash-iterations", "hash_iterations"},
@@ -81,6 +82,13 @@ std::string ServerSettings::Set(const std::string& key, const std::string& value
       if (!ParseNumber<std::uint16_t>(value, u16, 0, 65535)) return bad("expected a port number 0-65535 or off");
       httpPort = u16;
     }
+  } else if (key == "push_port") {
+    if (value == "off" || value.empty()) {
+      pushPort.reset();
+    } else {
+      if (!ParseNumber<std::uint16_t>(value, u16, 0, 65535)) return bad("expected a port number 0-65535 or off");
+      pushPort = u16;
+    }
   } else if (key == "social_directory_open") {
     if (value == "yes" || value == "true" || value == "on") socialDirectoryOpen = true;
     else if (value == "no" || value == "false" || value == "off") socialDirectoryOpen = false;
@@ -128,6 +136,18 @@ std::string ServerSettings::Set(const std::string& key, const std::string& value
       return bad("expected a purse >= 0");
   } else if (key == "failed_sign_ins_per_minute") {
     if (!ParseNumber<int>(value, failedSignInsPerMinute, 1, 1000)) return bad("expected 1-1000");
+  } else if (key == "max_friends") {
+    if (!ParseNumber<int>(value, maxFriends, 1, 150)) return bad("expected 1-150 (a list must fit in one message)");
+  } else if (key == "max_open_friend_requests") {
+    if (!ParseNumber<int>(value, maxOpenFriendRequests, 1, 150)) return bad("expected 1-150");
+  } else if (key == "push_token_lifetime_s" || key == "push_keep_s") {
+    int seconds = 0;
+    if (!ParseNumber<int>(value, seconds, 1, 30 * 24 * 3600)) return bad("expected 1-2592000 seconds");
+    (key == "push_keep_s" ? pushKeep : pushTokenLifetime) = std::chrono::seconds(seconds);
+  } else if (key == "relay_burst") {
+    if (!ParseNumber<int>(value, relayBurst, 1, 10000)) return bad("expected 1-10000");
+  } else if (key == "relay_per_minute") {
+    if (!ParseNumber<int>(value, relayPerMinute, 1, 10000)) return bad("expected 1-10000");
   } else if (key == "log_level") {
     if (value == "debug") logLevel = Log::Level::Debug;
     else if (value == "info") logLevel = Log::Level::Info;
@@ -170,6 +190,7 @@ void ServerSettings::WriteConfigTemplate() const {
   out << "# gallopra-server settings. Command-line options override these.\n"
          "# port = 4296\n"
          "# http_port = off\n"
+         "# push_port = off         # the push channel, where devices wait for notifications\n"
          "# bind = ::\n"
          "# social_directory_open = no   # yes lets other machines use the social directory\n"
          "# hash_iterations = 600000\n"
@@ -187,6 +208,12 @@ void ServerSettings::WriteConfigTemplate() const {
          "# facebook_starting_cash = 100000\n"
          "# personal_starting_cash = 50000\n"
          "# failed_sign_ins_per_minute = 5   # per name and address; ten times that per name in ten minutes\n"
+         "# max_friends = 150\n"
+         "# max_open_friend_requests = 50   # asked by one account; twice that asked of one\n"
+         "# push_token_lifetime_s = 43200   # push channel and relay tokens expire after this\n"
+         "# push_keep_s = 300       # how long a notification waits for its device to listen\n"
+         "# relay_burst = 40        # notifications one player may send at once ...\n"
+         "# relay_per_minute = 20   # ... and a minute after that\n"
          "# log_level = info\n";
 }
 
@@ -206,6 +233,7 @@ std::string CommandLine::Usage() {
          "  --data DIR              data folder (required)\n"
          "  --port N                game port (default 4296; 0 picks a free one)\n"
          "  --http-port N           port of the HTTP side services (default: off)\n"
+         "  --push-port N           port of the push channel (default: off)\n"
          "  --bind ADDRESS          address to listen on (default :: = every interface)\n"
          "  --social-directory-open yes|no\n"
          "                          let other machines use the social directory on the HTTP port\n"

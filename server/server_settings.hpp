@@ -17,6 +17,8 @@ struct ServerSettings {
   std::string bindAddress = "::";  // all interfaces, IPv6 and IPv4
   std::uint16_t port = 4296;       // 0 picks a free port (tests)
   std::optional<std::uint16_t> httpPort;
+  // The push channel's own port (devices wait there for their notifications); off unless given.
+  std::optional<std::uint16_t> pushPort;
   // The social directory hands out tokens for any of its users: callers on this machine only,
   // unless opened.
   bool socialDirectoryOpen = false;
@@ -42,6 +44,17 @@ struct ServerSettings {
   std::int64_t facebookStartingCash = 100000;
   std::int64_t personalStartingCash = 50000;
   int failedSignInsPerMinute = 5;
+  // Friends: friendships per account, and requests one account may have open (asked by it, or of
+  // it: twice as many).
+  int maxFriends = 150;
+  int maxOpenFriendRequests = 50;
+  // Push channel tokens expire this long after they were handed out.
+  std::chrono::seconds pushTokenLifetime{12 * 3600};
+  // A notification for an account with no device listening waits this long for one.
+  std::chrono::seconds pushKeep{300};
+  // The relay: notifications one player may send in a burst, and how many a minute after it.
+  int relayBurst = 40;
+  int relayPerMinute = 20;
   Log::Level logLevel = Log::Level::Info;
   bool logToStderr = true;
 
