@@ -21,6 +21,7 @@
 #include "server/plugins/room_plugin.hpp"
 #include "server/server_keys.hpp"
 #include "server/session.hpp"
+#include "server/web/push_routes.hpp"
 
 namespace server {
 
@@ -45,7 +46,9 @@ void Server::AddPlugin(std::unique_ptr<Plugin> plugin) {
 
 // The one list of the server's plug-ins; each tag range adds its line here.
 void Server::RegisterPlugins() {
-  dispatcher_.Register(std::make_unique<LoginPlugin>(context_));
+  auto login = std::make_unique<LoginPlugin>(context_);
+  login_ = login.get();
+  dispatcher_.Register(std::move(login));
   dispatcher_.Register(std::make_unique<FriendPlugin>(context_, social_.get()));
   auto rooms = std::make_unique<RoomPlugin>(context_);
   auto racing = std::make_unique<RacingPlugin>(context_, *rooms);
@@ -89,6 +92,8 @@ void Server::Start() {
     database_.Open(settings_.DatabaseFile());
     if (settings_.httpPort) social_ = std::make_unique<SocialDirectory>(settings_.dataDir, log_);
     RegisterPlugins();
+    if (settings_.httpPort || settings_.pushPort) push_ = std::make_unique<PushService>(context_, *login_);
+    if (settings_.pushPort) push_->Listen(settings_.bindAddress, *settings_.pushPort);
   } catch (...) {
     std::error_code ignored;
     acceptor_.close(ignored);
@@ -106,6 +111,7 @@ void Server::Start() {
   if (settings_.httpPort) {
     try {
       social_->AddRoutes(http_, settings_.socialDirectoryOpen);
+      PushRoutes::Add(http_, *push_);
       http_.Serve();
       log_.Info("HTTP services listening on " + settings_.bindAddress + " port " + std::to_string(http_.Port()));
     } catch (...) {
@@ -113,6 +119,8 @@ void Server::Start() {
       throw;
     }
   }
+  if (PushPort())
+    log_.Info("push channel listening on " + settings_.bindAddress + " port " + std::to_string(*PushPort()));
   log_.Info("Game server listening on " + settings_.bindAddress + " port " + std::to_string(port_) + " (" +
             std::to_string(workers_.Threads()) + " sign-in workers)");
 }
@@ -237,6 +245,11 @@ void Server::OnStopped(Session& session, const std::string& reason) {
   dispatcher_.NotifyClosed(session);
 }
 
+std::optional<std::uint16_t> Server::PushPort() const {
+  if (!push_ || !settings_.pushPort) return std::nullopt;
+  return push_->Port();
+}
+
 std::optional<std::uint16_t> Server::HttpPort() const {
   if (!settings_.httpPort) return std::nullopt;
   return http_.Port();
@@ -249,6 +262,7 @@ void Server::Stop() {
   asio::post(io_, [this] {
     std::error_code ignored;
     acceptor_.close(ignored);
+    if (push_) push_->Close();
     sessions_.ForEach([](Session& s) { s.Stop("the server is shutting down"); });
   });
   work_.reset();

@@ -12,6 +12,7 @@
 #include "crypto/rsa_private_key.hpp"
 #include "server/log.hpp"
 #include "server/plugins/dispatcher.hpp"
+#include "server/push/push_service.hpp"
 #include "server/server_context.hpp"
 #include "server/server_settings.hpp"
 #include "server/session_host.hpp"
@@ -22,6 +23,8 @@
 #include "server/worker_pool.hpp"
 
 namespace server {
+
+class LoginPlugin;
 
 // The game server: data folder, key pair, database, the TCP accept loop with one session per
 // connection, the plug-ins behind the dispatcher, and the HTTP side services.
@@ -47,6 +50,7 @@ class Server : private SessionHost {
 
   std::uint16_t Port() const { return port_; }
   std::optional<std::uint16_t> HttpPort() const;
+  std::optional<std::uint16_t> PushPort() const;
   ServerContext& Context() { return context_; }
   Log& GetLog() { return log_; }
   HttpService& Http() { return http_; }
@@ -78,6 +82,8 @@ class Server : private SessionHost {
   SessionRegistry sessions_;
   HttpService http_;
   std::unique_ptr<SocialDirectory> social_;  // served with the HTTP side services
+  LoginPlugin* login_ = nullptr;             // owned by the dispatcher
+  std::unique_ptr<PushService> push_;        // with the HTTP side services or the push channel
   std::optional<crypto::RsaPrivateKey> key_;
   ServerContext context_;
   std::uint16_t port_ = 0;

@@ -27,6 +27,11 @@ class LoginPlugin : public Plugin {
   bool MayLogPayload() const override { return false; }  // payloads carry encrypted passwords
   asio::awaitable<void> Handle(Session& session, const net::Message& message) override;
 
+  // For other ways of proving a password (the push channel's tokens): the same throttle, and the
+  // hash an unknown name is checked against.
+  LoginThrottle& Throttle() { return throttle_; }
+  const std::string& DummyHash() const { return dummyHash_; }
+
  private:
   asio::awaitable<void> LoginUser(Session& session, const net::Message& message);
   asio::awaitable<void> AddUser(Session& session, const net::Message& message);
