@@ -5,26 +5,19 @@
 
 namespace server {
 
-double RelayLimiter::Refilled(const Bucket& bucket, Clock::time_point now) const {
-  const double minutes = std::chrono::duration<double, std::ratio<60>>(now - bucket.last).count();
-  return std::min<double>(burst_, bucket.sends + std::max(0.0, minutes) * perMinute_);
-}
+RelayLimiter::RelayLimiter(int burst, int perMinute)
+    : spacing_(std::chrono::duration_cast<Clock::duration>(std::chrono::minutes(1)) / std::max(1, perMinute)),
+      ahead_(spacing_ * (std::max(1, burst) - 1)) {}
 
 bool RelayLimiter::Allow(std::int64_t sender, Clock::time_point now) {
-  if (buckets_.size() > 10000) {
-    // Full buckets hold nothing worth keeping.
-    std::vector<std::int64_t> full;
-    for (const auto& [id, bucket] : buckets_) {
-      if (Refilled(bucket, now) >= burst_) full.push_back(id);
-    }
-    for (auto id : full) buckets_.erase(id);
+  if (whole_.size() > 10000) {
+    // A sender whose budget is whole again holds nothing worth keeping.
+    std::erase_if(whole_, [now](const auto& entry) { return entry.second <= now; });
   }
-  auto [it, fresh] = buckets_.try_emplace(sender, Bucket{static_cast<double>(burst_), now});
-  Bucket& bucket = it->second;
-  bucket.sends = Refilled(bucket, now);
-  bucket.last = now;
-  if (bucket.sends < 1) return false;
-  bucket.sends -= 1;
+  auto& whole = whole_.try_emplace(sender, now).first->second;
+  const auto from = std::max(whole, now);
+  if (from - now > ahead_) return false;
+  whole = from + spacing_;
   return true;
 }
 
