@@ -11,6 +11,13 @@ namespace {
 constexpr std::size_t kMaxTokenForm = 4 * 1024;
 constexpr std::string_view kBearer = "Bearer ";
 
+// A form field, from a URL-encoded body or a multipart one (as the game's web requests send forms).
+std::string FormField(const httplib::Request& req, const char* name) {
+  if (req.has_param(name)) return req.get_param_value(name);
+  if (req.has_file(name)) return req.get_file_value(name).content;
+  return {};
+}
+
 void Reply(httplib::Response& res, const PushService::Answer& answer) {
   res.status = answer.status;
   res.set_content(answer.body, "text/plain; charset=utf-8");
@@ -23,9 +30,7 @@ void PushRoutes::Add(HttpService& http, PushService& push) {
   http.SetRoutePolicy("/gallopra.php", {1024, false});
   auto& routes = http.Routes();
   routes.Post("/push_token.php", [&push](const httplib::Request& req, httplib::Response& res) {
-    const std::string user = req.has_param("user") ? req.get_param_value("user") : std::string();
-    const std::string pass = req.has_param("pass") ? req.get_param_value("pass") : std::string();
-    Reply(res, push.IssueToken(user, pass, req.remote_addr));
+    Reply(res, push.IssueToken(FormField(req, "user"), FormField(req, "pass"), req.remote_addr));
   });
   routes.Get("/gallopra.php", [&push](const httplib::Request& req, httplib::Response& res) {
     PushService::RelayRequest r;

@@ -7,7 +7,7 @@ class PushService;
 
 // The web side of pushed notifications, on the HTTP service:
 //   POST /push_token.php  form user=<user name>&pass=<base64 of the password encrypted with the
-//                         server's public key, as the sign-in sends it>
+//                         server's public key, as the sign-in sends it> (URL-encoded or multipart)
 //                         -> 200 with a channel token; 403 for a wrong pair; 429 when throttled
 //   GET  /gallopra.php?tago=<account id>&msgo=<text>&wtag=fbid&maqsad=<code>&mago=<information>
 //                         with "Authorization: Bearer <channel token>"

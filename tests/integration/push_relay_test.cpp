@@ -107,6 +107,10 @@ TEST_F(PushRelayTest, ATokenNeedsTheAccountsPassword) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(TokenFor(c.user, c.password).status, c.status);
   }
+  // The same fields as a multipart form, as the game's web requests send forms.
+  httplib::MultipartFormDataItems multipart{{"user", "Alice", "", ""},
+                                            {"pass", crypto::Base64::Encode(Encrypt("secret-Alice")), "", ""}};
+  EXPECT_EQ(web_.Post("/push_token.php", multipart)->status, 200);
   httplib::Params garbage{{"user", "Alice"}, {"pass", "not base64!"}};
   EXPECT_EQ(web_.Post("/push_token.php", garbage)->status, 403);
   EXPECT_NE(TokenOf(alice), TokenOf(alice));
