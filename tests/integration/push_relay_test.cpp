@@ -192,6 +192,19 @@ TEST_F(PushRelayTest, ANotificationWaitsForADeviceThatIsNotListening) {
   EXPECT_EQ(bobs.received[0].additionalData->at("value"), "Alice_notfb");
 }
 
+TEST_F(PushRelayTest, ADeviceRefusedForItsTokenListensAgainWithANewOne) {
+  auto alice = SignedIn("Alice");
+  auto bob = SignedIn("Bob");
+  Befriend(alice, bob);
+  Device bobs(PushPort());
+  bobs.Listen("expired-or-forged", bob.accountId);
+  ASSERT_TRUE(bobs.PumpUntil([&] { return bobs.sdk.GetState() == LocalPushSdk::State::Refused; }));
+  bobs.sdk.SetChannelToken(TokenOf(bob));
+  ASSERT_TRUE(bobs.WaitListening());
+  ASSERT_EQ(Relay(TokenOf(alice), bob.accountId, "Hi", "4", "Alice_notfb").status, 200);
+  EXPECT_TRUE(bobs.PumpUntil([&] { return bobs.received.size() == 1; }));
+}
+
 TEST_F(PushRelayTest, EachSenderHasABoundedRate) {
   auto alice = SignedIn("Alice");
   auto bob = SignedIn("Bob");

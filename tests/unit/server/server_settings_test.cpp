@@ -43,7 +43,8 @@ TEST_F(ServerSettingsTest, ExplainsBadCommandLines) {
                                                      {"--data", dir_.string(), "--social-directory-open", "maybe"},
                                                      {"--data", dir_.string(), "--time-scale", "0.5"},
                                                      {"--data", dir_.string(), "--time-scale", "fast"},
-                                                     {"--data", dir_.string(), "--time-scale", "nan"}};
+                                                     {"--data", dir_.string(), "--time-scale", "nan"},
+                                                     {"--data", dir_.string(), "--push-port", "70000"}};
   for (const auto& args : bad) {
     const auto c = CommandLine::Parse(args);
     EXPECT_EQ(c.action, CommandLine::Action::Error);
@@ -53,9 +54,14 @@ TEST_F(ServerSettingsTest, ExplainsBadCommandLines) {
 
 TEST_F(ServerSettingsTest, TheConfigFileIsReadAndTheCommandLineWins) {
   std::ofstream(dir_ / "server.conf") << "# comment\nport = 5001\nworkers = 3  # inline\nhttp_port = 8081\n"
-                                      << "race_timeout_ms = 1200\ntime_trial_race_timeout_ms = 900\n";
+                                      << "race_timeout_ms = 1200\ntime_trial_race_timeout_ms = 900\n"
+                                      << "push_port = 4298\nmax_friends = 20\npush_keep_s = 60\nrelay_per_minute = 5\n";
   auto c = CommandLine::Parse({"--data", dir_.string(), "--port", "5002"});
   ASSERT_EQ(c.action, CommandLine::Action::Run) << c.error;
+  EXPECT_EQ(c.settings.pushPort, 4298);
+  EXPECT_EQ(c.settings.maxFriends, 20);
+  EXPECT_EQ(c.settings.pushKeep, std::chrono::seconds(60));
+  EXPECT_EQ(c.settings.relayPerMinute, 5);
   EXPECT_EQ(c.settings.port, 5002);
   EXPECT_EQ(c.settings.workers, 3);
   EXPECT_EQ(c.settings.httpPort, 8081);
