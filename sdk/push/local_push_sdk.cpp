@@ -49,7 +49,9 @@ void LocalPushSdk::EndInit() { initialized_ = true; }
 void LocalPushSdk::SendTag(const std::string& key, const std::string& value) {
   {
     std::lock_guard lock(mutex_);
-    tags_[key] = value;
+    auto [it, fresh] = tags_.try_emplace(key, value);
+    if (!fresh && it->second == value) return;
+    it->second = value;
     ++tagGeneration_;
   }
   changed_.notify_all();

@@ -20,6 +20,9 @@ void PushHub::AddDevice(std::int64_t account, const std::shared_ptr<Session>& de
     auto s = d.lock();
     return !s || s->Stopped();
   });
+  // Tagged again (the game sets its tag at every start): it listens already.
+  if (std::any_of(list.begin(), list.end(), [&device](const std::weak_ptr<Session>& d) { return d.lock() == device; }))
+    return;
   while (list.size() >= DevicesPerAccount) {
     auto first = list.front().lock();
     list.erase(list.begin());

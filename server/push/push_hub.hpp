@@ -27,7 +27,8 @@ class PushHub {
 
   explicit PushHub(Clock::duration keep) : keep_(keep) {}
 
-  // A device of `account` listens from now on; what waits for the account is sent to it.
+  // A device of `account` listens from now on; what waits for the account is sent to it. A device
+  // that listens already stays as it is.
   void AddDevice(std::int64_t account, const std::shared_ptr<Session>& device, Clock::time_point now);
   void RemoveDevice(std::int64_t account, const Session& device);
   // Sends `note` to the account's listening devices and returns how many; with none, keeps it.

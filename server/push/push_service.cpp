@@ -315,9 +315,13 @@ void PushService::OnTag(Session& session, Device& device, const net::Message& me
     net::MessageWriter w;
     w.WriteString(key).WriteString("a device is tagged with its own account id");
     session.Send(PushSubjects::TagRefused, w);
+    context_.log.Limited(session.Id() + 0x10000ULL, Log::Level::Info,
+                         DeviceName(session) + " of account " + std::to_string(device.account) +
+                             " asked for another account's tag; refused");
     return;
   }
   hub_.AddDevice(device.account, std::static_pointer_cast<Session>(session.shared_from_this()), Clock::now());
+  context_.log.Debug(DeviceName(session) + " listens for account " + std::to_string(device.account));
 }
 
 asio::awaitable<void> PushService::OnMessage(Session& session, const net::Message& message) {

@@ -64,6 +64,11 @@ class PushRelayTest : public FriendsFixture {
         web_("127.0.0.1", server_.HttpPort()) {}
 
   std::uint16_t PushPort() { return *server_.Get().PushPort(); }
+  int Count(const std::string& text) {
+    int n = 0;
+    for (const auto& line : server_.LogLines()) n += line.find(text) != std::string::npos;
+    return n;
+  }
 
   Reply TokenFor(const std::string& user, const std::string& password) {
     const auto pass = crypto::Base64::Encode(Encrypt(password));
@@ -174,6 +179,15 @@ TEST_F(PushRelayTest, ANotificationReachesTheAddresseesTaggedDeviceOnlyWithItsTe
   EXPECT_EQ(n.additionalData->at("senderName"), "Alice");
 
   EXPECT_FALSE(carols.PumpUntil([&] { return !carols.received.empty(); }, std::chrono::milliseconds(200)));
+
+  // Tagged again (the game tags its device at every start), it still gets each notification once.
+  bobs.sdk.SendTag("fbid", "1");
+  bobs.sdk.SendTag("fbid", bob.accountId);
+  ASSERT_TRUE(bobs.PumpUntil([&] { return Count(" listens for account " + bob.accountId) >= 2; }));
+  ASSERT_EQ(Relay(TokenOf(alice), bob.accountId, "again", "4", "x").status, 200);
+  ASSERT_TRUE(bobs.PumpUntil([&] { return bobs.received.size() >= 2; }));
+  EXPECT_FALSE(bobs.PumpUntil([&] { return bobs.received.size() > 2; }, std::chrono::milliseconds(200)));
+
   Device forger(PushPort());
   forger.Listen(std::string(64, 'f'), bob.accountId);
   EXPECT_TRUE(forger.PumpUntil([&] { return forger.sdk.GetState() == LocalPushSdk::State::Refused; }));
