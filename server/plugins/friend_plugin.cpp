@@ -163,8 +163,8 @@ asio::awaitable<void> FriendPlugin::FriendRequest(Session& session, const net::M
     if (!session.Stopped()) SendCode(session, FriendSubjects::RequestFailed, FriendFailedCodes::AlreadyAsked);
     co_return;
   }
-  context_.log.Info("account " + std::to_string(me.id) + " asked account " + std::to_string(other.id) +
-                    " to be friends");
+  Note(session, Log::Level::Info,
+       "account " + std::to_string(me.id) + " asked account " + std::to_string(other.id) + " to be friends");
   if (auto asked = context_.sessions.FindByAccount(other.id); asked && !asked->Stopped()) {
     net::MessageWriter w;
     w.WriteString(InfoOfAccount(me));
@@ -178,7 +178,8 @@ asio::awaitable<void> FriendPlugin::FriendRequest(Session& session, const net::M
 }
 
 void FriendPlugin::Befriended(Session& session, const SignedInAccount& me, const FriendStore::Entry& other) {
-  context_.log.Info("accounts " + std::to_string(me.id) + " and " + std::to_string(other.id) + " are now friends");
+  Note(session, Log::Level::Info,
+       "accounts " + std::to_string(me.id) + " and " + std::to_string(other.id) + " are now friends");
   const auto otherSession = context_.sessions.FindByAccount(other.id);
   const bool otherOnline = otherSession && !otherSession->Stopped();
   if (!session.Stopped()) {
@@ -391,8 +392,8 @@ asio::awaitable<void> FriendPlugin::RemoveFriend(Session& session, const net::Me
       SendCode(session, Failed, FriendFailedCodes::Malformed);
       co_return;
     }
-    context_.log.Info("accounts " + std::to_string(me) + " and " + std::to_string(other->id) +
-                      " are no longer friends");
+    Note(session, Log::Level::Info,
+         "accounts " + std::to_string(me) + " and " + std::to_string(other->id) + " are no longer friends");
     net::MessageWriter w;
     w.WriteString(InfoOfEntry(*other)).WriteBool(Online(other->id));
     session.Send(FriendSubjects::RemoveFriendSuccess, w);
