@@ -293,6 +293,13 @@ void PushService::OnListen(Session& session, Device& device, const net::Message&
     Refuse(session, device, "the token is unknown or has expired");
     return;
   }
+  const auto listening = std::count_if(devices_.begin(), devices_.end(), [&](const auto& entry) {
+    return entry.second.account == *account && !entry.second.refused;
+  });
+  if (listening >= static_cast<std::ptrdiff_t>(PushHub::DevicesPerAccount)) {
+    Refuse(session, device, std::to_string(PushHub::DevicesPerAccount) + " devices of this account listen already");
+    return;
+  }
   device.account = *account;
   device.deadline->cancel();
   net::MessageWriter w;

@@ -206,17 +206,27 @@ TEST_F(PushRelayTest, ANotificationWaitsForADeviceThatIsNotListening) {
   EXPECT_EQ(bobs.received[0].additionalData->at("value"), "Alice_notfb");
 }
 
-TEST_F(PushRelayTest, ADeviceRefusedForItsTokenListensAgainWithANewOne) {
+TEST_F(PushRelayTest, ARefusedDeviceListensAgainWithANewTokenAndFourDevicesListenAtMost) {
   auto alice = SignedIn("Alice");
   auto bob = SignedIn("Bob");
   Befriend(alice, bob);
   Device bobs(PushPort());
   bobs.Listen("expired-or-forged", bob.accountId);
   ASSERT_TRUE(bobs.PumpUntil([&] { return bobs.sdk.GetState() == LocalPushSdk::State::Refused; }));
-  bobs.sdk.SetChannelToken(TokenOf(bob));
+  const std::string token = TokenOf(bob);
+  bobs.sdk.SetChannelToken(token);
   ASSERT_TRUE(bobs.WaitListening());
   ASSERT_EQ(Relay(TokenOf(alice), bob.accountId, "Hi", "4", "Alice_notfb").status, 200);
   EXPECT_TRUE(bobs.PumpUntil([&] { return bobs.received.size() == 1; }));
+
+  // Four devices of one account may listen; a fifth is refused, even with a good token.
+  std::vector<std::unique_ptr<Device>> more;
+  for (int i = 0; i < 4; ++i) {
+    more.push_back(std::make_unique<Device>(PushPort()));
+    more.back()->Listen(token, bob.accountId);
+    if (i < 3) EXPECT_TRUE(more.back()->WaitListening());
+  }
+  EXPECT_TRUE(more[3]->PumpUntil([&] { return more[3]->sdk.GetState() == LocalPushSdk::State::Refused; }));
 }
 
 TEST_F(PushRelayTest, EachSenderHasABoundedRate) {
