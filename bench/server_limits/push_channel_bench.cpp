@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "relay answered %d\n", res ? res->status : 0);
         return 1;
       }
-      for (int d = 0; d < 4; ++d) waiting[static_cast<std::size_t>((a - 1) * 4 + d)]->Next();
+      for (std::size_t d = 0; d < 4; ++d) waiting[static_cast<std::size_t>(a - 1) * 4 + d]->Next();
       ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     std::sort(ms.begin(), ms.end());
