@@ -20,6 +20,7 @@
 #include "server/plugins/room_plugin.hpp"
 #include "server/server_keys.hpp"
 #include "server/session.hpp"
+#include "server/store/horse_store.hpp"
 
 namespace server {
 
@@ -85,6 +86,7 @@ void Server::Start() {
     key_.emplace(ServerKeys::LoadOrCreate(settings_, log_));
     context_.key = &*key_;
     database_.Open(settings_.DatabaseFile());
+    CreateHorseTables(database_);
     RegisterPlugins();
   } catch (...) {
     std::error_code ignored;
