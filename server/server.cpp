@@ -21,6 +21,7 @@
 #include "server/server_keys.hpp"
 #include "server/session.hpp"
 #include "server/store/horse_store.hpp"
+#include "server/web/server_clock.hpp"
 
 namespace server {
 
@@ -106,6 +107,7 @@ void Server::Start() {
     try {
       social_ = std::make_unique<SocialDirectory>(settings_.dataDir, log_);
       social_->AddRoutes(http_, settings_.socialDirectoryOpen);
+      ServerClock::AddRoutes(http_);
       http_.Serve();
       log_.Info("HTTP services listening on " + settings_.bindAddress + " port " + std::to_string(http_.Port()));
     } catch (...) {
