@@ -96,7 +96,7 @@ GameObject* BuildStage(ShopHorseSelection* shop) {
   GameObject* stage = GameObject::Create("HorseSelEnvObj");
   auto* cameraObject = GameObject::Create("ShopCamera", &stage->transform());
   // The horse stands left of the screen's centre, beside the information panel.
-  cameraObject->transform().SetLocalPosition({1.2f, 1.75f, 4.6f});
+  cameraObject->transform().SetLocalPosition({-1.2f, 1.75f, 4.6f});
   cameraObject->transform().SetLocalEulerAngles({8, 180, 0});
   auto* camera = cameraObject->AddComponent<engine::Camera>();
   camera->depth = 5;
