@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/game_object.hpp"
+#include "engine/core/object_api.hpp"
 #include "engine/core/world.hpp"
 #include "engine/platform/log.hpp"
 #include "game/bot/bot_player.hpp"
@@ -50,8 +51,7 @@ bool DailyReward(BotPlayer& bot, Errands& e) {
     bot.Click("ClossButton", "it collects the daily reward");
     return true;
   }
-  engine::GameObject* controller = engine::GameObject::Find("MenuUiController");
-  sdate* check = controller ? controller->GetComponent<sdate>() : nullptr;
+  const sdate* check = engine::FindObjectOfType<sdate>();
   if (!check || check->checked()) return false;
   if (engine::World::Current().frameTime().unscaledTime() - e.since > BotShop::kDailyCheckWait) return false;
   if (!e.waitLogged) engine::LogInfo("bot: waits for the daily reward check");
@@ -94,8 +94,7 @@ bool Shop(BotPlayer& bot, Errands& e) {
     return true;
   }
   if (HorseShopManager::BuyPending()) return true;
-  engine::GameObject* panel = engine::GameObject::Find("ShopPanel");
-  auto* shop = panel ? panel->GetComponent<ShopHorseSelection>() : nullptr;
+  const auto* shop = engine::FindObjectOfType<ShopHorseSelection>();
   if (!shop) return true;
   if (shop->ItemOn < horse) return bot.Click("NextButton", "it browses to the horse"), true;
   if (shop->ItemOn > horse) return bot.Click("PrevButton", "it browses to the horse"), true;
