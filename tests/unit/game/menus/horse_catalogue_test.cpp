@@ -16,8 +16,12 @@ TEST(HorseCatalogue, MoreSpeedStarsAndAHigherPriceNeverRunSlower) {
     for (int32_t b = 0; b < HorseCatalogue::Count; ++b) {
       SCOPED_TRACE(testing::Message() << "horses " << a << " and " << b);
       const float speedA = HorseTypes::SpeedVariation(a), speedB = HorseTypes::SpeedVariation(b);
-      if (HorseCatalogue::Ratings[a].speed > HorseCatalogue::Ratings[b].speed) EXPECT_GT(speedA, speedB);
-      if (HorseCatalogue::Price(a) > HorseCatalogue::Price(b)) EXPECT_GE(speedA, speedB);
+      if (HorseCatalogue::Ratings[a].speed > HorseCatalogue::Ratings[b].speed) {
+        EXPECT_GT(speedA, speedB);
+      }
+      if (HorseCatalogue::Price(a) > HorseCatalogue::Price(b)) {
+        EXPECT_GE(speedA, speedB);
+      }
     }
   }
   EXPECT_GT(HorseTypes::SpeedVariation(8), HorseTypes::SpeedVariation(7)) << "the dearest horse is the fastest";
