@@ -90,6 +90,7 @@ int RunClient(const Options& o) {
     if (o.bot) {
       game::BotPlayer::Settings bot;
       bot.mode = o.botMode;
+      bot.buyHorse = o.botBuy;
       bot.exitAfterRace = o.exitAfterRace;
       bot.shotsDir = o.shotsDir;
       bot.capture = [window, &world](const std::string& path) {

@@ -38,6 +38,8 @@ Options:
   --social-user ID      the social-network user this profile signs in as
   --bot                 an automated player: signs in as a guest, races, leaves
   --mode MODE           with --bot: hurdles, flat or timetrial (default flat)
+  --buy N               with --bot: buy catalogue horse N (1-8) in the shop when the purse
+                        pays for it, and ride it
   --exit-after-race     with --bot: exit 0 once the purse is settled, after printing
                         "race result: rank R of N, purse P"
   --shots DIR           with --bot: save a PNG in DIR as each scene settles and at the
@@ -75,6 +77,13 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
         else if (v == "flat") o.botMode = 2;
         else err = "--mode is hurdles, flat or timetrial, not \"" + v + "\"";
       }
+    } else if (a == "--buy") {
+      std::string v;
+      long n = 0;
+      if (!(err = value(v))) {
+        if (ParseNumber(v, n) && n >= 1 && n <= 8) o.botBuy = static_cast<int>(n);
+        else err = "--buy needs a horse of the shop, 1 to 8, not \"" + v + "\"";
+      }
     } else if (a == "--time-scale") {
       std::string v;
       if (!(err = value(v))) {
@@ -108,7 +117,8 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
     else err = "unknown option " + std::string(a) + " (see --help)";
     if (err) return err;
   }
-  if ((o.exitAfterRace || !o.shotsDir.empty()) && !o.bot) return "--exit-after-race and --shots go with --bot";
+  if ((o.exitAfterRace || !o.shotsDir.empty() || o.botBuy >= 0) && !o.bot)
+    return "--exit-after-race, --buy and --shots go with --bot";
   if (o.timeScale != 1 && o.fast) return "--time-scale speeds up the real clock; --fast has no real clock";
   return std::nullopt;
 }

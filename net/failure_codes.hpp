@@ -43,4 +43,12 @@ struct FriendFailedCodes {
   static constexpr std::uint8_t AlreadyAsked = 4;  // friends already, a request open either way, or a limit reached
 };
 
+// GetMyHorsesFailed and BuyHorseFailed.
+struct HorseFailedCodes {
+  static constexpr std::uint8_t Malformed = 0;    // unreadable payload, or not a horse of the shop
+  static constexpr std::uint8_t NotSignedIn = 1;  // the client goes back to sign-in
+  static constexpr std::uint8_t ServerError = 2;  // storage error
+  static constexpr std::uint8_t CannotPay = 3;    // BuyHorse: the account's purse is below the price
+};
+
 }  // namespace net

@@ -19,6 +19,12 @@ struct LoginSubjects {
   static constexpr std::uint16_t UpdateCash = Shift + 8;            // C->S
   static constexpr std::uint16_t FbLinkerUser = Shift + 9;          // S->C
   static constexpr std::uint16_t LoginSuccessAlready = Shift + 10;  // S->C
+  // The horses an account has bought, kept by the server so that they follow the account.
+  static constexpr std::uint16_t GetMyHorses = Shift + 11;        // both
+  static constexpr std::uint16_t GetMyHorsesFailed = Shift + 12;  // S->C
+  static constexpr std::uint16_t BuyHorse = Shift + 13;           // C->S
+  static constexpr std::uint16_t BuyHorseSuccess = Shift + 14;    // S->C
+  static constexpr std::uint16_t BuyHorseFailed = Shift + 15;     // S->C
 };
 
 }  // namespace net

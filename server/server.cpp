@@ -22,6 +22,8 @@
 #include "server/server_keys.hpp"
 #include "server/session.hpp"
 #include "server/web/push_routes.hpp"
+#include "server/store/horse_store.hpp"
+#include "server/web/server_clock.hpp"
 
 namespace server {
 
@@ -112,6 +114,7 @@ void Server::Start() {
     try {
       social_->AddRoutes(http_, settings_.socialDirectoryOpen);
       PushRoutes::Add(http_, *push_);
+      ServerClock::AddRoutes(http_);
       http_.Serve();
       log_.Info("HTTP services listening on " + settings_.bindAddress + " port " + std::to_string(http_.Port()));
     } catch (...) {

@@ -10,6 +10,7 @@
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_driver.hpp"
 #include "game/bot/bot_race.hpp"
+#include "game/bot/bot_shop.hpp"
 #include "game/scenes/scene_list.hpp"
 
 namespace game {
@@ -123,7 +124,8 @@ void BotPlayer::Menu(BotPlayer& bot) {
     bot.Click("TimedOutBackButton", "no race was found; it tries again");
     return;
   }
-  if (Shown("Loading")) return;  // matchmaking under way
+  if (Shown("Loading")) return;    // matchmaking under way
+  if (BotShop::Step(bot)) return;  // the daily reward and the shop come before the race
   if (Shown("MainMenuPanel")) bot.Click(ModeButton(bot.settings().mode), "it races the mode it was given");
 }
 

@@ -30,6 +30,7 @@ class BotPlayer : public engine::Component {
   struct Settings {
     uint8_t mode = 2;            // the race mode it asks for: 0 hurdles, 1 time trial, 2 flat race
     bool exitAfterRace = false;  // quit once the purse is settled, after the one result line
+    int buyHorse = -1;           // the catalogue horse it buys and rides before it races (1-8), -1 none
     std::string shotsDir;        // pictures of each settled scene and of the race's moments
     // Writes a picture of the screen to a path (the window's capture, or the off-screen one).
     std::function<void(const std::string& path)> capture;

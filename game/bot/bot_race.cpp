@@ -14,6 +14,8 @@
 #include "engine/ui/text.hpp"
 #include "game/bot/bot_player.hpp"
 #include "game/core/game_manager.hpp"
+#include "game/rooms/player_info.hpp"
+#include "game/rooms/player_listing.hpp"
 
 namespace game {
 
@@ -48,7 +50,10 @@ void BotRace::Frame(BotPlayer& bot) {
 
   engine::GameObject* controls = engine::GameObject::Find(kControls);
   if (Shown(controls)) {
-    if (controlsAt_ < 0) controlsAt_ = GameTime();
+    if (controlsAt_ < 0) {
+      controlsAt_ = GameTime();
+      LogField();
+    }
     if (GameTime() - controlsAt_ >= kMidRaceSeconds) bot.Shot("mid-race");
     Gauge(bot);
     Jump(bot);
@@ -57,6 +62,16 @@ void BotRace::Frame(BotPlayer& bot) {
     engine::LogInfo("bot: the horse has finished");
   }
   Results(bot);
+}
+
+void BotRace::LogField() {
+  // The members as this client dresses their horses: each with the horse type the server passed on.
+  for (const auto& row : PlayerInfo::_playerListings()) {
+    const PlayerListing* listing = row.get();
+    if (!listing || !listing->Player) continue;
+    engine::LogInfo("bot: rider " + listing->Player->Name + " (client " + std::to_string(listing->Player->Id) +
+                    ") rides horse type " + std::to_string(listing->Player->TypeNo));
+  }
 }
 
 void BotRace::Gauge(BotPlayer& bot) {

@@ -70,6 +70,7 @@ class BotRace {
   bool finished() const { return finishedAt_ >= 0; }
 
  private:
+  void LogField();
   void Gauge(BotPlayer& bot);
   void Jump(BotPlayer& bot);
   void Results(BotPlayer& bot);

@@ -30,8 +30,9 @@ float HorseTypes::SpeedVariation(int32_t type) {
     case 5:
     case 6: return 10.8f;
     case 7: return 11.2f;
+    case 8: return 11.6f;
     case 9: return 12.0f;
-    default: return 10.0f;  // 0, 1, 2 and 8
+    default: return 10.0f;  // 0, 1 and 2
   }
 }
 

@@ -20,7 +20,8 @@ struct HorseTypes {
   static bool Known(int32_t type) { return type >= 0 && type < Count; }
   // `type` if the table knows it, else 0.
   static int32_t Bound(int32_t type) { return Known(type) ? type : 0; }
-  // Base speed in units per second. Type 8, the dearest horse, runs as fast as the free horse 0.
+  // Base speed in units per second: a dearer horse of the shop never runs slower than a cheaper one
+  // (0-2 10.0, 3-4 10.5, 5-6 10.8, 7 11.2, 8 11.6); type 9, a computer rider's, 12.0.
   static float SpeedVariation(int32_t type);
   static const Scheme& SchemeOf(int32_t type);
 };

@@ -1,5 +1,7 @@
 #include "game/scenes/main_menu_scene.hpp"
+#include "game/scenes/daily_reward_popup.hpp"
 #include "game/scenes/scene_layout.hpp"
+#include "game/scenes/shop_panel.hpp"
 
 #include <functional>
 #include <string>
@@ -14,6 +16,7 @@
 #include "game/login/get_fb_pic.hpp"
 #include "game/menus/lobby_modes.hpp"
 #include "game/menus/main_menu.hpp"
+#include "game/menus/menu_cash_stand_in.hpp"
 #include "game/rooms/menu_manager.hpp"
 #include "game/rooms/ping_player.hpp"
 #include "game/rooms/player_info.hpp"
@@ -284,6 +287,14 @@ void BuildMainMenuScene() {
   manager->MainMenu = BuildMainMenuPanel(lobby, modes);
   BuildRoomPanel(lobby, manager, roomMenu);
   BuildNotices(lobby, modes);
+
+  // --- The horse shop and the daily reward. MenuCashStandIn does the menu controller's purse work
+  // (AddCash, UpdateCashMenu) until the controller is on this object.
+  GameObject* menuController = GameObject::Create("MenuUiController");
+  menuController->AddComponent<MenuCashStandIn>();
+  BuildShopPanel(*canvas);
+  BuildDailyReward(*menuController, *canvas);
+  // ---
 
   CreateRosterObject();
 }

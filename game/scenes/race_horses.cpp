@@ -73,6 +73,18 @@ engine::MeshRenderer* Part(const char* name, engine::Transform* parent, MeshBuil
   return o->AddComponent<engine::MeshRenderer>(b.Build(), color);
 }
 
+// The parts of a horse model that its components animate and dress.
+struct HorseModel {
+  GameObject* model;
+  engine::MeshRenderer* coat;
+  GameObject* neck;
+  GameObject* tail;
+  std::array<engine::Ref<engine::GameObject>, 4> legs;
+  GameObject* rider;
+  engine::MeshRenderer* silks;
+  engine::Animator* riderAnim;
+};
+
 // The rider's parts, named alike on the horse and on the thrown body so that the pose carries over.
 engine::MeshRenderer* RiderParts(engine::Transform* rider) {
   MeshBuilder silks;
@@ -117,19 +129,9 @@ GameObject* Camera(const char* name, engine::Transform* parent, Vector3 at, Vect
   return o;
 }
 
-GameObject* Horse(Rider kind, int model, GameObject* orbit, GameObject* body,
-                  const engine::AnimatorControllerPtr& moves) {
-  const char* tags[] = {"myPlayer", "OtherHorse", "Untagged"};
-  auto* h = GameObject::Create(std::string("Horse") +
-                               (kind == Rider::Own     ? "Own"
-                                : kind == Rider::Other ? "Other"
-                                                       : "Ai") +
-                               std::to_string(model));
-  h->SetActive(false);
-  h->SetTag(tags[static_cast<int>(kind)]);
-  const float s = model == 1 ? 1.08f : 1.0f;  // the finer breeds stand a little taller
-
-  GameObject::Create("CamTarget", &h->transform())->transform().SetLocalPosition({0, 1.6f, 0});
+// The horse and its rider, built from shapes under a child "Model" of `h`, `s` times the base size.
+// The rider gets an animator of its own when `riderMoves` is given.
+HorseModel BuildModel(GameObject* h, float s, const engine::AnimatorControllerPtr& riderMoves) {
   auto* model3d = GameObject::Create("Model", &h->transform());
   model3d->transform().SetLocalScale({s, s, s});
   engine::Transform* m = &model3d->transform();
@@ -177,7 +179,34 @@ GameObject* Horse(Rider kind, int model, GameObject* orbit, GameObject* body,
   auto* rider = GameObject::Create("Rider", m);
   rider->transform().SetLocalPosition({0, 1.62f, 0.05f});
   auto* silks = RiderParts(&rider->transform());
-  engine::Animator* riderAnim = model == 1 ? rider->AddComponent<engine::Animator>(moves) : nullptr;
+  engine::Animator* riderAnim = riderMoves ? rider->AddComponent<engine::Animator>(riderMoves) : nullptr;
+
+  (void)headRenderer;  // the head, neck and legs are dressed with the body
+  return {model3d, coatRenderer, neck, tail, legs, rider, silks, riderAnim};
+}
+
+GameObject* Horse(Rider kind, int model, GameObject* orbit, GameObject* body,
+                  const engine::AnimatorControllerPtr& moves) {
+  const char* tags[] = {"myPlayer", "OtherHorse", "Untagged"};
+  auto* h = GameObject::Create(std::string("Horse") +
+                               (kind == Rider::Own     ? "Own"
+                                : kind == Rider::Other ? "Other"
+                                                       : "Ai") +
+                               std::to_string(model));
+  h->SetActive(false);
+  h->SetTag(tags[static_cast<int>(kind)]);
+  const float s = model == 1 ? 1.08f : 1.0f;  // the finer breeds stand a little taller
+
+  GameObject::Create("CamTarget", &h->transform())->transform().SetLocalPosition({0, 1.6f, 0});
+  HorseModel parts = BuildModel(h, s, model == 1 ? moves : nullptr);
+  GameObject* model3d = parts.model;
+  engine::MeshRenderer* coatRenderer = parts.coat;
+  GameObject* neck = parts.neck;
+  GameObject* tail = parts.tail;
+  GameObject* rider = parts.rider;
+  engine::MeshRenderer* silks = parts.silks;
+  engine::Animator* riderAnim = parts.riderAnim;
+  const std::array<engine::Ref<engine::GameObject>, 4>& legs = parts.legs;
 
   auto* dust = GameObject::Create("Dust", &h->transform());
   dust->transform().SetLocalPosition({0, 0.1f, -0.6f});
@@ -241,14 +270,33 @@ GameObject* Horse(Rider kind, int model, GameObject* orbit, GameObject* body,
   gait->tail = tail;
   gait->rider = rider;
   gait->coat = coatRenderer;
-  // The head, neck and legs are dressed with the body; the template's own look is the first type's.
-  (void)headRenderer;
+  // The template's own look is the first type's.
   skin->AssignSkin(0);
   gait->AssignSkin(0);
   return h;
 }
 
 }  // namespace
+
+GameObject* BuildShowHorse(const std::string& name, engine::Transform* parent, int32_t type) {
+  auto* h = GameObject::Create(name, parent);
+  HorseModel parts = BuildModel(h, 1.0f, nullptr);
+  auto* animator = h->AddComponent<engine::Animator>(HorseAnimations());
+  auto* skin = h->AddComponent<HorseSkinSelection>();
+  skin->horsemesh = parts.coat;
+  skin->jokeymesh = parts.silks;
+  auto* gait = h->AddComponent<HorseGait>();
+  gait->anim = animator;
+  gait->model = parts.model;
+  gait->legs = parts.legs;
+  gait->neck = parts.neck;
+  gait->tail = parts.tail;
+  gait->rider = parts.rider;
+  gait->coat = parts.coat;
+  skin->AssignSkin(type);
+  gait->AssignSkin(type);
+  return h;
+}
 
 RaceHorseTemplates BuildRaceHorseTemplates(GameObject* orbitCamera) {
   const auto moves = HorseAnimations();

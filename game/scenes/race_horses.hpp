@@ -1,10 +1,13 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <string>
 
 namespace engine {
 class GameObject;
-}
+class Transform;
+}  // namespace engine
 
 namespace game {
 
@@ -19,5 +22,9 @@ struct RaceHorseTemplates {
 // Builds the templates, inactive; `orbitCamera` is the camera that circles the player's horse
 // after the finish.
 RaceHorseTemplates BuildRaceHorseTemplates(engine::GameObject* orbitCamera);
+
+// A horse with its rider standing for show (the shop's stand): the race horse's model and its idle
+// pose, dressed as `type`, without the race's components.
+engine::GameObject* BuildShowHorse(const std::string& name, engine::Transform* parent, int32_t type);
 
 }  // namespace game

@@ -59,7 +59,7 @@ struct Secret {
 }  // namespace
 
 LoginPlugin::LoginPlugin(ServerContext& context)
-    : context_(context), throttle_(context.settings.failedSignInsPerMinute, std::chrono::minutes(1)) {
+    : context_(context), throttle_(context.settings.failedSignInsPerMinute, std::chrono::minutes(1)), shop_(context) {
   std::uint8_t random[32];
   RAND_bytes(random, sizeof random);
   dummyHash_ = crypto::PasswordHash::Hash(random, context.settings.hashIterations);
@@ -84,6 +84,8 @@ asio::awaitable<void> LoginPlugin::Handle(Session& session, const net::Message& 
     case LoginSubjects::AddUser: co_await AddUser(session, message); break;
     case LoginSubjects::LogoutUser: LogoutUser(session); break;
     case LoginSubjects::UpdateCash: co_await UpdateCash(session, message); break;
+    case LoginSubjects::GetMyHorses: co_await shop_.GetMyHorses(session, message); break;
+    case LoginSubjects::BuyHorse: co_await shop_.BuyHorse(session, message); break;
     default:
       context_.log.Debug(Client(session) + " sent login tag " + std::to_string(message.Tag()) +
                          ", which only the server sends; ignored");

@@ -4,6 +4,7 @@
 #include "net/failure_codes.hpp"
 #include "net/tags.hpp"
 #include "server/log.hpp"
+#include "server/plugins/horse_shop.hpp"
 #include "server/plugins/login_throttle.hpp"
 #include "server/plugins/plugin.hpp"
 #include "server/server_context.hpp"
@@ -43,6 +44,7 @@ class LoginPlugin : public Plugin {
 
   ServerContext& context_;
   LoginThrottle throttle_;
+  HorseShop shop_;
   // Verified against when the name is unknown, so both cases take the same time.
   std::string dummyHash_;
 };

@@ -11,7 +11,7 @@
 namespace server {
 namespace {
 
-constexpr std::array<const char*, 2> kSteps = {
+constexpr std::array<const char*, 3> kSteps = {
     // 1: accounts. user_name is unique without regard to ASCII case, so "Bob" and "bob" cannot
     // both exist; fb_id is unique among linked accounts (NULL for the others).
     R"sql(
@@ -45,6 +45,15 @@ constexpr std::array<const char*, 2> kSteps = {
         CHECK (from_id <> to_id)
       ) WITHOUT ROWID;
       CREATE INDEX friend_requests_by_to ON friend_requests (to_id);
+    )sql",
+    // 3: the catalogue horses an account has bought (the free horse 0 is everyone's).
+    R"sql(
+      CREATE TABLE owned_horses (
+        account_id INTEGER NOT NULL REFERENCES accounts (id) ON DELETE CASCADE,
+        horse      INTEGER NOT NULL CHECK (horse BETWEEN 1 AND 8),
+        bought_at  INTEGER NOT NULL,
+        PRIMARY KEY (account_id, horse)
+      ) WITHOUT ROWID;
     )sql",
 };
 

@@ -1,6 +1,8 @@
 // A whole online race with real processes: a gallopra-server and three bots of one mode and tier
-// race with two computer riders; every bot reaches the result board, they agree on the order, and
-// the purses the server holds afterwards are the start less the fee plus the prize of each place.
+// race with two computer riders. Each bot collects the day's reward in the menu, the first one also
+// buys horse 1 and rides it, and the others' clients dress it as that type. Every bot reaches the
+// result board, they agree on the order, and the purses the server holds afterwards are the start
+// plus the reward, less the horse and the fee, plus the prize of each place.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -35,6 +37,8 @@ using namespace std::chrono_literals;
 constexpr const char* kTimeScale = "2";
 constexpr auto kRaceLimit = 150s;         // real time for the whole race, sign-in to the last result line
 constexpr int64_t kStartingCash = 50000;  // a new guest's purse
+constexpr int64_t kDailyReward = 2000;
+constexpr int64_t kHorse1Price = 1000;
 
 // Prize of a 1-based place in a room of that fee: the pot is five fees; the first four places
 // take a half, a quarter, 15 % and 10 % of it.
@@ -128,12 +132,13 @@ bool RaceSceneCanBeRidden() {
   return track && board;
 }
 
-std::vector<int64_t> PursesOnTheServer(const fs::path& database) {
+// The first column of every row of `query`, as numbers.
+std::vector<int64_t> Column(const fs::path& database, const char* query) {
   std::vector<int64_t> purses;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT cash FROM accounts ORDER BY cash", -1, &st, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, query, -1, &st, nullptr) == SQLITE_OK) {
       while (sqlite3_step(st) == SQLITE_ROW) purses.push_back(sqlite3_column_int64(st, 0));
       sqlite3_finalize(st);
     }
@@ -142,32 +147,53 @@ std::vector<int64_t> PursesOnTheServer(const fs::path& database) {
   return purses;
 }
 
-TEST(BotRace, ThreeBotsAndTwoComputerRidersRaceAndThePursesAddUp) {
+TEST(BotRace, ThreeBotsCollectTheirRewardOneBuysAHorseAndThePursesAddUp) {
   if (!RaceSceneCanBeRidden())
     GTEST_SKIP() << "the race scene has no track or no result board yet: no race can be ridden to its pay-out";
   test_support::TempDir data("bot-race");
   const fs::path& dir = data.Path();
   server::ServerKeys::WriteFileAtomically(dir / "server_key.pem", testing_support::TestKeyPem(), 0600);
   Process server({GALLOPRA_SERVER_BINARY, "--data", dir.string(), "--port", "0", "--bind", "127.0.0.1", "--http-port",
-                  "off", "--hash-iterations", "1000", "--workers", "2", "--time-scale", kTimeScale},
+                  "0", "--hash-iterations", "1000", "--workers", "2", "--time-scale", kTimeScale},
                  dir / "server.out");
   const std::string port = WaitForLine(dir / "log" / "gallopra-server.log",
                                        std::regex("Game server listening on 127\\.0\\.0\\.1 port ([0-9]+)"), 30s);
   ASSERT_FALSE(port.empty()) << ReadAll(dir / "server.out.err");
+  const std::string webPort = WaitForLine(dir / "log" / "gallopra-server.log",
+                                          std::regex("HTTP services listening on 127\\.0\\.0\\.1 port ([0-9]+)"), 10s);
+  ASSERT_FALSE(webPort.empty());
 
   auto bot = [&](int i) {
     const std::string name = "bot" + std::to_string(i);
-    return std::make_unique<Process>(
-        std::vector<std::string>{GALLOPRA_CLIENT_BINARY, "--headless", "--bot", "--mode", "flat", "--exit-after-race",
-                                 "--time-scale", kTimeScale, "--profile", name, "--config-dir", (dir / name).string(),
-                                 "--log", (dir / (name + ".log")).string(), "--server", "127.0.0.1:" + port,
-                                 "--public-key", (dir / "PublicKey.xml").string()},
-        dir / (name + ".out"));
+    std::vector<std::string> args{GALLOPRA_CLIENT_BINARY,
+                                  "--headless",
+                                  "--bot",
+                                  "--mode",
+                                  "flat",
+                                  "--exit-after-race",
+                                  "--time-scale",
+                                  kTimeScale,
+                                  "--profile",
+                                  name,
+                                  "--config-dir",
+                                  (dir / name).string(),
+                                  "--log",
+                                  (dir / (name + ".log")).string(),
+                                  "--server",
+                                  "127.0.0.1:" + port,
+                                  "--web",
+                                  "http://127.0.0.1:" + webPort + "/",
+                                  "--public-key",
+                                  (dir / "PublicKey.xml").string()};
+    if (i == 1) args.insert(args.end(), {"--buy", "1"});
+    return std::make_unique<Process>(std::move(args), dir / (name + ".out"));
   };
-  // The first bot opens the room; the others, started once it has, find it and join.
+  // The first bot collects its reward, buys its horse and opens the room; the others, started as it
+  // leaves the shop, find the room (their own reward takes them longer than its last clicks) and join.
   std::vector<std::unique_ptr<Process>> bots;
   bots.push_back(bot(1));
-  ASSERT_FALSE(WaitForLine(dir / "bot1.log", std::regex("createe"), 30s).empty()) << ReadAll(dir / "bot1.log");
+  ASSERT_FALSE(WaitForLine(dir / "bot1.log", std::regex("bot: rides horse 1"), 40s).empty())
+      << ReadAll(dir / "bot1.log");
   bots.push_back(bot(2));
   bots.push_back(bot(3));
   // The room's name is its entry fee (the tier the menu picked for a new player's purse).
@@ -189,7 +215,10 @@ TEST(BotRace, ThreeBotsAndTwoComputerRidersRaceAndThePursesAddUp) {
     EXPECT_EQ(std::stoi(m[2]), 5) << "three bots and two computer riders";
     ranks.push_back(std::stoi(m[1]));
     purses.push_back(std::stoll(m[3]));
-    EXPECT_EQ(purses.back(), kStartingCash - fee + Prize(ranks.back(), fee));
+    const int64_t horse = i == 0 ? kHorse1Price : 0;
+    EXPECT_EQ(purses.back(), kStartingCash + kDailyReward - horse - fee + Prize(ranks.back(), fee));
+    // Every client dresses the first bot's horse as the type it bought.
+    EXPECT_NE(ReadAll(dir / ("bot" + std::to_string(i + 1) + ".log")).find("rides horse type 1"), std::string::npos);
   }
   std::vector<int> sorted = ranks;
   std::sort(sorted.begin(), sorted.end());
@@ -198,7 +227,10 @@ TEST(BotRace, ThreeBotsAndTwoComputerRidersRaceAndThePursesAddUp) {
   server.Stop();
   ASSERT_EQ(server.Wait(std::chrono::steady_clock::now() + 30s), 0);
   std::sort(purses.begin(), purses.end());
-  EXPECT_EQ(PursesOnTheServer(dir / "gallopra.db"), purses) << "the server holds what each client was paid";
+  EXPECT_EQ(Column(dir / "gallopra.db", "SELECT cash FROM accounts ORDER BY cash"), purses)
+      << "the server holds what each client was paid";
+  EXPECT_EQ(Column(dir / "gallopra.db", "SELECT horse FROM owned_horses"), std::vector<int64_t>{1})
+      << "the server recorded the one purchase";
 }
 
 }  // namespace

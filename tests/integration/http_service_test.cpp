@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "server/web/http_service.hpp"
+#include "server/web/server_clock.hpp"
 #include "tests/support/test_server.hpp"
 
 namespace {
@@ -147,6 +148,25 @@ TEST_F(HttpServiceTest, BodiesAreHeldToTheirRoutesLimitBeforeTheyAreRead) {
     const std::string answer = Request(c.request);
     EXPECT_TRUE(answer.starts_with(c.status)) << c.what << ": " << answer.substr(0, 200);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The daily reward reads the year, month and day at fixed places of the clock's answer.
+TEST_F(HttpServiceTest, TheClockScriptAnswersTheServersDateInUtc) {
+  using std::chrono::sys_days;
+  const auto march9 = sys_days{std::chrono::year{2024} / 3 / 9} + std::chrono::hours(5) + std::chrono::seconds(7);
+  EXPECT_EQ(server::ServerClock::DateText(march9), "2024-03-09 05:00:07");
+
+  const std::string before = server::ServerClock::DateText(std::chrono::system_clock::now()).substr(0, 10);
+  const std::string reply = Request("GET /sdate.php HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  const std::string after = server::ServerClock::DateText(std::chrono::system_clock::now()).substr(0, 10);
+  ASSERT_NE(reply.find("200 OK"), std::string::npos) << reply;
+  const std::string body = reply.substr(reply.find("\r\n\r\n") + 4);
+  ASSERT_EQ(body.size(), 19u) << body;
+  EXPECT_TRUE(body.starts_with(before) || body.starts_with(after)) << body;
 }
 
 }  // namespace

@@ -224,7 +224,9 @@ TEST_F(PushRelayTest, ARefusedDeviceListensAgainWithANewTokenAndFourDevicesListe
   for (int i = 0; i < 4; ++i) {
     more.push_back(std::make_unique<Device>(PushPort()));
     more.back()->Listen(token, bob.accountId);
-    if (i < 3) EXPECT_TRUE(more.back()->WaitListening());
+    if (i < 3) {
+      EXPECT_TRUE(more.back()->WaitListening());
+    }
   }
   EXPECT_TRUE(more[3]->PumpUntil([&] { return more[3]->sdk.GetState() == LocalPushSdk::State::Refused; }));
 }

@@ -28,9 +28,10 @@ TEST(Options, ReadsEveryKindOfValue) {
   EXPECT_EQ(o.timeout, 30);
 
   app::Options bot;
-  ASSERT_FALSE(
-      Parse({"--bot", "--mode", "timetrial", "--exit-after-race", "--shots", "out", "--time-scale", "4"}, bot));
+  ASSERT_FALSE(Parse(
+      {"--bot", "--mode", "timetrial", "--exit-after-race", "--shots", "out", "--time-scale", "4", "--buy", "8"}, bot));
   EXPECT_EQ(bot.botMode, 1);
+  EXPECT_EQ(bot.botBuy, 8);
   EXPECT_TRUE(bot.exitAfterRace);
   EXPECT_EQ(bot.shotsDir, "out");
   EXPECT_EQ(bot.timeScale, 4);
@@ -51,6 +52,9 @@ TEST(Options, RefusesBadCommandLinesWithAReason) {
       {{"--wat"}, "unknown option --wat"},
       {{"--bot", "--mode", "steeplechase"}, "hurdles, flat or timetrial"},
       {{"--exit-after-race"}, "go with --bot"},
+      {{"--buy", "1"}, "go with --bot"},
+      {{"--bot", "--buy", "0"}, "1 to 8"},
+      {{"--bot", "--buy", "9"}, "1 to 8"},
       {{"--bot", "--time-scale", "0.5"}, "from 1 to 100"},
       {{"--bot", "--time-scale", "x"}, "from 1 to 100"},
       {{"--headless", "--fast", "--time-scale", "2"}, "no real clock"},

@@ -427,6 +427,8 @@ void LoginScreen::SignInThenLogOut(const std::string& name) {
 
   ASSERT_EQ(Click("LogoutButton"), Outcome::Clicked);
   auto logout = server_.WaitForMessage();
+  // The menu asks for the account's horses as it starts.
+  while (logout && logout->Tag() == S::GetMyHorses) logout = server_.WaitForMessage();
   ASSERT_TRUE(logout);
   EXPECT_EQ(logout->Tag(), S::LogoutUser);
   Reply(S::LogoutSuccess);

@@ -51,7 +51,7 @@ TEST_F(HorseSkinTest, EachTypeAnnouncesItsSpeedAndWearsItsColours) {
   };
   // Types outside the catalogue (from a peer or the server) run and look as type 0.
   const Case cases[] = {{0, 10.0f, 0},  {1, 10.0f, 1},  {2, 10.0f, 2},      {3, 10.5f, 3}, {4, 10.5f, 4},
-                        {5, 10.8f, 5},  {6, 10.8f, 6},  {7, 11.2f, 7},      {8, 10.0f, 8}, {9, 12.0f, 9},
+                        {5, 10.8f, 5},  {6, 10.8f, 6},  {7, 11.2f, 7},      {8, 11.6f, 8}, {9, 12.0f, 9},
                         {10, 10.0f, 0}, {-1, 10.0f, 0}, {1000000, 10.0f, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);

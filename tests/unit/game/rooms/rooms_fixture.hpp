@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "game/core/game_control.hpp"
 #include "game/scenes/splash_scene.hpp"
 #include "net/client_events.hpp"
+#include "net/login_subjects.hpp"
 #include "net/message.hpp"
 #include "net/message_writer.hpp"
 #include "net/room_record.hpp"
@@ -84,7 +86,7 @@ class RoomsTest : public ::testing::Test {
 
   // The next request the client sent.
   net::Message NextRequest() {
-    auto m = server.WaitForMessage();
+    auto m = NextLobbyRequest(std::chrono::seconds(5));
     if (!m) {
       ADD_FAILURE() << "no request reached the server";
       return {};
@@ -93,7 +95,16 @@ class RoomsTest : public ::testing::Test {
   }
 
   // True when no request arrives within a short while.
-  bool NothingSent() { return !server.WaitForMessage(std::chrono::milliseconds(100)).has_value(); }
+  bool NothingSent() { return !NextLobbyRequest(std::chrono::milliseconds(100)).has_value(); }
+
+  // The next request other than the menu's question for the account's horses, which the shop's
+  // client asks as the menu starts.
+  std::optional<net::Message> NextLobbyRequest(std::chrono::milliseconds timeout) {
+    for (;;) {
+      auto m = server.WaitForMessage(timeout);
+      if (!m || m->Tag() != net::LoginSubjects::GetMyHorses) return m;
+    }
+  }
 
   bool Logged(engine::LogLevel level, const std::string& text) { return log.Contains(level, text); }
 };
