@@ -91,6 +91,7 @@ int RunClient(const Options& o) {
       game::BotPlayer::Settings bot;
       bot.mode = o.botMode;
       bot.exitAfterRace = o.exitAfterRace;
+      bot.friends = {o.befriend, o.invite, o.acceptInvites};
       bot.shotsDir = o.shotsDir;
       bot.capture = [window, &world](const std::string& path) {
         if (window) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/component.hpp"
+#include "game/bot/bot_friends.hpp"
 
 namespace engine {
 class World;
@@ -31,6 +32,7 @@ class BotPlayer : public engine::Component {
     uint8_t mode = 2;            // the race mode it asks for: 0 hurdles, 1 time trial, 2 flat race
     bool exitAfterRace = false;  // quit once the purse is settled, after the one result line
     std::string shotsDir;        // pictures of each settled scene and of the race's moments
+    BotFriends::Settings friends;
     // Writes a picture of the screen to a path (the window's capture, or the off-screen one).
     std::function<void(const std::string& path)> capture;
   };
@@ -54,6 +56,7 @@ class BotPlayer : public engine::Component {
   bool Shot(const std::string& moment);
 
   const Settings& settings() const { return settings_; }
+  BotFriends& friends() { return friends_; }
   // The race being played; made when the race scene starts, dropped when it ends.
   BotRace* race() const { return race_.get(); }
 
@@ -74,6 +77,8 @@ class BotPlayer : public engine::Component {
     bool everyFrame = false;
   };
   Settings settings_;
+  BotFriends friends_{{}};
+  double nextFriendThink_ = 0;
   std::map<std::string, Entry> steps_;
   std::map<std::string, bool> shotsTaken_;
   double nextThink_ = 0;

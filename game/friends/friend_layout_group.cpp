@@ -11,6 +11,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 #include "game/core/build_settings.hpp"
+#include "game/core/game_manager.hpp"
 #include "game/friends/accept_req_status.hpp"
 #include "game/friends/friend_info.hpp"
 #include "game/friends/friend_listing.hpp"
@@ -21,6 +22,7 @@
 #include "game/friends/join_req_intitialize.hpp"
 #include "game/friends/os_wala_kaam.hpp"
 #include "game/login/login_manager.hpp"
+#include "game/rooms/room_manager.hpp"
 
 namespace game {
 
@@ -97,6 +99,14 @@ void FriendLayoutGroup::Awake() {
 void FriendLayoutGroup::Start() {
   if (!persistent_) return;
   StartCoroutine(AskForFriends());
+}
+
+void FriendLayoutGroup::Update() {
+  if (!inviteOpener) return;
+  const GameManager& gm = GameManager::Instance();
+  const bool waiting = RoomManager::CurrentRoom() && gm.InRoom && !gm.isStartGame;
+  const bool show = waiting && !State().isfriendUiOn && !State().online.empty();
+  if (inviteOpener->activeSelf() != show) inviteOpener->SetActive(show);
 }
 
 void FriendLayoutGroup::OnDestroy() {

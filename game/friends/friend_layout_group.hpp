@@ -57,6 +57,9 @@ class FriendLayoutGroup : public engine::Component {
   engine::Ref<engine::GameObject> ShowPosiObj, HidePosiObj;
   engine::Ref<engine::Text> emptyText;  // shown while the list is empty
   engine::Ref<engine::GameObject> pageUp, pageDown;
+  // Opens the panel while the player waits in a room for the race to start (the menu's friends
+  // button is not there then).
+  engine::Ref<engine::GameObject> inviteOpener;
 
   void FriendLogin(const std::string& friendinf);
   void FriendLogout(const std::string& friendinfo);
@@ -73,6 +76,7 @@ class FriendLayoutGroup : public engine::Component {
 
   void Awake() override;
   void Start() override;
+  void Update() override;
   void OnDestroy() override;
 
  private:

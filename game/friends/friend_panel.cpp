@@ -243,6 +243,9 @@ void BuildFriendPanel(engine::GameObject& canvas) {
   panel->DailyCashObj = BuildMessage(root, "DailyCashObj", "Daily cash", "Your daily cash is waiting for you.");
   panel->EventMsgObj = BuildMessage(root, "EventMsgObj", "News", "");
   BuildInvitation(root, panel);
+  panel->inviteOpener = AddButton("InviteFriendsButton", root, "Invite friends", {230, 56}, {135, 0}, panel,
+                                  [panel] { panel->OnFriendObj(); }, {0, 0.5f});
+  panel->inviteOpener->SetActive(false);
 }
 
 }  // namespace game
