@@ -46,10 +46,10 @@ void BotFriends::Frame(BotPlayer& bot) {
   }
   if (!RoomManager::CurrentRoom()) invited_.clear();
   if (settings_.befriend && Settled("FrndReqReceiveObj") &&
-      bot.Click("FrndReqReceiveObj/AcceptButton", "it accepts every friend request"))
+      bot.Click("FriendCanvas/FrndReqReceiveObj/AcceptButton", "it accepts every friend request"))
     return;
   if (settings_.acceptInvites && Shown(engine::GameObject::Find("TableReqObj"))) {
-    bot.Click("TableReqObj/Box/JoinButton", "it accepts the invitation");
+    bot.Click("FriendCanvas/TableReqObj/Box/JoinButton", "it accepts the invitation");
     return;
   }
   if (settings_.invite) InviteFriends(bot);

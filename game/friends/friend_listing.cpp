@@ -8,6 +8,7 @@
 #include "engine/ui/text.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/friends/friend_info.hpp"
+#include "game/friends/friend_layout_group.hpp"
 #include "game/login/get_fb_pic.hpp"
 #include "game/race/race_money.hpp"
 #include "game/rooms/room_manager.hpp"
@@ -81,17 +82,20 @@ void FriendListing::InviteOtherOnlineFrnd() {
   auto& event = State().onFbFriendJoinRequest;
   if (event.HasSubscribers())
     event.Raise(id, gm.MyFbId, gm.FbName.value_or(""), FriendInfo::FormatInvitation(invitation), kInvitationCode);
-  StartCoroutine(WaitAfterInvite());
-}
-
-engine::Routine FriendListing::WaitAfterInvite() {
   waiting_ = true;
   if (_button) _button->SetActive(false);
   if (waitAnim) waitAnim->SetActive(true);
+  // The row's own routine would end as the list closes, leaving the button hidden for good.
+  engine::Component* host = FriendLayoutGroup::Instance().get();
+  (host ? host : this)->StartCoroutine(WaitAfterInvite(this));
+}
+
+engine::Routine FriendListing::WaitAfterInvite(engine::Ref<FriendListing> row) {
   co_await engine::Wait(kInviteWait);
-  waiting_ = false;
-  if (waitAnim) waitAnim->SetActive(false);
-  if (_button) _button->SetActive(online_);
+  if (!row) co_return;
+  row->waiting_ = false;
+  if (row->waitAnim) row->waitAnim->SetActive(false);
+  if (row->_button) row->_button->SetActive(row->online_);
 }
 
 void FriendListing::TellOtherFrnd_meOnline() {

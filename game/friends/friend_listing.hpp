@@ -56,7 +56,8 @@ class FriendListing : public engine::Component {
   bool waiting() const { return waiting_; }
 
  private:
-  engine::Routine WaitAfterInvite();
+  // Runs on the panel, which stays active while the list is closed.
+  static engine::Routine WaitAfterInvite(engine::Ref<FriendListing> row);
 
   bool online_ = false;
   bool waiting_ = false;
