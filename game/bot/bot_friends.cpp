@@ -32,9 +32,14 @@ bool Clickable(const engine::GameObject* o) {
 }  // namespace
 
 std::string BotFriends::PathOf(const engine::GameObject& o) {
-  std::string path = o.name();
+  std::vector<const std::string*> names{&o.name()};
   for (const engine::Transform* t = o.transform().parent(); t; t = t->parent())
-    path = t->gameObject().name() + "/" + path;
+    names.push_back(&t->gameObject().name());
+  std::string path;
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    if (!path.empty()) path += '/';
+    path += **it;
+  }
   return path;
 }
 
@@ -64,7 +69,11 @@ void BotFriends::InviteFriends(BotPlayer& bot) {
       pending = row->id;
       break;
     }
-  if (pending.empty()) return;
+  if (pending.empty()) {
+    if (FriendLayoutGroup::isfriendUiOn() && Settled("FriendObj") && !invited_.empty())
+      bot.Click("FriendCanvas/FriendObj/CloseButton", "its friends are invited");
+    return;
+  }
   if (!FriendLayoutGroup::isfriendUiOn() || !Settled("FriendObj")) {
     if (!FriendLayoutGroup::isfriendUiOn()) bot.Click("InviteFriendsButton", "it invites its friends into its room");
     return;

@@ -23,6 +23,7 @@
 #include "game/friends/os_wala_kaam.hpp"
 #include "game/login/login_manager.hpp"
 #include "game/rooms/room_manager.hpp"
+#include "game/scenes/scene_list.hpp"
 
 namespace game {
 
@@ -102,9 +103,12 @@ void FriendLayoutGroup::Start() {
 }
 
 void FriendLayoutGroup::Update() {
-  if (!inviteOpener) return;
   const GameManager& gm = GameManager::Instance();
-  const bool waiting = RoomManager::CurrentRoom() && gm.InRoom && !gm.isStartGame;
+  const bool raceScene = engine::World::Current().scenes().activeIndex() == SceneIndex::Race;
+  // The race itself is not played behind the panel.
+  if (raceScene && gm.isStartGame && State().isfriendUiOn) OffFriendObj();
+  if (!inviteOpener) return;
+  const bool waiting = raceScene && RoomManager::CurrentRoom() && gm.InRoom && !gm.isStartGame;
   const bool show = waiting && !State().isfriendUiOn && !State().online.empty();
   if (inviteOpener->activeSelf() != show) inviteOpener->SetActive(show);
 }
@@ -130,7 +134,8 @@ engine::Routine FriendLayoutGroup::AskForFriends() {
     if (auto* animator = FriendOnlineNoti->GetComponent<engine::Animator>()) animator->SetInteger("online", 0);
   }
   co_await engine::Wait(kAskDelay);
-  FriendManager::GetOnlineFriends(FriendInfo::MyLoginType());
+  // Asked before a sign-in, the server would answer "not signed in", which means back to sign-in.
+  if (LoginManager::IsLoggedIn()) FriendManager::GetOnlineFriends(FriendInfo::MyLoginType());
 }
 
 void FriendLayoutGroup::StartClearFriend() {

@@ -15,8 +15,10 @@
 #include "game/friends/friend_listing.hpp"
 #include "game/friends/friend_panel.hpp"
 #include "game/friends/push_service.hpp"
+#include "game/login/login_manager.hpp"
 #include "game/rooms/room_manager.hpp"
 #include "net/friend_subjects.hpp"
+#include "net/login_subjects.hpp"
 #include "tests/support/fake_push_sdk.hpp"
 #include "tests/unit/game/rooms/rooms_fixture.hpp"
 
@@ -49,6 +51,9 @@ class FriendsTest : public roomstest::RoomsTest {
   }
 
   static void SignInAs(const std::string& accountId, const std::string& name) {
+    game::LoginManager::OnDataHandler(
+        test_support::Received(net::LoginSubjects::LoginSuccess,
+                               test_support::Payload([&](auto& w) { w.WriteInt64(5000).WriteString(accountId); })));
     auto me = std::make_shared<game::Player>();
     me->DbRegId = accountId;
     me->Name = name;
