@@ -178,6 +178,11 @@ void FriendLayoutGroup::AddListing(const std::string& info, Listings& list, bool
   Statics& s = State();
   RemoveListing(parsed->Id, s.online);
   RemoveListing(parsed->Id, s.offline);
+  if (s.online.size() + s.offline.size() >= kMaxFriends) {
+    engine::LogWarning("the friend panel holds " + std::to_string(kMaxFriends) + " friends already; " + parsed->Name +
+                       " is not listed");
+    return;
+  }
   if (!rowTemplate || !ParentListObj) {
     engine::LogError("the friend panel has no row template or list; " + parsed->Name + " is not listed");
     return;

@@ -34,6 +34,8 @@ class FriendLayoutGroup : public engine::Component {
   // Rows the list shows at once; the rest are reached with the paging buttons.
   static constexpr int kVisibleRows = 8;
   static constexpr float kRowHeight = 60;
+  // Rows the panel holds at most; a longer list from the server is cut (logged).
+  static constexpr size_t kMaxFriends = 500;
 
   static Listings& _onlineFriends();
   static Listings& _offlineFriends();

@@ -129,6 +129,16 @@ TEST_F(FriendPanelTest, EmptyListsEmptyThePanelAndGreetNobody) {
   EXPECT_TRUE(Find("FriendCanvas")->transform().Find("FriendObj/List/Empty")->gameObject().activeSelf());
 }
 
+// A server that lists more friends than the panel holds cannot make it grow without end.
+TEST_F(FriendPanelTest, ListsLongerThanThePanelHoldsAreCut) {
+  OpenMenu();
+  V many;
+  for (size_t i = 0; i <= FriendLayoutGroup::kMaxFriends; ++i) many.push_back(std::to_string(i) + "_f_notfb");
+  List({}, many);
+  EXPECT_EQ(FriendLayoutGroup::_offlineFriends().size(), FriendLayoutGroup::kMaxFriends);
+  EXPECT_TRUE(Logged(engine::LogLevel::Warning, "is not listed"));
+}
+
 // Every friend, online or not, is greeted once per sign-in, however often the list comes.
 TEST_F(FriendPanelTest, FriendsAreGreetedOncePerSignIn) {
   OpenMenu();
