@@ -92,6 +92,7 @@ int RunClient(const Options& o) {
       bot.mode = o.botMode;
       bot.buyHorse = o.botBuy;
       bot.exitAfterRace = o.exitAfterRace;
+      bot.friends = {o.befriend, o.invite, o.acceptInvites};
       bot.shotsDir = o.shotsDir;
       bot.capture = [window, &world](const std::string& path) {
         if (window) {

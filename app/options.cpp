@@ -42,6 +42,11 @@ Options:
                         pays for it, and ride it
   --exit-after-race     with --bot: exit 0 once the purse is settled, after printing
                         "race result: rank R of N, purse P"
+  --befriend            with --bot: asks every other rider on its result boards to be a
+                        friend, and accepts every friend request
+  --invite              with --bot: invites its online friends into the room it waits in
+  --accept-invites      with --bot: once it has a friend, waits in the menu for an
+                        invitation and joins that room
   --shots DIR           with --bot: save a PNG in DIR as each scene settles and at the
                         countdown, mid-race and the result board
   --time-scale X        for tests: the game's clock runs X times faster (1-100; the
@@ -69,6 +74,9 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
     else if (a == "--gallery") o.gallery = true;
     else if (a == "--bot") o.bot = true;
     else if (a == "--exit-after-race") o.exitAfterRace = true;
+    else if (a == "--befriend") o.befriend = true;
+    else if (a == "--invite") o.invite = true;
+    else if (a == "--accept-invites") o.acceptInvites = true;
     else if (a == "--mode") {
       std::string v;
       if (!(err = value(v))) {
@@ -119,6 +127,8 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
   }
   if ((o.exitAfterRace || !o.shotsDir.empty() || o.botBuy >= 0) && !o.bot)
     return "--exit-after-race, --buy and --shots go with --bot";
+  if ((o.befriend || o.invite || o.acceptInvites) && !o.bot)
+    return "--befriend, --invite and --accept-invites go with --bot";
   if (o.timeScale != 1 && o.fast) return "--time-scale speeds up the real clock; --fast has no real clock";
   return std::nullopt;
 }

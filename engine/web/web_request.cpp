@@ -20,6 +20,12 @@ void WebRequest::PostForm(const std::string& url, const WebForm& form, WebReques
   World::Current().GetSystem<WebRequests>().PostForm(url, form, std::move(done), owner, options);
 }
 
+void WebRequest::PostBody(const std::string& url, const std::string& body, const std::string& contentType,
+                          WebRequests::Completion done, const Component* owner, WebRequestOptions options) {
+  World::Current().GetSystem<WebRequests>().PostBody(url, body, contentType, std::move(done), owner,
+                                                     std::move(options));
+}
+
 std::string WebRequest::EscapeURL(std::string_view value) { return Url::EscapeDataString(value); }
 
 }  // namespace engine

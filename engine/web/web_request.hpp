@@ -12,6 +12,8 @@ struct WebRequest {
                          WebRequestOptions options = {});
   static void PostForm(const std::string& url, const WebForm& form, WebRequests::Completion done,
                        const Component* owner = nullptr, WebRequestOptions options = {});
+  static void PostBody(const std::string& url, const std::string& body, const std::string& contentType,
+                       WebRequests::Completion done, const Component* owner = nullptr, WebRequestOptions options = {});
   static std::string EscapeURL(std::string_view value);
 };
 

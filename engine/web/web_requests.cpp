@@ -23,12 +23,14 @@ namespace {
 constexpr int kMaxWorkers = 4;
 using SteadyClock = std::chrono::steady_clock;
 
-enum class Kind { Text, Texture, Form };
+enum class Kind { Text, Texture, Form, Body };
 
 struct Job {
   Kind kind;
   std::string url;
   WebForm form;
+  std::string body;
+  std::string contentType;
   WebRequestOptions options;
   WebRequests::Completion done;
   std::shared_ptr<const Liveness> owner;
@@ -152,14 +154,19 @@ struct WebRequests::Impl {
       body.append(data, n);
       return true;
     };
+    httplib::Headers headers;
+    for (auto& [name, value] : job.options.headers) headers.emplace(name, value);
     if (job.kind == Kind::Form) {
       httplib::MultipartFormDataItems items;
       for (auto& f : job.form.fields()) items.push_back({f.name, f.value, f.fileName, f.contentType});
-      result = client.Post(url->pathAndQuery, items);
+      result = client.Post(url->pathAndQuery, headers, items);
+      if (result) body = result->body;
+    } else if (job.kind == Kind::Body) {
+      result = client.Post(url->pathAndQuery, headers, job.body, job.contentType);
       if (result) body = result->body;
     } else {
       result = client.Get(
-          url->pathAndQuery, httplib::Headers{}, [](const httplib::Response&) { return true; }, receive);
+          url->pathAndQuery, headers, [](const httplib::Response&) { return true; }, receive);
     }
     Unregister(&client);
 
@@ -235,6 +242,14 @@ void WebRequests::PostForm(const std::string& url, const WebForm& form, Completi
                            WebRequestOptions options) {
   Job j = MakeJob(Kind::Form, url, std::move(done), owner, options);
   j.form = form;
+  impl_->Enqueue(std::move(j));
+}
+
+void WebRequests::PostBody(const std::string& url, const std::string& body, const std::string& contentType,
+                           Completion done, const Component* owner, WebRequestOptions options) {
+  Job j = MakeJob(Kind::Body, url, std::move(done), owner, std::move(options));
+  j.body = body;
+  j.contentType = contentType;
   impl_->Enqueue(std::move(j));
 }
 

@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/system.hpp"
 #include "engine/web/web_form.hpp"
@@ -16,6 +18,8 @@ struct WebRequestOptions {
   float timeout = 15;               // seconds for the whole request
   size_t maxBodyBytes = 16u << 20;  // longer answers fail
   bool followRedirects = true;
+  // Extra request headers (name, value), e.g. an Authorization header.
+  std::vector<std::pair<std::string, std::string>> headers;
 };
 
 // Asynchronous HTTP for one world. Requests run on worker threads; the completion runs on the
@@ -35,6 +39,10 @@ class WebRequests : public System {
                   WebRequestOptions options = {});
   void PostForm(const std::string& url, const WebForm& form, Completion done, const Component* owner = nullptr,
                 WebRequestOptions options = {});
+
+  // POSTs `body` as it stands with the given content type (e.g. a url-encoded form).
+  void PostBody(const std::string& url, const std::string& body, const std::string& contentType, Completion done,
+                const Component* owner = nullptr, WebRequestOptions options = {});
 
   // Requests started and not yet completed on the main thread.
   int pending() const;

@@ -29,6 +29,7 @@ BotPlayer* BotPlayer::Attach(engine::World& world, Settings settings) {
   engine::DontDestroyOnLoad(o);
   auto* bot = o->AddComponent<BotPlayer>();
   bot->settings_ = std::move(settings);
+  bot->friends_ = BotFriends(bot->settings_.friends);
   if (!bot->settings_.shotsDir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(bot->settings_.shotsDir, ec);
@@ -63,6 +64,11 @@ void BotPlayer::Update() {
   // A person looks at a new screen before acting on it.
   if (now - sceneSince_ < kSettleSeconds) return;
   if (Shot(world.scenes().activeName())) return;  // the picture is of the screen before it acts
+  // Friend requests, invitations and popups may show over any scene.
+  if (now >= nextFriendThink_) {
+    nextFriendThink_ = now + kThinkSeconds;
+    friends_.Frame(*this);
+  }
   auto step = steps_.find(world.scenes().activeName());
   if (step == steps_.end()) return;
   if (!step->second.everyFrame) {
@@ -124,8 +130,9 @@ void BotPlayer::Menu(BotPlayer& bot) {
     bot.Click("TimedOutBackButton", "no race was found; it tries again");
     return;
   }
-  if (Shown("Loading")) return;    // matchmaking under way
-  if (BotShop::Step(bot)) return;  // the daily reward and the shop come before the race
+  if (Shown("Loading")) return;                    // matchmaking under way
+  if (BotShop::Step(bot)) return;                  // the daily reward and the shop come before the race
+  if (bot.friends().WaitsForInvitation()) return;  // it plays when a friend invites it
   if (Shown("MainMenuPanel")) bot.Click(ModeButton(bot.settings().mode), "it races the mode it was given");
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/component.hpp"
+#include "game/bot/bot_friends.hpp"
 
 namespace engine {
 class World;
@@ -32,6 +33,7 @@ class BotPlayer : public engine::Component {
     bool exitAfterRace = false;  // quit once the purse is settled, after the one result line
     int buyHorse = -1;           // the catalogue horse it buys and rides before it races (1-8), -1 none
     std::string shotsDir;        // pictures of each settled scene and of the race's moments
+    BotFriends::Settings friends;
     // Writes a picture of the screen to a path (the window's capture, or the off-screen one).
     std::function<void(const std::string& path)> capture;
   };
@@ -55,6 +57,7 @@ class BotPlayer : public engine::Component {
   bool Shot(const std::string& moment);
 
   const Settings& settings() const { return settings_; }
+  BotFriends& friends() { return friends_; }
   // The race being played; made when the race scene starts, dropped when it ends.
   BotRace* race() const { return race_.get(); }
 
@@ -75,6 +78,8 @@ class BotPlayer : public engine::Component {
     bool everyFrame = false;
   };
   Settings settings_;
+  BotFriends friends_{{}};
+  double nextFriendThink_ = 0;
   std::map<std::string, Entry> steps_;
   std::map<std::string, bool> shotsTaken_;
   double nextThink_ = 0;

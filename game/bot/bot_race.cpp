@@ -123,6 +123,7 @@ void BotRace::Results(BotPlayer& bot) {
   // Riders still racing come onto the board as they finish: a full field, or a long wait.
   if (board_->field < kFullField && GameTime() - finishedAt_ < kFieldWaitSeconds) return;
   bot.Shot("result-board");
+  bot.friends().AskRiders(bot, board);
   done_ = true;
   const int64_t purse = GameManager::Instance().Mycash;
   engine::LogInfo("bot: " + ResultLine(*board_, purse));

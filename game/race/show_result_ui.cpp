@@ -5,9 +5,13 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/sound_catalog.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "game/core/game_manager.hpp"
+#include "game/friends/accept_req_status.hpp"    // friends
+#include "game/friends/friend_layout_group.hpp"  // friends
+#include "game/friends/friend_request_send.hpp"  // friends
 #include "game/login/get_fb_pic.hpp"
 #include "game/race/race_money.hpp"
 
@@ -73,6 +77,7 @@ bool ShowResultUi::ShowPlResultInfo(const net::Rank& rankPlInfo, int rank, std::
     const bool offer = target && !isAlreadyFriend(rankPlInfo.DbId);
     if (offer) friendTarget = target;
     if (friendBtn) friendBtn->SetActive(offer);
+    if (offer && friendBtn) OfferFriendRequest(*friendBtn, *target);  // friends
   } else if (friendBtn) {
     friendBtn->SetActive(false);
   }
@@ -121,9 +126,25 @@ void ShowResultUi::CheckFriend(const std::string& idget) {
   friendTarget.reset();
 }
 
-bool ShowResultUi::isAlreadyFriend(const std::string& /*db_id*/) const {
-  // The friend panel's lists come with the friends feature; until then nobody is a friend yet.
-  return false;
+bool ShowResultUi::isAlreadyFriend(const std::string& db_id) const {
+  return FriendLayoutGroup::IsFriend(db_id);  // friends
+}
+
+// friends: the board's add-friend button asks the server for the rider shown.
+void ShowResultUi::Awake() {
+  nowFriend_ = AcceptReqStatus::onNowFriend().Subscribe([this](const std::string& idget) { CheckFriend(idget); });
+}
+
+void ShowResultUi::OnDestroy() { nowFriend_.Unsubscribe(); }
+
+void ShowResultUi::OfferFriendRequest(engine::GameObject& button, uint32_t playerId) {
+  auto* sender = button.GetComponent<FriendRequestSend>();
+  if (!sender) {
+    sender = button.AddComponent<FriendRequestSend>();
+    if (auto* b = button.GetComponent<engine::Button>())
+      b->onClick.AddListener(sender, [sender] { sender->SendRequest(); });
+  }
+  sender->AssignId(playerId);
 }
 
 std::string ShowResultUi::ConvertInTime(float timer) { return RaceMoney::ConvertInTime(timer); }

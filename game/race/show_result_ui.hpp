@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/component.hpp"
+#include "engine/core/event.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/math/color.hpp"
 #include "engine/ui/sprite.hpp"
@@ -48,7 +49,12 @@ class ShowResultUi : public engine::Component {
   // The name a row shows: a computer rider's without the four characters the server appends.
   static std::string ShownName(const net::Rank& rank);
 
+  void Awake() override;      // friends: hears of new friendships
+  void OnDestroy() override;  // friends
+
  private:
+  void OfferFriendRequest(engine::GameObject& button, uint32_t playerId);  // friends
+  engine::Subscription nowFriend_;                                         // friends
   engine::GameObject* ChildAt(int index) const;
   void SetText(int child, const std::string& text) const;
 };

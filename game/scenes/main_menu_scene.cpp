@@ -13,6 +13,7 @@
 #include "engine/ui/input_field.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
+#include "game/friends/friend_panel.hpp"  // friends
 #include "game/login/get_fb_pic.hpp"
 #include "game/menus/lobby_modes.hpp"
 #include "game/menus/main_menu.hpp"
@@ -297,6 +298,7 @@ void BuildMainMenuScene() {
   // ---
 
   CreateRosterObject();
+  BuildFriendPanel(*canvas);  // friends: the friends button and the persistent friend panel
 }
 
 }  // namespace game

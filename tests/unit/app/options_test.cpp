@@ -35,6 +35,9 @@ TEST(Options, ReadsEveryKindOfValue) {
   EXPECT_TRUE(bot.exitAfterRace);
   EXPECT_EQ(bot.shotsDir, "out");
   EXPECT_EQ(bot.timeScale, 4);
+  app::Options friendly;
+  ASSERT_FALSE(Parse({"--bot", "--befriend", "--invite", "--accept-invites"}, friendly));
+  EXPECT_TRUE(friendly.befriend && friendly.invite && friendly.acceptInvites);
   EXPECT_EQ(app::Options{}.botMode, 2) << "a bot races the flat race unless told otherwise";
 }
 
@@ -55,6 +58,7 @@ TEST(Options, RefusesBadCommandLinesWithAReason) {
       {{"--buy", "1"}, "go with --bot"},
       {{"--bot", "--buy", "0"}, "1 to 8"},
       {{"--bot", "--buy", "9"}, "1 to 8"},
+      {{"--invite"}, "go with --bot"},
       {{"--bot", "--time-scale", "0.5"}, "from 1 to 100"},
       {{"--bot", "--time-scale", "x"}, "from 1 to 100"},
       {{"--headless", "--fast", "--time-scale", "2"}, "no real clock"},

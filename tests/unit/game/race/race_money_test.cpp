@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/button.hpp"
+#include "game/friends/accept_req_status.hpp"
+#include "game/friends/friend_request_send.hpp"
+#include "net/friend_subjects.hpp"
+#include "net/message_reader.hpp"
+
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -108,6 +114,37 @@ TEST_F(RaceInfoTest, PotAndFee) {
     EXPECT_EQ(ui->CashGamePlay->transform().GetChild(0)->gameObject().GetComponent<engine::Text>()->text, c.potText);
     EXPECT_EQ(game::ShowResultUi::CalculateCash(1), c.winnerText);
   }
+}
+
+// The add-friend button asks the server for the rider the row shows, once within ten seconds; a
+// rider who became a friend meanwhile loses the button.
+TEST_F(RaceInfoTest, AddFriendAsksTheRiderShownOnceWithinTenSeconds) {
+  Connect();
+  Member(racetest::kMyId, 0);
+  Scene();
+  ui->ResultObj->SetActive(true);
+  Row(0)->SetActive(true);
+  auto* row = Row(0)->GetComponent<game::ShowResultUi>();
+  row->ShowPlResultInfo(R("12", "bob", 50), 2);
+  auto& friendBtn = Row(0)->transform().GetChild(game::ShowResultUi::Friend)->gameObject();
+  auto* button = friendBtn.GetComponent<engine::Button>();
+  auto friendRequests = [&] {
+    int n = 0;
+    while (auto m = server.WaitForMessage(std::chrono::milliseconds(200)))
+      if (m->Tag() == net::FriendSubjects::FriendRequest) {
+        EXPECT_EQ(m->GetReader().ReadUInt32(), 12u);
+        ++n;
+      }
+    return n;
+  };
+  button->onClick.Invoke();
+  button->onClick.Invoke();
+  EXPECT_EQ(friendRequests(), 1);
+  EXPECT_FALSE(button->interactable);
+  world.RunFor(game::FriendRequestSend::kPause + 0.1);
+  EXPECT_TRUE(button->interactable);
+  game::AcceptReqStatus::onNowFriend().Raise(row->id);
+  EXPECT_FALSE(friendBtn.activeSelf());
 }
 
 // One row of the board: the name as shown, cup and stars by place, the own row, the add-friend

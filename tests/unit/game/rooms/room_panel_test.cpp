@@ -229,7 +229,8 @@ TEST_F(RoomPanelTest, LeavingTheRaceSceneReturnsToTheMenu) {
   ASSERT_TRUE(ui.Click("LeaveButton"));
   EXPECT_EQ(SceneAfterFrame(), "Splash");
   EXPECT_FALSE(GameManager::Instance().isTrainingMode);
-  EXPECT_TRUE(NothingSent());
+  // No leave request went out (the menu's friend panel asks for the friend list meanwhile).
+  while (auto m = server.WaitForMessage(std::chrono::milliseconds(100))) EXPECT_NE(m->Tag(), S::Leave);
 }
 
 }  // namespace

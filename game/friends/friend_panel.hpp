@@ -1,0 +1,14 @@
+#pragma once
+
+namespace engine {
+class GameObject;
+}
+
+namespace game {
+
+// Builds the friends button on the menu's `canvas` and, unless a friend panel lives on from an
+// earlier scene, the persistent friend panel with its popups (friend request, new friend, friend
+// online, room invitation, daily cash and event messages).
+void BuildFriendPanel(engine::GameObject& canvas);
+
+}  // namespace game
