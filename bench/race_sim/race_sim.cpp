@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <string>
@@ -235,6 +236,13 @@ class Sink {
   std::thread thread_;
 };
 
+// The time the calling thread has run, which a busy machine's other work does not add to.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 }  // namespace
 
 int main() {
@@ -350,6 +358,7 @@ int main() {
     const double startTime = world.frameTime().time();
     const bench::Allocations startAllocations = bench::AllocationCount();
     const auto wallStart = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadCpuSeconds();
     long frames = 0;
     int speedUsed[3] = {};
     int hurdlesAnswered = 0, reportsAnswered = 0;
@@ -383,6 +392,7 @@ int main() {
       }
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const double cpu = ThreadCpuSeconds() - cpuStart;
     // Every allocation of the process counts: the connection's thread and the runtime's as well.
     const long allocations = (bench::AllocationCount() - startAllocations).total;
     const double simulated = world.frameTime().time() - startTime;
@@ -391,10 +401,11 @@ int main() {
       return 1;
     }
     if (std::getenv("RACE_SIM_DEBUG")) {
-      std::fprintf(
-          stderr,
-          "finishers heard %d, gauge changes %d; frames %ld sim %.1f own finish %d hurdles %d reports %d; others:",
-          finishers, gaugeChanges, frames, simulated, own->isFinish, ownBody->hurdleHits, ownBody->reports);
+      std::fprintf(stderr,
+                   "finishers heard %d, gauge changes %d; frames %ld sim %.1f own finish %d hurdles %d reports %d; "
+                   "race loop %.2f us of the thread's time per frame; others:",
+                   finishers, gaugeChanges, frames, simulated, own->isFinish, ownBody->hurdleHits, ownBody->reports,
+                   cpu * 1e6 / static_cast<double>(frames));
       for (auto* o : others) std::fprintf(stderr, " finish %d point %d", o->isFinish, o->point);
       std::fprintf(stderr, "\n");
     }
