@@ -43,6 +43,7 @@ void ObjectLifecycle::CallSafely(Component& c, void (Component::*hook)(), const 
 // Waking, enabling and disabling
 
 void ObjectLifecycle::OnComponentAttached(Component& c) {
+  ++startEpoch_;
   if (c.hooks_ & detail::kUpdate) updaters_.push_back(&c);
   if (c.hooks_ & detail::kLateUpdate) lateUpdaters_.push_back(&c);
   if (c.hooks_ & detail::kFixedUpdate) fixedUpdaters_.push_back(&c);
@@ -73,6 +74,7 @@ void ObjectLifecycle::AwakeAndEnable(Component& c) {
 }
 
 void ObjectLifecycle::OnActiveChanged(GameObject& object) {
+  ++startEpoch_;
   bool parentActive = !object.transform_.parent_ || object.transform_.parent_->gameObject().activeInHierarchy_;
   bool now = parentActive && object.activeSelf_;
   if (now == object.activeInHierarchy_) return;
@@ -109,6 +111,7 @@ void ObjectLifecycle::Deactivate(GameObject& object) {
 }
 
 void ObjectLifecycle::OnEnabledChanged(Component& c) {
+  ++startEpoch_;
   if (!c.awoken_ || !c.gameObject().activeInHierarchy() || c.destroyPending_) return;
   if (c.enabled_ && !c.enabledCalled_) {
     c.enabledCalled_ = true;
@@ -130,6 +133,7 @@ void ObjectLifecycle::EndCopyBatch() {
 }
 
 void ObjectLifecycle::WakeBatch(bool awakeAllFirst) {
+  ++startEpoch_;
   std::vector<Component*> wake;
   wake.swap(deferredAwake_);
   // Every object of a scene wakes before any is enabled.
@@ -146,7 +150,10 @@ void ObjectLifecycle::WakeBatch(bool awakeAllFirst) {
 // The component hooks of the frame
 
 void ObjectLifecycle::RunStarts() {
-  if (pendingStart_.empty()) return;
+  // The components left waiting are on inactive objects or disabled: until something is added,
+  // woken, enabled or switched on, none of them can start, and the list is not walked again.
+  if (pendingStart_.empty() || startsSeen_ == startEpoch_) return;
+  startsSeen_ = startEpoch_;
   // Start may add components; those start in a later pass.
   for (size_t i = 0, n = pendingStart_.size(); i < n; ++i) {
     Component* c = pendingStart_[i];

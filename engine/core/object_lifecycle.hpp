@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,10 @@ class ObjectLifecycle {
   int batchDepth_ = 0;
   int hookDepth_ = 0;  // component hooks running right now (CallSafely)
   bool needsCompact_ = false;
+  // Bumped by whatever can let a waiting component start; RunStarts skips a pass that would find
+  // the same as the last one.
+  uint64_t startEpoch_ = 0;
+  uint64_t startsSeen_ = ~uint64_t{0};
 };
 
 }  // namespace engine

@@ -101,6 +101,28 @@ TEST_F(LifecycleTest, DisabledComponentDoesNotUpdateAndStartsWhenEnabled) {
   EXPECT_EQ(r->Count("Update"), 1);
 }
 
+TEST_F(LifecycleTest, ComponentsLeftWaitingDoNotHoldBackOthers) {
+  // One component waits on an inactive object for the whole test; meanwhile others are added, or
+  // moved from under an inactive parent to an active one, and each must start in its next frame.
+  auto* off = GameObject::Create("off");
+  off->SetActive(false);
+  off->AddComponent<Recorder>(&journal, "waiting");
+  auto* hidden = GameObject::Create("hidden");
+  hidden->SetActive(false);
+  auto* child = GameObject::Create("child", &hidden->transform());
+  auto* moved = child->AddComponent<Recorder>(&journal, "moved");
+  world.RunFrames(3);
+  auto* late = GameObject::Create("late")->AddComponent<Recorder>(&journal, "late");
+  world.RunFrame();
+  EXPECT_EQ(late->Count("Start"), 1);
+  EXPECT_EQ(moved->Count("Start"), 0);
+  child->transform().SetParent(nullptr);
+  world.RunFrame();
+  EXPECT_EQ(moved->Count("Start"), 1);
+  EXPECT_EQ(moved->Count("Update"), 1);
+  EXPECT_EQ(IndexOf(journal, "waiting.Awake"), -1);
+}
+
 TEST_F(LifecycleTest, DestroyTakesEffectAtEndOfFrameAndRefsTurnAbsent) {
   struct Killer : engine::Component {
     GameObject* victim = nullptr;
