@@ -19,6 +19,7 @@ constexpr int kLargeCells = 512;        // a static collider over more cells tha
 constexpr int kRevalidatePerStep = 16;  // static colliders re-checked for movement per step
 constexpr int kMaxSamples = 32;
 constexpr float kMoveEpsilon = 1e-4f;
+constexpr int kSpareNearby = 16;
 
 bool Moved(const Bounds& a, const Bounds& b) {
   return (a.min - b.min).sqrMagnitude() > kMoveEpsilon * kMoveEpsilon ||
@@ -42,6 +43,9 @@ PhysicsSystem::PhysicsSystem() {
   candidates_.reserve(64);
   pending_.reserve(64);
   filing_.reserve(64);
+  // Neighbour lists for the first few moving colliders (a field of horses, knocked hurdles).
+  spareNearby_.reserve(kSpareNearby);
+  for (int i = 0; i < kSpareNearby; ++i) spareNearby_.emplace_back().reserve(128);
 }
 
 PhysicsSystem::~PhysicsSystem() {
@@ -82,6 +86,7 @@ void PhysicsSystem::Add(Collider& c) {
     if (freeSlots_.capacity() < slots_.capacity()) freeSlots_.reserve(slots_.capacity());
     filedFrom_.emplace_back();
     filedShape_.emplace_back();
+    nearby_.emplace_back();
   }
   Slot& s = slots_[id];
   uint32_t gen = s.generation + 1;
@@ -173,6 +178,13 @@ void PhysicsSystem::File(int id) {
   if (s.moving) {
     moving_.push_back(id);
     s.hasLast = false;
+    Nearby& nearby = nearby_[id];
+    nearby.valid = false;
+    // Storage kept from colliders that stopped moving: a hurdle knocked in a race costs none.
+    if (nearby.items.capacity() == 0 && !spareNearby_.empty()) {
+      nearby.items.swap(spareNearby_.back());
+      spareNearby_.pop_back();
+    }
     return;
   }
   filedShape_[id] = s.collider->WorldShape();
@@ -189,6 +201,7 @@ void PhysicsSystem::File(int id) {
   }
   std::copy(c0, c0 + 3, s.cell0);
   std::copy(c1, c1 + 3, s.cell1);
+  ++gridVersion_;
   for (int x = c0[0]; x <= c1[0]; ++x)
     for (int y = c0[1]; y <= c1[1]; ++y)
       for (int z = c0[2]; z <= c1[2]; ++z) grid_.Add(CellKey(x, y, z), id, s.bounds);
@@ -199,6 +212,13 @@ void PhysicsSystem::Unfile(int id) {
   if (s.moving) {
     std::erase(moving_, id);
     s.moving = false;
+    Nearby& nearby = nearby_[id];
+    nearby.valid = false;
+    nearby.items.clear();
+    if (spareNearby_.size() < spareNearby_.capacity()) {
+      spareNearby_.emplace_back();
+      spareNearby_.back().swap(nearby.items);
+    }
     return;
   }
   if (!s.inGrid) return;
@@ -208,6 +228,7 @@ void PhysicsSystem::Unfile(int id) {
     s.large = false;
     return;
   }
+  ++gridVersion_;
   for (int x = s.cell0[0]; x <= s.cell1[0]; ++x)
     for (int y = s.cell0[1]; y <= s.cell1[1]; ++y)
       for (int z = s.cell0[2]; z <= s.cell1[2]; ++z) grid_.Remove(CellKey(x, y, z), id);
@@ -382,6 +403,25 @@ void PhysicsSystem::TestPair(Mover& mv, int oi) {
   if (!known) entries_.push_back({Ref<Collider>(a), Ref<Collider>(b), when, static_cast<uint32_t>(entries_.size())});
 }
 
+void PhysicsSystem::Gather(Nearby& nearby, const int c0[3], const int c1[3]) {
+  ++queryStamp_;
+  nearby.items.clear();
+  for (int x = c0[0]; x <= c1[0]; ++x)
+    for (int y = c0[1]; y <= c1[1]; ++y)
+      for (int z = c0[2]; z <= c1[2]; ++z)
+        if (const std::vector<CellGrid::Item>* cell = grid_.Find(CellKey(x, y, z)))
+          for (const CellGrid::Item& item : *cell) {
+            Slot& s = slots_[item.id];
+            if (s.stamp == queryStamp_) continue;
+            s.stamp = queryStamp_;
+            nearby.items.push_back(item);
+          }
+  std::copy(c0, c0 + 3, nearby.cell0);
+  std::copy(c1, c1 + 3, nearby.cell1);
+  nearby.gridVersion = gridVersion_;
+  nearby.valid = true;
+}
+
 void PhysicsSystem::Detect() {
   entries_.clear();
   movers_.clear();
@@ -428,18 +468,13 @@ void PhysicsSystem::Detect() {
       if (s.live && s.bounds.Intersects(box)) candidates_.push_back(id);
     };
     if (cells <= 4096) {
-      for (int x = c0[0]; x <= c1[0]; ++x)
-        for (int y = c0[1]; y <= c1[1]; ++y)
-          for (int z = c0[2]; z <= c1[2]; ++z)
-            if (const std::vector<CellGrid::Item>* cell = grid_.Find(CellKey(x, y, z)))
-              for (const CellGrid::Item& item : *cell) {
-                // The bounds kept in the cell spare a visit to every slot that is not near.
-                if (!item.bounds.Intersects(box)) continue;
-                Slot& s = slots_[item.id];
-                if (s.stamp == queryStamp_) continue;
-                s.stamp = queryStamp_;
-                candidates_.push_back(item.id);
-              }
+      Nearby& nearby = nearby_[mv.slot];
+      if (!nearby.valid || nearby.gridVersion != gridVersion_ || !std::equal(c0, c0 + 3, nearby.cell0) ||
+          !std::equal(c1, c1 + 3, nearby.cell1))
+        Gather(nearby, c0, c1);
+      // The bounds kept with each item spare a visit to every slot that is not near.
+      for (const CellGrid::Item& item : nearby.items)
+        if (item.bounds.Intersects(box)) candidates_.push_back(item.id);
     } else {  // a huge sweep: cheaper to look at every static collider once
       for (int id = 0; id < static_cast<int>(slots_.size()); ++id)
         if (slots_[id].live && !slots_[id].moving && slots_[id].inGrid) consider(id);

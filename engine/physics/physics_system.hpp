@@ -83,6 +83,16 @@ class PhysicsSystem : public System {
     Rigidbody* body = nullptr;  // its attached body, looked up once it is needed
     bool bodyKnown = false;
   };
+  // A moving collider's static neighbours: every grid item of the cells its swept box covered when
+  // they were gathered, once each, in the order the cell walk meets them. While its box stays in
+  // the same cells and the grid is unchanged, the walk would find the same, so the list stands in
+  // for it.
+  struct Nearby {
+    int cell0[3]{}, cell1[3]{};
+    uint64_t gridVersion = 0;
+    bool valid = false;
+    std::vector<CellGrid::Item> items;
+  };
   struct Entry {
     Ref<Collider> a, b;
     float when;      // 0..1 within the step
@@ -97,6 +107,7 @@ class PhysicsSystem : public System {
   void Reclassify(GameObject& root);
   void Detect();
   void TestPair(Mover& mover, int otherSlot);
+  void Gather(Nearby& nearby, const int c0[3], const int c1[3]);
   void Dispatch();
   static uint64_t PairKey(int a, int b);
   static uint64_t CellKey(int x, int y, int z);
@@ -106,6 +117,8 @@ class PhysicsSystem : public System {
   // By slot, for static colliders: what their `bounds` were measured from, and the shape measured.
   std::vector<Collider::ShapeInputs> filedFrom_;
   std::vector<CollisionShape> filedShape_;
+  std::vector<Nearby> nearby_;  // by slot, for moving colliders
+  std::vector<std::vector<CellGrid::Item>> spareNearby_;
   std::vector<int> freeSlots_;
   std::vector<std::pair<int, uint32_t>> pending_;
   std::vector<std::pair<int, uint32_t>> filing_;  // FilePending's working copy
@@ -123,6 +136,7 @@ class PhysicsSystem : public System {
   size_t revalidateCursor_ = 0;
   uint32_t step_ = 0;
   uint32_t queryStamp_ = 0;
+  uint64_t gridVersion_ = 1;  // changes whenever a collider is filed in the grid or taken out
 };
 
 }  // namespace engine

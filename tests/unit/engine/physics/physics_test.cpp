@@ -256,6 +256,22 @@ TEST_F(PhysicsTest, ScenerySizedOrMovedInPlaceIsFoundAfterAWhile) {
   EXPECT_EQ(log->own, (std::vector<std::string>{"grown", "moved"}));
 }
 
+TEST_F(PhysicsTest, SceneryAddedOrReplacedBesideAMoverIsMetAtOnce) {
+  // The horse ambles within one grid cell for the whole test, so what lies near it changes only
+  // through the scenery added and removed around it.
+  GameObject* h = Horse({0, 0, 0}, 0.5f);
+  auto* log = h->AddComponent<TriggerLog>();
+  world.RunFor(1);
+  GameObject* first = Marker("first", {0, 0, 1.2f});
+  world.RunFrames(2);
+  EXPECT_EQ(log->own, std::vector<std::string>{"first"});
+  Destroy(first);
+  world.RunFrame();
+  Marker("second", {0, 0, 1.3f});  // takes the place the first one left in the physics
+  world.RunFrames(2);
+  EXPECT_EQ(log->own, (std::vector<std::string>{"first", "second"}));
+}
+
 TEST(CollisionShapeTest, OverlapOfTurnedBoxesAndCapsules) {
   auto box = [](Vector3 at, float yaw, Vector3 half) {
     CollisionShape s;
