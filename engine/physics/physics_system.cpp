@@ -345,19 +345,36 @@ void PhysicsSystem::TestPair(Mover& mv, int oi) {
   Collider* a = slots_[mv.slot].collider;
   Collider* b = slots_[oi].collider;
   if (!a->isTrigger && !b->isTrigger) return;
-  if (!b->isActiveAndEnabled()) return;
-  // A static collider made from what it was filed from has the shape it was filed with.
-  CollisionShape other;
-  Bounds otherBox;
-  bool otherMoved = false;
-  if (!slots_[oi].moving && b->SameInputs(filedFrom_[oi])) {
-    other = filedShape_[oi];
-    otherBox = slots_[oi].bounds;
+  Slot& os = slots_[oi];
+  // Nothing runs between the tests of a step: what a static collider is like is looked at once per
+  // step, however many movers it lies near (every horse of a field crosses the same markers).
+  bool unmoved = false;
+  if (os.moving) {
+    if (!b->isActiveAndEnabled()) return;
   } else {
-    other = b->WorldShape();
-    otherBox = other.bounds();
-    otherMoved = !slots_[oi].moving && Moved(otherBox, slots_[oi].bounds);
+    if (os.checkedStep != step_) {
+      os.checkedStep = step_;
+      os.active = b->isActiveAndEnabled();
+      os.unmoved = os.active && b->SameInputs(filedFrom_[oi]);
+    }
+    if (!os.active) return;
+    unmoved = os.unmoved;
   }
+  // A static collider made from what it was filed from has the shape it was filed with.
+  CollisionShape measured;
+  const CollisionShape* shape = &filedShape_[oi];
+  const Bounds* box = &os.bounds;
+  Bounds measuredBox;
+  bool otherMoved = false;
+  if (!unmoved) {
+    measured = b->WorldShape();
+    measuredBox = measured.bounds();
+    shape = &measured;
+    box = &measuredBox;
+    otherMoved = !os.moving && Moved(measuredBox, os.bounds);
+  }
+  const CollisionShape& other = *shape;
+  const Bounds& otherBox = *box;
   // A pair that touched in the last step enters nothing new: all that counts is whether it still
   // touches at the end of this one (the samples along the way would only say when it entered).
   const uint64_t key = PairKey(mv.slot, oi);

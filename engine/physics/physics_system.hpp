@@ -72,6 +72,11 @@ class PhysicsSystem : public System {
     int cell0[3]{}, cell1[3]{};
     Vector3 lastCenter;  // moving: where it was at the end of the last step
     uint32_t stamp = 0;  // last query that saw it (no double tests across cells)
+    // Static: the step in which `active` and `unmoved` (made from what it was filed from) were
+    // found.
+    uint32_t checkedStep = 0;
+    bool active = false;
+    bool unmoved = false;
   };
   struct Mover {
     int slot = -1;
