@@ -150,6 +150,34 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtEndOfFrameAndRefsTurnAbsent) {
   EXPECT_EQ(journal.back(), "r.OnDestroy");
 }
 
+TEST_F(LifecycleTest, DestroyedComponentsAndObjectsLeaveTheWorldInOneFrame) {
+  // A few destroyed at once, and more than the world notes one by one.
+  for (int count : {1, 3, 80}) {
+    SCOPED_TRACE(count);
+    World w{engine::WorldOptions::Quiet()};
+    auto* keep = GameObject::Create("keep");
+    auto* dropped = keep->AddComponent<Recorder>(&journal, "dropped");
+    keep->AddComponent<Recorder>(&journal, "kept");
+    for (int i = 0; i < 100; ++i) GameObject::Create("filler");
+    std::vector<GameObject*> doomed;
+    for (int i = 0; i < count; ++i) {
+      doomed.push_back(GameObject::Create("doomed"));
+      GameObject::Create("doomed child", &doomed.back()->transform());
+    }
+    w.RunFrame();
+    const size_t before = w.lifecycle().objects().size();
+    const size_t components = keep->components().size();
+    engine::Destroy(dropped);
+    for (auto* o : doomed) engine::Destroy(o);
+    w.RunFrame();
+    EXPECT_EQ(w.lifecycle().objects().size(), before - 2 * static_cast<size_t>(count));
+    EXPECT_EQ(keep->components().size(), components - 1);
+    for (auto& c : keep->components()) EXPECT_FALSE(c->destroyed());
+    EXPECT_EQ(GameObject::Find("doomed"), nullptr);
+    EXPECT_EQ(GameObject::Find("doomed child"), nullptr);
+  }
+}
+
 TEST_F(LifecycleTest, DelayedDestroyWaitsForGameTime) {
   auto* o = GameObject::Create("a");
   engine::Ref<GameObject> ref = o;
