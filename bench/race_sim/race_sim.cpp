@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -218,8 +219,8 @@ class Sink {
       if (fd < 0) return;
       ::send(fd, idFrame.data(), idFrame.size(), MSG_NOSIGNAL);
       static char buffer[4096];
-      while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
-      }
+      for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+        received_.fetch_add(static_cast<size_t>(n), std::memory_order_relaxed);
       ::close(fd);
     });
   }
@@ -229,10 +230,28 @@ class Sink {
     thread_.join();
   }
   uint16_t port() const { return port_; }
+  // Waits until nothing more has arrived for a while (at most two seconds): what the client sent
+  // has gone through its network thread.
+  void WaitQuiet() const {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    size_t seen = received_.load();
+    auto quietSince = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      const size_t now = received_.load();
+      if (now != seen) {
+        seen = now;
+        quietSince = std::chrono::steady_clock::now();
+      } else if (seen > 0 && std::chrono::steady_clock::now() - quietSince > std::chrono::milliseconds(30)) {
+        return;
+      }
+    }
+  }
 
  private:
   int listen_ = -1;
   uint16_t port_ = 0;
+  std::atomic<size_t> received_{0};
   std::thread thread_;
 };
 
@@ -355,6 +374,9 @@ int main() {
       h->SendMessage("resume");
       h->SendMessage("StarRaceTimer");
     }
+    // Those requests were written before the race: the network thread's first writes (and the
+    // memory it keeps for the next ones) belong to the session, not to the race's frames.
+    sink.WaitQuiet();
     const double startTime = world.frameTime().time();
     const bench::Allocations startAllocations = bench::AllocationCount();
     const auto wallStart = std::chrono::steady_clock::now();
