@@ -86,6 +86,7 @@ void PhysicsSystem::Add(Collider& c) {
     if (freeSlots_.capacity() < slots_.capacity()) freeSlots_.reserve(slots_.capacity());
     filedFrom_.emplace_back();
     filedShape_.emplace_back();
+    filedSlab_.emplace_back();
     nearby_.emplace_back();
   }
   Slot& s = slots_[id];
@@ -190,6 +191,7 @@ void PhysicsSystem::File(int id) {
   filedShape_[id] = s.collider->WorldShape();
   s.bounds = filedShape_[id].bounds();
   filedFrom_[id] = s.collider->Inputs();
+  filedSlab_[id] = SlabOf(filedShape_[id]);
   int c0[3] = {CellOf(s.bounds.min.x, cellSize_), CellOf(s.bounds.min.y, cellSize_), CellOf(s.bounds.min.z, cellSize_)};
   int c1[3] = {CellOf(s.bounds.max.x, cellSize_), CellOf(s.bounds.max.y, cellSize_), CellOf(s.bounds.max.z, cellSize_)};
   double cells = double(c1[0] - c0[0] + 1) * (c1[1] - c0[1] + 1) * (c1[2] - c0[2] + 1);
@@ -341,6 +343,22 @@ bool Near(const Bounds& box, Vector3 shift, const Bounds& other) {
 }
 }  // namespace
 
+PhysicsSystem::Slab PhysicsSystem::SlabOf(const CollisionShape& shape) {
+  Slab slab;
+  if (shape.type != CollisionShape::Type::Box) return slab;
+  const Vector3 h = shape.halfExtents;
+  const int axis = h.x <= h.y && h.x <= h.z ? 0 : h.y <= h.z ? 1 : 2;
+  const Vector3 local = axis == 0 ? Vector3::right() : axis == 1 ? Vector3::up() : Vector3::forward();
+  slab.normal = shape.rotation * local;
+  slab.half = axis == 0 ? h.x : axis == 1 ? h.y : h.z;
+  slab.offset = Vector3::Dot(shape.center, slab.normal);
+  // A rotation that is not of unit length would make the slab a wrong measure: such a box is
+  // always tested in full.
+  const float length = slab.normal.sqrMagnitude();
+  slab.valid = std::fabs(length - 1) < 1e-4f && std::isfinite(slab.offset) && std::isfinite(slab.half);
+  return slab;
+}
+
 void PhysicsSystem::TestPair(Mover& mv, int oi) {
   Collider* a = slots_[mv.slot].collider;
   Collider* b = slots_[oi].collider;
@@ -359,6 +377,14 @@ void PhysicsSystem::TestPair(Mover& mv, int oi) {
     }
     if (!os.active) return;
     unmoved = os.unmoved;
+    // Beyond the slab of a box's thinnest side for the whole step, with room for the mover's
+    // reach, nothing can touch: a marker turned in a curve has bounds far wider than itself.
+    if (const Slab& slab = filedSlab_[oi]; unmoved && slab.valid) {
+      const float atEnd = Vector3::Dot(mv.center, slab.normal) - slab.offset;
+      const float atStart = atEnd - Vector3::Dot(mv.delta, slab.normal);
+      const float limit = slab.half + mv.reach + kNearMargin;
+      if ((atEnd > limit && atStart > limit) || (atEnd < -limit && atStart < -limit)) return;
+    }
   }
   // A static collider made from what it was filed from has the shape it was filed with.
   CollisionShape measured;
@@ -452,6 +478,10 @@ void PhysicsSystem::Detect() {
     mv.endBox = mv.end.bounds();
     mv.box = mv.endBox;
     Vector3 center = mv.end.type == CollisionShape::Type::Capsule ? (mv.end.a + mv.end.b) * 0.5f : mv.end.center;
+    mv.center = center;
+    mv.reach = mv.end.type == CollisionShape::Type::Box       ? mv.end.halfExtents.magnitude()
+               : mv.end.type == CollisionShape::Type::Capsule ? mv.end.radius + 0.5f * (mv.end.b - mv.end.a).magnitude()
+                                                              : mv.end.radius;
     mv.delta = m.hasLast ? center - m.lastCenter : Vector3::zero();
     m.lastCenter = center;
     m.hasLast = true;

@@ -85,6 +85,8 @@ class PhysicsSystem : public System {
     Vector3 delta;       // how far it came in this step
     int samples = 0;
     Bounds box;                 // swept over the step
+    Vector3 center;             // of `end`
+    float reach = 0;            // how far `end` reaches from its centre at most
     Rigidbody* body = nullptr;  // its attached body, looked up once it is needed
     bool bodyKnown = false;
   };
@@ -97,6 +99,12 @@ class PhysicsSystem : public System {
     uint64_t gridVersion = 0;
     bool valid = false;
     std::vector<CellGrid::Item> items;
+  };
+  // A static box's thinnest side: the points within `half` of `offset` along `normal`.
+  struct Slab {
+    Vector3 normal;
+    float offset = 0, half = 0;
+    bool valid = false;
   };
   struct Entry {
     Ref<Collider> a, b;
@@ -112,6 +120,7 @@ class PhysicsSystem : public System {
   void Reclassify(GameObject& root);
   void Detect();
   void TestPair(Mover& mover, int otherSlot);
+  static Slab SlabOf(const CollisionShape& shape);
   void Gather(Nearby& nearby, const int c0[3], const int c1[3]);
   void Dispatch();
   static uint64_t PairKey(int a, int b);
@@ -122,7 +131,8 @@ class PhysicsSystem : public System {
   // By slot, for static colliders: what their `bounds` were measured from, and the shape measured.
   std::vector<Collider::ShapeInputs> filedFrom_;
   std::vector<CollisionShape> filedShape_;
-  std::vector<Nearby> nearby_;  // by slot, for moving colliders
+  std::vector<Slab> filedSlab_;  // by slot, for static boxes
+  std::vector<Nearby> nearby_;   // by slot, for moving colliders
   std::vector<std::vector<CellGrid::Item>> spareNearby_;
   std::vector<int> freeSlots_;
   std::vector<std::pair<int, uint32_t>> pending_;
