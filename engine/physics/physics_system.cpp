@@ -359,6 +359,20 @@ PhysicsSystem::Slab PhysicsSystem::SlabOf(const CollisionShape& shape) {
   return slab;
 }
 
+// Whether `other` belongs to the mover's body. The bodies are looked up only when asked: the walk
+// up the parents is dear. A static collider found unmoved is never asked: it sits on a top-level
+// object, which would have to carry the mover's body itself, and the colliders of an awake body
+// are filed as moving before the step's tests.
+bool PhysicsSystem::SameBody(Mover& mv, const Collider& other) {
+  if (!mv.bodyKnown) {
+    mv.body = slots_[mv.slot].collider->attachedRigidbody();
+    mv.bodyKnown = true;
+  }
+  // other's body can be the mover's only when that body sits on other's object or above it.
+  Rigidbody* ra = mv.body;
+  return ra && other.transform().IsChildOf(ra->transform()) && ra == other.attachedRigidbody();
+}
+
 void PhysicsSystem::TestPair(Mover& mv, int oi) {
   Collider* a = slots_[mv.slot].collider;
   Collider* b = slots_[oi].collider;
@@ -407,12 +421,7 @@ void PhysicsSystem::TestPair(Mover& mv, int oi) {
   if (contacts_.Contains(key)) {
     const bool overlapsAtEnd = Near(mv.endBox, Vector3::zero(), otherBox) && CollisionShape::Overlap(mv.end, other);
     if (!overlapsAtEnd && !otherMoved) return;
-    if (!mv.bodyKnown) {
-      mv.body = a->attachedRigidbody();
-      mv.bodyKnown = true;
-    }
-    Rigidbody* ra = mv.body;
-    if (ra && b->transform().IsChildOf(ra->transform()) && ra == b->attachedRigidbody()) return;
+    if (!unmoved && SameBody(mv, *b)) return;
     if (otherMoved) pending_.emplace_back(oi, slots_[oi].generation);
     if (overlapsAtEnd) contacts_.Touch(key, step_);
     return;
@@ -430,14 +439,8 @@ void PhysicsSystem::TestPair(Mover& mv, int oi) {
   }
   if (when < 0 && !otherMoved) return;
   // Parts of one body never meet, and a moved static collider of the mover's own body is not
-  // re-filed from here. The bodies are looked up only now: the walk up the parents is dear.
-  if (!mv.bodyKnown) {
-    mv.body = a->attachedRigidbody();
-    mv.bodyKnown = true;
-  }
-  // b's body can be the mover's only when that body sits on b's object or above it.
-  Rigidbody* ra = mv.body;
-  if (ra && b->transform().IsChildOf(ra->transform()) && ra == b->attachedRigidbody()) return;
+  // re-filed from here.
+  if (!unmoved && SameBody(mv, *b)) return;
   if (otherMoved) pending_.emplace_back(oi, slots_[oi].generation);
   if (when < 0) return;
   bool overlapsAtEnd =

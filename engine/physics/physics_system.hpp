@@ -121,6 +121,7 @@ class PhysicsSystem : public System {
   void Detect();
   void TestPair(Mover& mover, int otherSlot);
   static Slab SlabOf(const CollisionShape& shape);
+  bool SameBody(Mover& mover, const Collider& other);
   void Gather(Nearby& nearby, const int c0[3], const int c1[3]);
   void Dispatch();
   static uint64_t PairKey(int a, int b);
