@@ -64,6 +64,8 @@ bool Collider::SameInputs(const ShapeInputs& filed) const {
   ShapeSizes(now.sizes);
   // Bit for bit: the same bits make the same shape, and a NaN that stays a NaN stays unmoved.
   static_assert(sizeof(ShapeInputs::Values) == 16 * sizeof(float), "the values are compared as bytes");
+  // The bytes are what is meant: a zero's sign or a NaN's bits count as a change, or as none.
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
   return std::memcmp(&now, &filed.values, sizeof now) == 0;
 }
 
