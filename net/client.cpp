@@ -1,16 +1,15 @@
 #include "net/client.hpp"
 
 #include <algorithm>
-#include <array>
 #include <asio.hpp>
 #include <asio/bind_allocator.hpp>
 #include <asio/redirect_error.hpp>
+#include <atomic>
 #include <cassert>
 #include <future>
 #include <iostream>
 #include <mutex>
 #include <optional>
-#include <span>
 #include <thread>
 
 #include "net/frame_deadline.hpp"
@@ -23,14 +22,14 @@ namespace net {
 namespace {
 
 using asio::ip::tcp;
-using FrameBuffer = std::vector<std::uint8_t>;
 
 constexpr auto kUseAwaitable = asio::use_awaitable;
 
 std::size_t PoolSize(std::int32_t n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
 
-constexpr std::size_t kWarmFrames = 16;
-constexpr std::size_t kWarmFrameBytes = 256;
+// Room for the frames queued between two writes, taken once per connection: a race's requests
+// fit many times over.
+constexpr std::size_t kQueuedBytes = 16 * 1024;
 
 }  // namespace
 
@@ -45,22 +44,8 @@ class Client::Impl {
         writers_(ObjectPool<MessageWriter>::Create(PoolSize(cache.MaxWriters), [](MessageWriter& w) { w.Clear(); })),
         readers_(ObjectPool<MessageReader>::Create(PoolSize(cache.MaxReaders), [](MessageReader& r) { r.Reset({}); })),
         messages_(ObjectPool<Message>::Create(PoolSize(cache.MaxMessages), [](Message& m) { m.Clear(); })),
-        frames_(ObjectPool<FrameBuffer>::Create(PoolSize(cache.MaxSocketEventRecords),
-                                                [](FrameBuffer& b) {
-                                                  b.clear();
-                                                  if (b.capacity() > 4096)
-                                                    FrameBuffer().swap(b);  // keep the cache small
-                                                })),
         work_(asio::make_work_guard(io_)),
-        thread_([this] { io_.run(); }) {
-    // A few frames ready from the start, large enough for any request a race sends, so that the
-    // first sends do not grow them.
-    for (std::size_t i = 0; i < std::min<std::size_t>(PoolSize(cache.MaxSocketEventRecords), kWarmFrames); ++i) {
-      auto frame = std::make_unique<FrameBuffer>();
-      frame->reserve(kWarmFrameBytes);
-      frames_->Give(std::move(frame));
-    }
-  }
+        thread_([this] { io_.run(); }) {}
 
   ~Impl() {
     assert(std::this_thread::get_id() != thread_.get_id() && "destroy the net::Client outside its event handlers");
@@ -93,7 +78,6 @@ class Client::Impl {
   std::shared_ptr<ObjectPool<MessageWriter>> writers_;
   std::shared_ptr<ObjectPool<MessageReader>> readers_;
   std::shared_ptr<ObjectPool<Message>> messages_;
-  std::shared_ptr<ObjectPool<FrameBuffer>> frames_;
 
   // Before io_: the handlers still queued when io_ goes give their blocks back to it.
   HandlerMemory sendMemory_;
@@ -115,14 +99,29 @@ class Client::Impl::Connection : public std::enable_shared_from_this<Connection>
  public:
   explicit Connection(Impl& impl)
       : impl_(impl), socket_(impl.io_), connectTimer_(impl.io_), frameDeadline_(impl.io_), writeSignal_(impl.io_) {
-    outbound_.reserve(64);
+    writing_.reserve(kQueuedBytes);
+    queued_.reserve(kQueuedBytes);
   }
 
   asio::awaitable<void> Run(std::string address, std::uint16_t port, AddressFamily family);
-  void Enqueue(Pooled<FrameBuffer> frame) {
-    if (closed_) return;
-    outbound_.push_back(std::move(frame));
-    writeSignal_.cancel_one();
+  // From any thread: the message is framed into the bytes the writer takes next, and the writer is
+  // woken unless a wake-up is on its way already. One wake-up at a time, from the handler memory,
+  // so a steady stream of sends allocates nothing on either thread. Throws std::length_error (and
+  // queues nothing) for a payload larger than a frame can carry.
+  void Enqueue(const Message& message) {
+    {
+      std::lock_guard lock(queueMutex_);
+      const std::size_t need = queued_.size() + Framing::LengthSize + Framing::HeaderSize + message.Payload().size();
+      // Grown by doubling: the framing reserves only what one frame needs.
+      if (need > queued_.capacity() && message.Payload().size() <= Framing::MaxPayload)
+        queued_.reserve(std::max(need, 2 * queued_.capacity()));
+      Framing::Append(queued_, Framing::GameMessage, message.Tag(), message.Payload());
+    }
+    if (wakePending_.exchange(true)) return;
+    asio::post(impl_.io_, asio::bind_allocator(HandlerAllocator<void>(impl_.sendMemory_), [self = shared_from_this()] {
+                 self->wakePending_ = false;
+                 if (!self->closed_) self->writeSignal_.cancel_one();
+               }));
   }
   // The one way a connection ends. Raises Disconnected once if the connection had been set up.
   void Close(std::error_code ec, std::string reason, bool local);
@@ -151,10 +150,12 @@ class Client::Impl::Connection : public std::enable_shared_from_this<Connection>
   FrameDeadline frameDeadline_;
   asio::steady_timer writeSignal_;
   FrameDecoder decoder_;
-  // Frames to write from outboundHead_ on; the written ones before it go back to the pool at once,
-  // and the storage is kept, so a steady trickle of sends allocates nothing here.
-  std::vector<Pooled<FrameBuffer>> outbound_;
-  std::size_t outboundHead_ = 0;
+  // The writer writes `writing_`, then swaps it for the frames queued meanwhile: the two buffers
+  // trade their storage, so a steady trickle of sends allocates nothing here.
+  std::vector<std::uint8_t> writing_;
+  std::mutex queueMutex_;
+  std::vector<std::uint8_t> queued_;  // guarded by queueMutex_
+  std::atomic<bool> wakePending_{false};
   std::promise<bool> connectPromise_;
   bool connectReported_ = false;
   bool handshakeDone_ = false;
@@ -263,30 +264,23 @@ void Client::Impl::Connection::UpdateFrameDeadline() {
 
 asio::awaitable<void> Client::Impl::Connection::WriteLoop() {
   auto self = shared_from_this();
-  // A fixed array handed over as a span: the write copies the sequence it is given, and a vector
-  // would be copied onto the heap for every write.
-  constexpr std::size_t kBatch = 64;
-  std::array<asio::const_buffer, kBatch> buffers;
   while (!closed_) {
-    if (outboundHead_ == outbound_.size()) {
-      outbound_.clear();
-      outboundHead_ = 0;
-      std::error_code ec;
+    writing_.clear();
+    {
+      std::lock_guard lock(queueMutex_);
+      writing_.swap(queued_);
+    }
+    std::error_code ec;
+    if (writing_.empty()) {
       writeSignal_.expires_at(asio::steady_timer::time_point::max());
       co_await writeSignal_.async_wait(asio::redirect_error(kUseAwaitable, ec));
       continue;
     }
-    const std::size_t batch = std::min(outbound_.size() - outboundHead_, kBatch);
-    for (std::size_t i = 0; i < batch; ++i) buffers[i] = asio::buffer(*outbound_[outboundHead_ + i]);
-    std::error_code ec;
-    co_await asio::async_write(socket_, std::span<const asio::const_buffer>(buffers.data(), batch),
-                               asio::redirect_error(kUseAwaitable, ec));
+    co_await asio::async_write(socket_, asio::buffer(writing_), asio::redirect_error(kUseAwaitable, ec));
     if (ec) {
       Close(ec, {}, false);
       co_return;
     }
-    for (std::size_t i = 0; i < batch; ++i) outbound_[outboundHead_ + i] = {};
-    outboundHead_ += batch;
   }
 }
 
@@ -299,7 +293,7 @@ void Client::Impl::Connection::Close(std::error_code ec, std::string reason, boo
   connectTimer_.cancel();
   frameDeadline_.Cancel();
   writeSignal_.cancel();
-  // The outbound queue stays until the writer has finished: a write in flight still uses it.
+  // The bytes being written stay until the writer has finished: a write in flight still uses them.
   if (!handshakeDone_) {
     FinishConnect(ec ? ec : std::make_error_code(std::errc::connection_aborted));
     return;
@@ -359,12 +353,7 @@ bool Client::Impl::Send(const Message& message) {
     connection = current_;
   }
   if (!connection || !connected_) return false;
-  auto frame = frames_->Take();
-  Framing::Append(*frame, Framing::GameMessage, message.Tag(), message.Payload());
-  asio::post(
-      io_, asio::bind_allocator(HandlerAllocator<void>(sendMemory_), [connection, frame = std::move(frame)]() mutable {
-        connection->Enqueue(std::move(frame));
-      }));
+  connection->Enqueue(message);
   return true;
 }
 

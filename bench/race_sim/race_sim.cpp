@@ -12,10 +12,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <string>
@@ -217,8 +219,8 @@ class Sink {
       if (fd < 0) return;
       ::send(fd, idFrame.data(), idFrame.size(), MSG_NOSIGNAL);
       static char buffer[4096];
-      while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
-      }
+      for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+        received_.fetch_add(static_cast<size_t>(n), std::memory_order_relaxed);
       ::close(fd);
     });
   }
@@ -228,12 +230,37 @@ class Sink {
     thread_.join();
   }
   uint16_t port() const { return port_; }
+  // Waits until nothing more has arrived for a while (at most two seconds): what the client sent
+  // has gone through its network thread.
+  void WaitQuiet() const {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    size_t seen = received_.load();
+    auto quietSince = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      const size_t now = received_.load();
+      if (now != seen) {
+        seen = now;
+        quietSince = std::chrono::steady_clock::now();
+      } else if (seen > 0 && std::chrono::steady_clock::now() - quietSince > std::chrono::milliseconds(30)) {
+        return;
+      }
+    }
+  }
 
  private:
   int listen_ = -1;
   uint16_t port_ = 0;
+  std::atomic<size_t> received_{0};
   std::thread thread_;
 };
+
+// The time the calling thread has run, which a busy machine's other work does not add to.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 }  // namespace
 
@@ -347,9 +374,13 @@ int main() {
       h->SendMessage("resume");
       h->SendMessage("StarRaceTimer");
     }
+    // Those requests were written before the race: the network thread's first writes (and the
+    // memory it keeps for the next ones) belong to the session, not to the race's frames.
+    sink.WaitQuiet();
     const double startTime = world.frameTime().time();
     const bench::Allocations startAllocations = bench::AllocationCount();
     const auto wallStart = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadCpuSeconds();
     long frames = 0;
     int speedUsed[3] = {};
     int hurdlesAnswered = 0, reportsAnswered = 0;
@@ -383,6 +414,7 @@ int main() {
       }
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const double cpu = ThreadCpuSeconds() - cpuStart;
     // Every allocation of the process counts: the connection's thread and the runtime's as well.
     const long allocations = (bench::AllocationCount() - startAllocations).total;
     const double simulated = world.frameTime().time() - startTime;
@@ -391,10 +423,11 @@ int main() {
       return 1;
     }
     if (std::getenv("RACE_SIM_DEBUG")) {
-      std::fprintf(
-          stderr,
-          "finishers heard %d, gauge changes %d; frames %ld sim %.1f own finish %d hurdles %d reports %d; others:",
-          finishers, gaugeChanges, frames, simulated, own->isFinish, ownBody->hurdleHits, ownBody->reports);
+      std::fprintf(stderr,
+                   "finishers heard %d, gauge changes %d; frames %ld sim %.1f own finish %d hurdles %d reports %d; "
+                   "race loop %.2f us of the thread's time per frame; others:",
+                   finishers, gaugeChanges, frames, simulated, own->isFinish, ownBody->hurdleHits, ownBody->reports,
+                   cpu * 1e6 / static_cast<double>(frames));
       for (auto* o : others) std::fprintf(stderr, " finish %d point %d", o->isFinish, o->point);
       std::fprintf(stderr, "\n");
     }

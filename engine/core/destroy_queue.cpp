@@ -60,7 +60,7 @@ void DestroyQueue::DestroyNow(GameObject& object) {
   if (Transform* p = object.transform_.parent_) std::erase(p->children_, &object.transform_);
   object.transform_.parent_ = nullptr;
   object.life_->alive = false;
-  world_.lifecycle().RequestCompact();
+  world_.lifecycle().RequestCompact(object);
 }
 
 void DestroyQueue::Flush() {
@@ -83,7 +83,7 @@ void DestroyQueue::Flush() {
     for (Component* c : comps)
       if (c->life_->alive) {
         DestroyComponentNow(*c);
-        world_.lifecycle().RequestCompact();
+        world_.lifecycle().RequestCompact(c->gameObject());
       }
     comps.clear();
     spareComponents_ = std::move(comps);

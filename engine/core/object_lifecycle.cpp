@@ -1,5 +1,6 @@
 #include "engine/core/object_lifecycle.hpp"
 
+#include <algorithm>
 #include <exception>
 
 #include "engine/core/game_object.hpp"
@@ -9,7 +10,12 @@
 
 namespace engine {
 
+namespace {
+constexpr size_t kNamedForCompact = 64;
+}  // namespace
+
 ObjectLifecycle::ObjectLifecycle(World& world) : world_(world) {
+  named_.reserve(kNamedForCompact);
   updaters_.reserve(1024);
   lateUpdaters_.reserve(256);
   fixedUpdaters_.reserve(256);
@@ -17,7 +23,10 @@ ObjectLifecycle::ObjectLifecycle(World& world) : world_(world) {
 
 ObjectLifecycle::~ObjectLifecycle() = default;
 
-void ObjectLifecycle::Clear() { objects_.clear(); }
+void ObjectLifecycle::Clear() {
+  named_.clear();
+  objects_.clear();
+}
 
 GameObject* ObjectLifecycle::Create(std::string name) {
   objects_.push_back(std::make_unique<GameObject>(world_, std::move(name)));
@@ -43,6 +52,7 @@ void ObjectLifecycle::CallSafely(Component& c, void (Component::*hook)(), const 
 // Waking, enabling and disabling
 
 void ObjectLifecycle::OnComponentAttached(Component& c) {
+  ++startEpoch_;
   if (c.hooks_ & detail::kUpdate) updaters_.push_back(&c);
   if (c.hooks_ & detail::kLateUpdate) lateUpdaters_.push_back(&c);
   if (c.hooks_ & detail::kFixedUpdate) fixedUpdaters_.push_back(&c);
@@ -73,6 +83,7 @@ void ObjectLifecycle::AwakeAndEnable(Component& c) {
 }
 
 void ObjectLifecycle::OnActiveChanged(GameObject& object) {
+  ++startEpoch_;
   bool parentActive = !object.transform_.parent_ || object.transform_.parent_->gameObject().activeInHierarchy_;
   bool now = parentActive && object.activeSelf_;
   if (now == object.activeInHierarchy_) return;
@@ -109,6 +120,7 @@ void ObjectLifecycle::Deactivate(GameObject& object) {
 }
 
 void ObjectLifecycle::OnEnabledChanged(Component& c) {
+  ++startEpoch_;
   if (!c.awoken_ || !c.gameObject().activeInHierarchy() || c.destroyPending_) return;
   if (c.enabled_ && !c.enabledCalled_) {
     c.enabledCalled_ = true;
@@ -130,6 +142,7 @@ void ObjectLifecycle::EndCopyBatch() {
 }
 
 void ObjectLifecycle::WakeBatch(bool awakeAllFirst) {
+  ++startEpoch_;
   std::vector<Component*> wake;
   wake.swap(deferredAwake_);
   // Every object of a scene wakes before any is enabled.
@@ -146,7 +159,10 @@ void ObjectLifecycle::WakeBatch(bool awakeAllFirst) {
 // The component hooks of the frame
 
 void ObjectLifecycle::RunStarts() {
-  if (pendingStart_.empty()) return;
+  // The components left waiting are on inactive objects or disabled: until something is added,
+  // woken, enabled or switched on, none of them can start, and the list is not walked again.
+  if (pendingStart_.empty() || startsSeen_ == startEpoch_) return;
+  startsSeen_ = startEpoch_;
   // Start may add components; those start in a later pass.
   for (size_t i = 0, n = pendingStart_.size(); i < n; ++i) {
     Component* c = pendingStart_[i];
@@ -200,20 +216,48 @@ void ObjectLifecycle::NotifyQuit() {
     }
 }
 
+void ObjectLifecycle::RequestCompact(GameObject& object) {
+  needsCompact_ = true;
+  if (everything_) return;
+  if (named_.size() < kNamedForCompact) named_.push_back(&object);
+  else everything_ = true;
+}
+
 void ObjectLifecycle::Compact() {
-  needsCompact_ = false;
+  const bool everything = everything_ || !needsCompact_;
+  needsCompact_ = everything_ = false;
   auto dead = [](Component* c) { return !c || !c->life_->alive; };
   std::erase_if(updaters_, dead);
   std::erase_if(lateUpdaters_, dead);
   std::erase_if(fixedUpdaters_, dead);
   std::erase_if(pendingStart_, dead);
   std::erase_if(deferredAwake_, dead);
-  // Remove dead components from their objects, then dead objects.
-  for (auto& o : objects_) {
-    if (!o->life_->alive) continue;
-    std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return !c->life_->alive; });
+  auto deadComponent = [](const std::unique_ptr<Component>& c) { return !c->life_->alive; };
+  if (everything) {
+    named_.clear();
+    // Remove dead components from their objects, then dead objects.
+    for (auto& o : objects_) {
+      if (!o->life_->alive) continue;
+      std::erase_if(o->components_, deadComponent);
+    }
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o->life_->alive; });
+    return;
   }
-  std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o->life_->alive; });
+  // Only the objects named can have lost something; the dead among them are all that go, found by
+  // their address without a visit to every object of the world.
+  auto gone = named_.begin();
+  for (GameObject* o : named_) {
+    if (o->life_->alive) std::erase_if(o->components_, deadComponent);
+    else *gone++ = o;
+  }
+  named_.erase(gone, named_.end());
+  if (!named_.empty()) {
+    std::sort(named_.begin(), named_.end());
+    std::erase_if(objects_, [this](const std::unique_ptr<GameObject>& o) {
+      return std::binary_search(named_.begin(), named_.end(), o.get());
+    });
+  }
+  named_.clear();
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,11 +53,14 @@ class ObjectLifecycle {
   void CallSafely(Component& c, void (Component::*hook)(), const char* what);
   bool inHook() const { return hookDepth_ > 0; }
 
-  // Drops destroyed components and objects.
+  // Drops destroyed components and objects: those of the objects named since the last compaction,
+  // or every one when no object was named or too many were.
   void Compact();
   // Frees every object (the world is going away; they have been destroyed).
   void Clear();
-  void RequestCompact() { needsCompact_ = true; }
+  void RequestCompact() { needsCompact_ = everything_ = true; }
+  // `object` lost a component or was destroyed itself.
+  void RequestCompact(GameObject& object);
   bool needsCompact() const { return needsCompact_; }
 
  private:
@@ -72,6 +76,12 @@ class ObjectLifecycle {
   int batchDepth_ = 0;
   int hookDepth_ = 0;  // component hooks running right now (CallSafely)
   bool needsCompact_ = false;
+  bool everything_ = false;         // compact every object, not only the ones named
+  std::vector<GameObject*> named_;  // the objects to look at (a few: a knocked hurdle going)
+  // Bumped by whatever can let a waiting component start; RunStarts skips a pass that would find
+  // the same as the last one.
+  uint64_t startEpoch_ = 0;
+  uint64_t startsSeen_ = ~uint64_t{0};
 };
 
 }  // namespace engine

@@ -150,7 +150,11 @@ void World::Compact() {
 }
 
 void World::CompactIfNeeded() {
-  if (lifecycle_.needsCompact() || routines_.needsCompact() || invokes_.needsCompact()) Compact();
+  if (lifecycle_.needsCompact()) return Compact();
+  // Nothing was destroyed: only the calls and routines that ended go, and the walk over every
+  // object and component (thousands on a race track) is spared.
+  if (invokes_.needsCompact()) invokes_.Compact();
+  if (routines_.needsCompact()) routines_.Compact();
 }
 
 void World::Quit() {

@@ -1,9 +1,9 @@
 #include "engine/physics/collider.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
@@ -59,19 +59,14 @@ Collider::ShapeInputs Collider::Inputs() const {
 
 bool Collider::SameInputs(const ShapeInputs& filed) const {
   if (!filed.known || filed.transform->parent()) return false;
-  float sizes[3];
-  ShapeSizes(sizes);
   const Transform& t = *filed.transform;
-  const ShapeInputs::Values& v = filed.values;
+  ShapeInputs::Values now{t.localPosition(), t.localRotation(), t.localScale(), center, {}};
+  ShapeSizes(now.sizes);
   // Bit for bit: the same bits make the same shape, and a NaN that stays a NaN stays unmoved.
-  auto differ = [](float a, float b) { return std::bit_cast<uint32_t>(a) ^ std::bit_cast<uint32_t>(b); };
-  auto differ3 = [&](Vector3 a, Vector3 b) { return differ(a.x, b.x) | differ(a.y, b.y) | differ(a.z, b.z); };
-  Quaternion q = t.localRotation();
-  uint32_t d = differ3(t.localPosition(), v.position) | differ3(t.localScale(), v.scale) | differ3(center, v.center) |
-               differ(q.x, v.rotation.x) | differ(q.y, v.rotation.y) | differ(q.z, v.rotation.z) |
-               differ(q.w, v.rotation.w) | differ(sizes[0], v.sizes[0]) | differ(sizes[1], v.sizes[1]) |
-               differ(sizes[2], v.sizes[2]);
-  return d == 0;
+  static_assert(sizeof(ShapeInputs::Values) == 16 * sizeof(float), "the values are compared as bytes");
+  // The bytes are what is meant: a zero's sign or a NaN's bits count as a change, or as none.
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
+  return std::memcmp(&now, &filed.values, sizeof now) == 0;
 }
 
 void Collider::OnEnable() { gameObject().world().GetSystem<PhysicsSystem>().Add(*this); }

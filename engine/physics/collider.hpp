@@ -49,9 +49,11 @@ class Collider : public Component {
   struct ShapeInputs {
     bool known = false;                    // false: on a child object, or sizes unknown
     const Transform* transform = nullptr;  // the collider's own, which never changes
+    // Floats only, without padding: compared as bytes, bit for bit.
     struct Values {
-      Vector3 position, scale, center;
+      Vector3 position;
       Quaternion rotation;
+      Vector3 scale, center;
       float sizes[3]{};
     } values;
   };

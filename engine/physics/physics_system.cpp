@@ -19,6 +19,7 @@ constexpr int kLargeCells = 512;        // a static collider over more cells tha
 constexpr int kRevalidatePerStep = 16;  // static colliders re-checked for movement per step
 constexpr int kMaxSamples = 32;
 constexpr float kMoveEpsilon = 1e-4f;
+constexpr int kSpareNearby = 16;
 
 bool Moved(const Bounds& a, const Bounds& b) {
   return (a.min - b.min).sqrMagnitude() > kMoveEpsilon * kMoveEpsilon ||
@@ -42,6 +43,9 @@ PhysicsSystem::PhysicsSystem() {
   candidates_.reserve(64);
   pending_.reserve(64);
   filing_.reserve(64);
+  // Neighbour lists for the first few moving colliders (a field of horses, knocked hurdles).
+  spareNearby_.reserve(kSpareNearby);
+  for (int i = 0; i < kSpareNearby; ++i) spareNearby_.emplace_back().reserve(128);
 }
 
 PhysicsSystem::~PhysicsSystem() {
@@ -82,6 +86,8 @@ void PhysicsSystem::Add(Collider& c) {
     if (freeSlots_.capacity() < slots_.capacity()) freeSlots_.reserve(slots_.capacity());
     filedFrom_.emplace_back();
     filedShape_.emplace_back();
+    filedSlab_.emplace_back();
+    nearby_.emplace_back();
   }
   Slot& s = slots_[id];
   uint32_t gen = s.generation + 1;
@@ -173,11 +179,19 @@ void PhysicsSystem::File(int id) {
   if (s.moving) {
     moving_.push_back(id);
     s.hasLast = false;
+    Nearby& nearby = nearby_[id];
+    nearby.valid = false;
+    // Storage kept from colliders that stopped moving: a hurdle knocked in a race costs none.
+    if (nearby.items.capacity() == 0 && !spareNearby_.empty()) {
+      nearby.items.swap(spareNearby_.back());
+      spareNearby_.pop_back();
+    }
     return;
   }
   filedShape_[id] = s.collider->WorldShape();
   s.bounds = filedShape_[id].bounds();
   filedFrom_[id] = s.collider->Inputs();
+  filedSlab_[id] = SlabOf(filedShape_[id]);
   int c0[3] = {CellOf(s.bounds.min.x, cellSize_), CellOf(s.bounds.min.y, cellSize_), CellOf(s.bounds.min.z, cellSize_)};
   int c1[3] = {CellOf(s.bounds.max.x, cellSize_), CellOf(s.bounds.max.y, cellSize_), CellOf(s.bounds.max.z, cellSize_)};
   double cells = double(c1[0] - c0[0] + 1) * (c1[1] - c0[1] + 1) * (c1[2] - c0[2] + 1);
@@ -189,6 +203,7 @@ void PhysicsSystem::File(int id) {
   }
   std::copy(c0, c0 + 3, s.cell0);
   std::copy(c1, c1 + 3, s.cell1);
+  ++gridVersion_;
   for (int x = c0[0]; x <= c1[0]; ++x)
     for (int y = c0[1]; y <= c1[1]; ++y)
       for (int z = c0[2]; z <= c1[2]; ++z) grid_.Add(CellKey(x, y, z), id, s.bounds);
@@ -199,6 +214,13 @@ void PhysicsSystem::Unfile(int id) {
   if (s.moving) {
     std::erase(moving_, id);
     s.moving = false;
+    Nearby& nearby = nearby_[id];
+    nearby.valid = false;
+    nearby.items.clear();
+    if (spareNearby_.size() < spareNearby_.capacity()) {
+      spareNearby_.emplace_back();
+      spareNearby_.back().swap(nearby.items);
+    }
     return;
   }
   if (!s.inGrid) return;
@@ -208,6 +230,7 @@ void PhysicsSystem::Unfile(int id) {
     s.large = false;
     return;
   }
+  ++gridVersion_;
   for (int x = s.cell0[0]; x <= s.cell1[0]; ++x)
     for (int y = s.cell0[1]; y <= s.cell1[1]; ++y)
       for (int z = s.cell0[2]; z <= s.cell1[2]; ++z) grid_.Remove(CellKey(x, y, z), id);
@@ -320,35 +343,85 @@ bool Near(const Bounds& box, Vector3 shift, const Bounds& other) {
 }
 }  // namespace
 
+PhysicsSystem::Slab PhysicsSystem::SlabOf(const CollisionShape& shape) {
+  Slab slab;
+  if (shape.type != CollisionShape::Type::Box) return slab;
+  const Vector3 h = shape.halfExtents;
+  const int axis = h.x <= h.y && h.x <= h.z ? 0 : h.y <= h.z ? 1 : 2;
+  const Vector3 local = axis == 0 ? Vector3::right() : axis == 1 ? Vector3::up() : Vector3::forward();
+  slab.normal = shape.rotation * local;
+  slab.half = axis == 0 ? h.x : axis == 1 ? h.y : h.z;
+  slab.offset = Vector3::Dot(shape.center, slab.normal);
+  // A rotation that is not of unit length would make the slab a wrong measure: such a box is
+  // always tested in full.
+  const float length = slab.normal.sqrMagnitude();
+  slab.valid = std::fabs(length - 1) < 1e-4f && std::isfinite(slab.offset) && std::isfinite(slab.half);
+  return slab;
+}
+
+// Whether `other` belongs to the mover's body. The bodies are looked up only when asked: the walk
+// up the parents is dear. A static collider found unmoved is never asked: it sits on a top-level
+// object, which would have to carry the mover's body itself, and the colliders of an awake body
+// are filed as moving before the step's tests.
+bool PhysicsSystem::SameBody(Mover& mv, const Collider& other) {
+  if (!mv.bodyKnown) {
+    mv.body = slots_[mv.slot].collider->attachedRigidbody();
+    mv.bodyKnown = true;
+  }
+  // other's body can be the mover's only when that body sits on other's object or above it.
+  Rigidbody* ra = mv.body;
+  return ra && other.transform().IsChildOf(ra->transform()) && ra == other.attachedRigidbody();
+}
+
 void PhysicsSystem::TestPair(Mover& mv, int oi) {
   Collider* a = slots_[mv.slot].collider;
   Collider* b = slots_[oi].collider;
   if (!a->isTrigger && !b->isTrigger) return;
-  if (!b->isActiveAndEnabled()) return;
-  // A static collider made from what it was filed from has the shape it was filed with.
-  CollisionShape other;
-  Bounds otherBox;
-  bool otherMoved = false;
-  if (!slots_[oi].moving && b->SameInputs(filedFrom_[oi])) {
-    other = filedShape_[oi];
-    otherBox = slots_[oi].bounds;
+  Slot& os = slots_[oi];
+  // Nothing runs between the tests of a step: what a static collider is like is looked at once per
+  // step, however many movers it lies near (every horse of a field crosses the same markers).
+  bool unmoved = false;
+  if (os.moving) {
+    if (!b->isActiveAndEnabled()) return;
   } else {
-    other = b->WorldShape();
-    otherBox = other.bounds();
-    otherMoved = !slots_[oi].moving && Moved(otherBox, slots_[oi].bounds);
+    if (os.checkedStep != step_) {
+      os.checkedStep = step_;
+      os.active = b->isActiveAndEnabled();
+      os.unmoved = os.active && b->SameInputs(filedFrom_[oi]);
+    }
+    if (!os.active) return;
+    unmoved = os.unmoved;
+    // Beyond the slab of a box's thinnest side for the whole step, with room for the mover's
+    // reach, nothing can touch: a marker turned in a curve has bounds far wider than itself.
+    if (const Slab& slab = filedSlab_[oi]; unmoved && slab.valid) {
+      const float atEnd = Vector3::Dot(mv.center, slab.normal) - slab.offset;
+      const float atStart = atEnd - Vector3::Dot(mv.delta, slab.normal);
+      const float limit = slab.half + mv.reach + kNearMargin;
+      if ((atEnd > limit && atStart > limit) || (atEnd < -limit && atStart < -limit)) return;
+    }
   }
+  // A static collider made from what it was filed from has the shape it was filed with.
+  CollisionShape measured;
+  const CollisionShape* shape = &filedShape_[oi];
+  const Bounds* box = &os.bounds;
+  Bounds measuredBox;
+  bool otherMoved = false;
+  if (!unmoved) {
+    measured = b->WorldShape();
+    measuredBox = measured.bounds();
+    shape = &measured;
+    box = &measuredBox;
+    otherMoved = !os.moving && Moved(measuredBox, os.bounds);
+  }
+  const CollisionShape& other = *shape;
+  const Bounds& otherBox = *box;
   // A pair that touched in the last step enters nothing new: all that counts is whether it still
   // touches at the end of this one (the samples along the way would only say when it entered).
   const uint64_t key = PairKey(mv.slot, oi);
   if (contacts_.Contains(key)) {
     const bool overlapsAtEnd = Near(mv.endBox, Vector3::zero(), otherBox) && CollisionShape::Overlap(mv.end, other);
     if (!overlapsAtEnd && !otherMoved) return;
-    if (!mv.bodyKnown) {
-      mv.body = a->attachedRigidbody();
-      mv.bodyKnown = true;
-    }
-    Rigidbody* ra = mv.body;
-    if (ra && b->transform().IsChildOf(ra->transform()) && ra == b->attachedRigidbody()) return;
+    if (!unmoved && SameBody(mv, *b)) return;
     if (otherMoved) pending_.emplace_back(oi, slots_[oi].generation);
     if (overlapsAtEnd) contacts_.Touch(key, step_);
     return;
@@ -366,20 +439,33 @@ void PhysicsSystem::TestPair(Mover& mv, int oi) {
   }
   if (when < 0 && !otherMoved) return;
   // Parts of one body never meet, and a moved static collider of the mover's own body is not
-  // re-filed from here. The bodies are looked up only now: the walk up the parents is dear.
-  if (!mv.bodyKnown) {
-    mv.body = a->attachedRigidbody();
-    mv.bodyKnown = true;
-  }
-  // b's body can be the mover's only when that body sits on b's object or above it.
-  Rigidbody* ra = mv.body;
-  if (ra && b->transform().IsChildOf(ra->transform()) && ra == b->attachedRigidbody()) return;
+  // re-filed from here.
+  if (!unmoved && SameBody(mv, *b)) return;
   if (otherMoved) pending_.emplace_back(oi, slots_[oi].generation);
   if (when < 0) return;
   bool overlapsAtEnd =
       when == 1.f || (Near(mv.endBox, Vector3::zero(), otherBox) && CollisionShape::Overlap(mv.end, other));
   bool known = overlapsAtEnd ? contacts_.Touch(key, step_) : contacts_.Contains(key);
   if (!known) entries_.push_back({Ref<Collider>(a), Ref<Collider>(b), when, static_cast<uint32_t>(entries_.size())});
+}
+
+void PhysicsSystem::Gather(Nearby& nearby, const int c0[3], const int c1[3]) {
+  ++queryStamp_;
+  nearby.items.clear();
+  for (int x = c0[0]; x <= c1[0]; ++x)
+    for (int y = c0[1]; y <= c1[1]; ++y)
+      for (int z = c0[2]; z <= c1[2]; ++z)
+        if (const std::vector<CellGrid::Item>* cell = grid_.Find(CellKey(x, y, z)))
+          for (const CellGrid::Item& item : *cell) {
+            Slot& s = slots_[item.id];
+            if (s.stamp == queryStamp_) continue;
+            s.stamp = queryStamp_;
+            nearby.items.push_back(item);
+          }
+  std::copy(c0, c0 + 3, nearby.cell0);
+  std::copy(c1, c1 + 3, nearby.cell1);
+  nearby.gridVersion = gridVersion_;
+  nearby.valid = true;
 }
 
 void PhysicsSystem::Detect() {
@@ -395,6 +481,10 @@ void PhysicsSystem::Detect() {
     mv.endBox = mv.end.bounds();
     mv.box = mv.endBox;
     Vector3 center = mv.end.type == CollisionShape::Type::Capsule ? (mv.end.a + mv.end.b) * 0.5f : mv.end.center;
+    mv.center = center;
+    mv.reach = mv.end.type == CollisionShape::Type::Box       ? mv.end.halfExtents.magnitude()
+               : mv.end.type == CollisionShape::Type::Capsule ? mv.end.radius + 0.5f * (mv.end.b - mv.end.a).magnitude()
+                                                              : mv.end.radius;
     mv.delta = m.hasLast ? center - m.lastCenter : Vector3::zero();
     m.lastCenter = center;
     m.hasLast = true;
@@ -428,18 +518,13 @@ void PhysicsSystem::Detect() {
       if (s.live && s.bounds.Intersects(box)) candidates_.push_back(id);
     };
     if (cells <= 4096) {
-      for (int x = c0[0]; x <= c1[0]; ++x)
-        for (int y = c0[1]; y <= c1[1]; ++y)
-          for (int z = c0[2]; z <= c1[2]; ++z)
-            if (const std::vector<CellGrid::Item>* cell = grid_.Find(CellKey(x, y, z)))
-              for (const CellGrid::Item& item : *cell) {
-                // The bounds kept in the cell spare a visit to every slot that is not near.
-                if (!item.bounds.Intersects(box)) continue;
-                Slot& s = slots_[item.id];
-                if (s.stamp == queryStamp_) continue;
-                s.stamp = queryStamp_;
-                candidates_.push_back(item.id);
-              }
+      Nearby& nearby = nearby_[mv.slot];
+      if (!nearby.valid || nearby.gridVersion != gridVersion_ || !std::equal(c0, c0 + 3, nearby.cell0) ||
+          !std::equal(c1, c1 + 3, nearby.cell1))
+        Gather(nearby, c0, c1);
+      // The bounds kept with each item spare a visit to every slot that is not near.
+      for (const CellGrid::Item& item : nearby.items)
+        if (item.bounds.Intersects(box)) candidates_.push_back(item.id);
     } else {  // a huge sweep: cheaper to look at every static collider once
       for (int id = 0; id < static_cast<int>(slots_.size()); ++id)
         if (slots_[id].live && !slots_[id].moving && slots_[id].inGrid) consider(id);

@@ -72,6 +72,11 @@ class PhysicsSystem : public System {
     int cell0[3]{}, cell1[3]{};
     Vector3 lastCenter;  // moving: where it was at the end of the last step
     uint32_t stamp = 0;  // last query that saw it (no double tests across cells)
+    // Static: the step in which `active` and `unmoved` (made from what it was filed from) were
+    // found.
+    uint32_t checkedStep = 0;
+    bool active = false;
+    bool unmoved = false;
   };
   struct Mover {
     int slot = -1;
@@ -80,8 +85,26 @@ class PhysicsSystem : public System {
     Vector3 delta;       // how far it came in this step
     int samples = 0;
     Bounds box;                 // swept over the step
+    Vector3 center;             // of `end`
+    float reach = 0;            // how far `end` reaches from its centre at most
     Rigidbody* body = nullptr;  // its attached body, looked up once it is needed
     bool bodyKnown = false;
+  };
+  // A moving collider's static neighbours: every grid item of the cells its swept box covered when
+  // they were gathered, once each, in the order the cell walk meets them. While its box stays in
+  // the same cells and the grid is unchanged, the walk would find the same, so the list stands in
+  // for it.
+  struct Nearby {
+    int cell0[3]{}, cell1[3]{};
+    uint64_t gridVersion = 0;
+    bool valid = false;
+    std::vector<CellGrid::Item> items;
+  };
+  // A static box's thinnest side: the points within `half` of `offset` along `normal`.
+  struct Slab {
+    Vector3 normal;
+    float offset = 0, half = 0;
+    bool valid = false;
   };
   struct Entry {
     Ref<Collider> a, b;
@@ -97,6 +120,9 @@ class PhysicsSystem : public System {
   void Reclassify(GameObject& root);
   void Detect();
   void TestPair(Mover& mover, int otherSlot);
+  static Slab SlabOf(const CollisionShape& shape);
+  bool SameBody(Mover& mover, const Collider& other);
+  void Gather(Nearby& nearby, const int c0[3], const int c1[3]);
   void Dispatch();
   static uint64_t PairKey(int a, int b);
   static uint64_t CellKey(int x, int y, int z);
@@ -106,6 +132,9 @@ class PhysicsSystem : public System {
   // By slot, for static colliders: what their `bounds` were measured from, and the shape measured.
   std::vector<Collider::ShapeInputs> filedFrom_;
   std::vector<CollisionShape> filedShape_;
+  std::vector<Slab> filedSlab_;  // by slot, for static boxes
+  std::vector<Nearby> nearby_;   // by slot, for moving colliders
+  std::vector<std::vector<CellGrid::Item>> spareNearby_;
   std::vector<int> freeSlots_;
   std::vector<std::pair<int, uint32_t>> pending_;
   std::vector<std::pair<int, uint32_t>> filing_;  // FilePending's working copy
@@ -123,6 +152,7 @@ class PhysicsSystem : public System {
   size_t revalidateCursor_ = 0;
   uint32_t step_ = 0;
   uint32_t queryStamp_ = 0;
+  uint64_t gridVersion_ = 1;  // changes whenever a collider is filed in the grid or taken out
 };
 
 }  // namespace engine

@@ -141,6 +141,56 @@ TEST(Client, ConnectWaitsForTheIdThenSendsAndReceivesInOrder) {
   EXPECT_FALSE(client.SendMessage(net::Message::Create(1)));
 }
 
+TEST(Client, SendsFromSeveralThreadsAtOnceAllArriveEachInItsOrder) {
+  // Two threads send at once, in bursts and in trickles: no frame may be lost, doubled or held
+  // back for want of a wake-up, and each thread's frames keep their order.
+  constexpr int kEach = 2000;
+  constexpr std::size_t kFrameSize = 9;  // a two-byte payload
+  std::promise<Bytes> received;
+  StubServer stub([&](tcp::socket& s) {
+    asio::write(s, asio::buffer(IdFrame(1)));
+    Bytes frames;
+    Bytes chunk(4096);
+    std::error_code ec;
+    while (frames.size() < 2 * kEach * kFrameSize) {
+      const std::size_t n = s.read_some(asio::buffer(chunk), ec);
+      if (ec) break;
+      frames.insert(frames.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    received.set_value(frames);
+  });
+  net::Client client({}, Quiet());
+  ASSERT_TRUE(client.Connect("127.0.0.1", stub.Port(), net::AddressFamily::IPv4));
+  auto sender = [&client](std::uint16_t tag) {
+    for (int i = 0; i < kEach; ++i) {
+      net::MessageWriter w;
+      w.WriteUInt16(static_cast<std::uint16_t>(i));
+      client.SendMessage(*client.CreateMessage(tag, w));
+      if (i % 97 == 0) std::this_thread::sleep_for(200us);
+    }
+  };
+  std::thread a(sender, 768), b(sender, 769);
+  a.join();
+  b.join();
+  auto got = received.get_future();
+  ASSERT_EQ(got.wait_for(5s), std::future_status::ready);
+  const Bytes frames = got.get();
+  ASSERT_EQ(frames.size(), 2 * kEach * kFrameSize);
+  int next[2] = {0, 0};
+  for (std::size_t at = 0; at < frames.size(); at += kFrameSize) {
+    const Bytes frame(frames.begin() + static_cast<std::ptrdiff_t>(at),
+                      frames.begin() + static_cast<std::ptrdiff_t>(at + kFrameSize));
+    const int who =
+        frame == Frame(0, 768, {static_cast<std::uint8_t>(next[0] >> 8), static_cast<std::uint8_t>(next[0])}) ? 0 : 1;
+    ASSERT_EQ(frame, Frame(0, static_cast<std::uint16_t>(768 + who),
+                           {static_cast<std::uint8_t>(next[who] >> 8), static_cast<std::uint8_t>(next[who])}))
+        << "frame " << at / kFrameSize;
+    ++next[who];
+  }
+  EXPECT_EQ(next[0], kEach);
+  EXPECT_EQ(next[1], kEach);
+}
+
 TEST(Client, ConnectFailsWithoutAServer) {
   std::uint16_t port = 0;
   {

@@ -101,6 +101,28 @@ TEST_F(LifecycleTest, DisabledComponentDoesNotUpdateAndStartsWhenEnabled) {
   EXPECT_EQ(r->Count("Update"), 1);
 }
 
+TEST_F(LifecycleTest, ComponentsLeftWaitingDoNotHoldBackOthers) {
+  // One component waits on an inactive object for the whole test; meanwhile others are added, or
+  // moved from under an inactive parent to an active one, and each must start in its next frame.
+  auto* off = GameObject::Create("off");
+  off->SetActive(false);
+  off->AddComponent<Recorder>(&journal, "waiting");
+  auto* hidden = GameObject::Create("hidden");
+  hidden->SetActive(false);
+  auto* child = GameObject::Create("child", &hidden->transform());
+  auto* moved = child->AddComponent<Recorder>(&journal, "moved");
+  world.RunFrames(3);
+  auto* late = GameObject::Create("late")->AddComponent<Recorder>(&journal, "late");
+  world.RunFrame();
+  EXPECT_EQ(late->Count("Start"), 1);
+  EXPECT_EQ(moved->Count("Start"), 0);
+  child->transform().SetParent(nullptr);
+  world.RunFrame();
+  EXPECT_EQ(moved->Count("Start"), 1);
+  EXPECT_EQ(moved->Count("Update"), 1);
+  EXPECT_EQ(IndexOf(journal, "waiting.Awake"), -1);
+}
+
 TEST_F(LifecycleTest, DestroyTakesEffectAtEndOfFrameAndRefsTurnAbsent) {
   struct Killer : engine::Component {
     GameObject* victim = nullptr;
@@ -126,6 +148,34 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtEndOfFrameAndRefsTurnAbsent) {
   EXPECT_FALSE(childRef) << "children go with their parent";
   EXPECT_EQ(GameObject::Find("target"), nullptr);
   EXPECT_EQ(journal.back(), "r.OnDestroy");
+}
+
+TEST_F(LifecycleTest, DestroyedComponentsAndObjectsLeaveTheWorldInOneFrame) {
+  // A few destroyed at once, and more than the world notes one by one.
+  for (int count : {1, 3, 80}) {
+    SCOPED_TRACE(count);
+    World w{engine::WorldOptions::Quiet()};
+    auto* keep = GameObject::Create("keep");
+    auto* dropped = keep->AddComponent<Recorder>(&journal, "dropped");
+    keep->AddComponent<Recorder>(&journal, "kept");
+    for (int i = 0; i < 100; ++i) GameObject::Create("filler");
+    std::vector<GameObject*> doomed;
+    for (int i = 0; i < count; ++i) {
+      doomed.push_back(GameObject::Create("doomed"));
+      GameObject::Create("doomed child", &doomed.back()->transform());
+    }
+    w.RunFrame();
+    const size_t before = w.lifecycle().objects().size();
+    const size_t components = keep->components().size();
+    engine::Destroy(dropped);
+    for (auto* o : doomed) engine::Destroy(o);
+    w.RunFrame();
+    EXPECT_EQ(w.lifecycle().objects().size(), before - 2 * static_cast<size_t>(count));
+    EXPECT_EQ(keep->components().size(), components - 1);
+    for (auto& c : keep->components()) EXPECT_FALSE(c->destroyed());
+    EXPECT_EQ(GameObject::Find("doomed"), nullptr);
+    EXPECT_EQ(GameObject::Find("doomed child"), nullptr);
+  }
 }
 
 TEST_F(LifecycleTest, DelayedDestroyWaitsForGameTime) {

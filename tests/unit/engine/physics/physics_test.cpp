@@ -99,6 +99,56 @@ TEST_F(PhysicsTest, HorsePassingARowOfMarkersHitsEachOnceInOrder) {
   }
 }
 
+TEST_F(PhysicsTest, TurnedMarkersAreMetWhereTheyLieNotWhereTheirBoundsReach) {
+  // Markers across a curve are turned: their bounds reach far along the track, but the horse must
+  // enter each in the very step it touches it, whether it grazes a thin side, runs along a marker
+  // turned almost in line with its way, or passes one that stands just beside its path. The same
+  // markers on kinematic bodies are tested shape against shape in every step: the two runs must
+  // hear the same entries in the same steps.
+  struct Entry {
+    std::string name;
+    int step;
+    bool operator==(const Entry&) const = default;
+  };
+  struct StepLog : Component {
+    std::vector<Entry>* sink = nullptr;
+    void OnTriggerEnter(Collider& other) override {
+      sink->push_back({other.gameObject().name(), static_cast<int>(World::Current().frameTime().frameCount())});
+    }
+  };
+  auto run = [](float speed, bool onBodies) {
+    World w(WorldOptions::Quiet());
+    std::vector<Entry> entries;
+    GameObject* h = GameObject::Create("horse");
+    h->transform().SetPosition({0.2f, 0, -4});
+    h->transform().SetRotation(Quaternion::AngleAxis(10, {0, 1, 0}));
+    h->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    auto* box = h->AddComponent<BoxCollider>();
+    box->isTrigger = true;
+    box->size = {1, 2, 2};
+    h->AddComponent<Runner>()->speed = speed;
+    h->AddComponent<StepLog>()->sink = &entries;
+    const float turn[] = {0, 20, 45, 70, 85, 89.5f, -30, -60, 90, 90};
+    const float across[] = {0, 0.3f, -0.4f, 0, 0.6f, -0.2f, 0, 0.1f, 1.05f, -1.2f};  // the last two beside
+    for (int i = 0; i < 10; ++i) {
+      GameObject* m = GameObject::Create("marker" + std::to_string(i));
+      m->transform().SetPosition({across[i], 0.5f, 7.0f * (i + 1)});
+      m->transform().SetRotation(Quaternion::AngleAxis(turn[i], {0, 1, 0}));
+      auto* c = m->AddComponent<BoxCollider>();
+      c->isTrigger = true;
+      c->size = {8, 4, 0.2f};
+      if (onBodies) m->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    }
+    w.RunFor(80 / speed);
+    return entries;
+  };
+  for (float speed : {11.f, 60.f}) {
+    const std::vector<Entry> filed = run(speed, false);
+    EXPECT_EQ(filed.size(), 8u) << "speed " << speed;  // all but the two beside the path
+    EXPECT_TRUE(filed == run(speed, true)) << "speed " << speed;
+  }
+}
+
 TEST_F(PhysicsTest, TriggerRulesForBodiesAndSolids) {
   struct Case {
     const char* what;
@@ -254,6 +304,22 @@ TEST_F(PhysicsTest, ScenerySizedOrMovedInPlaceIsFoundAfterAWhile) {
   moved->transform().SetPosition({0.5f, 0, 0});
   world.RunFor(1);
   EXPECT_EQ(log->own, (std::vector<std::string>{"grown", "moved"}));
+}
+
+TEST_F(PhysicsTest, SceneryAddedOrReplacedBesideAMoverIsMetAtOnce) {
+  // The horse ambles within one grid cell for the whole test, so what lies near it changes only
+  // through the scenery added and removed around it.
+  GameObject* h = Horse({0, 0, 0}, 0.5f);
+  auto* log = h->AddComponent<TriggerLog>();
+  world.RunFor(1);
+  GameObject* first = Marker("first", {0, 0, 1.2f});
+  world.RunFrames(2);
+  EXPECT_EQ(log->own, std::vector<std::string>{"first"});
+  Destroy(first);
+  world.RunFrame();
+  Marker("second", {0, 0, 1.3f});  // takes the place the first one left in the physics
+  world.RunFrames(2);
+  EXPECT_EQ(log->own, (std::vector<std::string>{"first", "second"}));
 }
 
 TEST(CollisionShapeTest, OverlapOfTurnedBoxesAndCapsules) {
