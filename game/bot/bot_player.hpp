@@ -54,6 +54,10 @@ class BotPlayer : public engine::Component {
   bool Shot(const std::string& moment);
 
   const Settings& settings() const { return settings_; }
+  // Ends the run after this frame with `code` as the program's exit status.
+  void Exit(int code);
+  // 0 unless the bot ended the run as a failure.
+  int exitCode() const { return exitCode_; }
   // The race being played; made when the race scene starts, dropped when it ends.
   BotRace* race() const { return race_.get(); }
 
@@ -80,6 +84,7 @@ class BotPlayer : public engine::Component {
   uint64_t sceneLoads_ = 0;
   double sceneSince_ = 0;
   std::unique_ptr<BotRace> race_;
+  int exitCode_ = 0;
 };
 
 }  // namespace game
