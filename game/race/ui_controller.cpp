@@ -1,5 +1,8 @@
 #include "game/race/ui_controller.hpp"
 
+#include <string>
+#include <utility>
+
 #include "engine/core/game_object.hpp"
 #include "engine/core/time.hpp"
 #include "engine/core/world.hpp"
@@ -166,8 +169,22 @@ void UiController::ReMatch() {
   if (gm.isTrainingMode) return;
   // Online the race's room is left and the menu matches this client again: reloading the scene
   // would put it back into a room whose race is over.
+  if (leaving_) return;
   const auto& room = RoomManager::CurrentRoom();
-  Rematch::Pending() = Rematch::Request{gm.RoomMode, Rematch::TierAfterRace(room ? room->Name : "", gm.Mycash)};
+  auto tier = Rematch::TierAfterRace(room ? room->Name : "", gm.Mycash);
+  if (!tier) {
+    leaving_ = true;
+    StartCoroutine(NoticeThenLeave(kNoCashNotice));
+    return;
+  }
+  Rematch::Pending() = Rematch::Request{gm.RoomMode, std::move(*tier)};
+  LeaveGame();
+}
+
+engine::Routine UiController::NoticeThenLeave(std::string notice) {
+  if (engine::Text* t = FirstText(WaitTextObj)) t->text = notice;
+  Show(WaitTextObj, true);
+  co_await engine::WaitRealtime(kNoticeShown);
   LeaveGame();
 }
 

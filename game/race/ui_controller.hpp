@@ -26,6 +26,9 @@ class UiController : public engine::Component {
  public:
   static constexpr int kHelpScenes = 5;  // the help comes up in the first five race scenes
   static constexpr float kHelpShown = 5;
+  // Seconds of real time a notice stands before the race is left for the menu.
+  static constexpr float kNoticeShown = 3;
+  static constexpr const char* kNoCashNotice = "Not enough cash for another race: the lowest entry fee is 200.";
 
   // Ad placement requests (1: a training run ended).
   static engine::Event<int32_t>& OnSendAdsCall();
@@ -76,6 +79,8 @@ class UiController : public engine::Component {
 
  private:
   static void Show(const engine::Ref<engine::GameObject>& o, bool on);
+  engine::Routine NoticeThenLeave(std::string notice);
+  bool leaving_ = false;         // a notice stands before the leave
   bool winSoundPlayed_ = false;  // later lists repeat the own first place; the fanfare plays once
 };
 
