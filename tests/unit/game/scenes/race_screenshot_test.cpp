@@ -3,8 +3,6 @@
 // folder (screenshots/).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "engine/core/game_object.hpp"
 #include "engine/core/object_api.hpp"
 #include "engine/core/world.hpp"
@@ -12,9 +10,7 @@
 #include "game/race/my_player_controller.hpp"
 #include "game/race/ui_controller.hpp"
 #include "game/scenes/race_scene.hpp"
-#include "render/png_file.hpp"
-#include "render/window_system.hpp"
-#include "tests/support/xvfb_server.hpp"
+#include "tests/support/screenshot_test.hpp"
 
 namespace {
 
@@ -28,54 +24,16 @@ game::Player Rider(uint32_t id, const char* name, int32_t slot, int32_t type) {
   return p;
 }
 
-namespace fs = std::filesystem;
 using game::GameManager;
 
-class RaceScreenshot : public ::testing::Test {
+class RaceScreenshot : public test_support::ScreenshotTest<> {
  protected:
-  static void SetUpTestSuite() {
-    xvfb_ = new render_test::XvfbServer;
-    if (!xvfb_->Start(&why_)) {
-      delete xvfb_;
-      xvfb_ = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    delete xvfb_;
-    xvfb_ = nullptr;
-  }
-
-  void SetUp() override {
-    if (!xvfb_) GTEST_SKIP() << why_;
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
-    out_ = fs::path(GALLOPRA_TEST_BINARY_DIR) / "screenshots";
-    fs::create_directories(out_);
-  }
-
-  void Attach() {
-    std::string why;
-    window_ = render::WindowSystem::Attach(world, {}, &why);
-    ASSERT_NE(window_, nullptr) << why;
-  }
+  void Attach() { OpenWindow(world); }
 
   // The picture is checked for a scene rather than a blank: the sky above, the ground below.
-  render::Picture Capture(const std::string& name) {
-    world.RunFrames(3);
-    const std::string path = (out_ / (name + ".png")).string();
-    window_->CaptureNextFrame(path);
-    world.RunFrame();
-    EXPECT_TRUE(window_->captured()) << window_->captureError();
-    render::Picture picture;
-    std::string why;
-    EXPECT_TRUE(render::ReadPicture(path, picture, &why)) << why;
-    return picture;
-  }
+  render::Picture Capture(const std::string& name) { return ScreenshotTest::Capture(world, name); }
 
-  static inline render_test::XvfbServer* xvfb_ = nullptr;
-  static inline std::string why_;
   engine::World world{engine::WorldOptions::Quiet()};
-  fs::path out_;
-  render::WindowSystem* window_ = nullptr;
 
   // The scene with the player in slot 2, another player and three computer riders.
   game::MyPlayerController* Field() {
