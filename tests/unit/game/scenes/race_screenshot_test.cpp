@@ -6,7 +6,11 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/object_api.hpp"
 #include "engine/core/world.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/slider.hpp"
 #include "game/core/game_manager.hpp"
+#include "game/race/controller_logic.hpp"
 #include "game/race/my_player_controller.hpp"
 #include "game/race/ui_controller.hpp"
 #include "game/scenes/race_scene.hpp"
@@ -73,16 +77,35 @@ TEST_F(RaceScreenshot, TheFieldInItsStalls) {
   ExpectSkyAndGround(Capture("race_start"));
 }
 
-// The race runs headless to the middle; only the picture is drawn.
+// The race starts as the server's start begins it (the countdown, then the controls with the
+// dial) and runs headless to the middle; only the picture is drawn.
 TEST_F(RaceScreenshot, MidRaceWithTheGauge) {
-  game::MyPlayerController* player = Field();
-  ASSERT_NE(player, nullptr);
+  ASSERT_NE(Field(), nullptr);
   world.RunFrames(2);
   {
     engine::World::Scope scope(world);
-    player->shuruKaro();
+    auto* logic = engine::FindObjectOfType<game::ControllerLogic>();
+    ASSERT_NE(logic, nullptr);
+    logic->StartRaceNow();
   }
   world.RunFor(30);
+  {
+    engine::World::Scope scope(world);
+    auto* hit = engine::GameObject::Find("HitButton");
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(hit->activeInHierarchy()) << "the dial is up mid-race";
+    // The dial was once moved into the race controls with its offsets taken from another origin,
+    // which put it off the screen while the bot could still press it.
+    auto* canvas = hit->GetComponentInParent<engine::Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    const engine::Rect screen = canvas->rect();
+    const engine::Rect button = hit->GetComponent<engine::Graphic>()->rect();
+    EXPECT_TRUE(screen.Contains(button.position()) && screen.Contains(button.position() + button.size()))
+        << "the hit button lies off the screen";
+    auto* player = engine::FindObjectOfType<game::MyPlayerController>();
+    ASSERT_TRUE(player->MapPosi);
+    EXPECT_GT(player->MapPosi->value(), 50) << "the mini-map's marker follows the horse";
+  }
   Attach();
   ExpectSkyAndGround(Capture("race_mid"));
 }
