@@ -4,9 +4,11 @@
 #include <utility>
 
 #include "engine/core/game_object.hpp"
+#include "engine/core/object_api.hpp"
 #include "engine/core/time.hpp"
 #include "engine/core/world.hpp"
 #include "engine/platform/log.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "game/core/game_manager.hpp"
@@ -14,6 +16,7 @@
 #include "game/race/controller_logic.hpp"
 #include "game/race/race_money.hpp"
 #include "game/race/show_result_ui.hpp"
+#include "game/rooms/player_info.hpp"
 #include "game/rooms/rematch.hpp"
 #include "game/rooms/room_manager.hpp"
 #include "game/scenes/scene_list.hpp"
@@ -196,8 +199,24 @@ void UiController::GoMainMenu() {
 
 void UiController::ResultWaitBtn(int32_t val) { Show(GoMenu, val != 0); }
 
+void UiController::HideRoster() {
+  if (hiddenRoster_) return;
+  auto* roster = engine::FindObjectOfType<PlayerInfo>();
+  auto* canvas = roster ? roster->GetComponent<engine::Canvas>() : nullptr;
+  if (!canvas || !canvas->enabled()) return;
+  canvas->SetEnabled(false);
+  hiddenRoster_ = canvas;
+}
+
+void UiController::OnDestroy() {
+  // The roster comes along to the next scene (the menu, or the next race) and shows again there.
+  if (engine::Canvas* canvas = hiddenRoster_.get()) canvas->SetEnabled(true);
+  hiddenRoster_ = {};
+}
+
 void UiController::ShowResult(const net::Rank& rankplInfo, int rank) {
   Show(ResultObj, true);
+  HideRoster();
   const int row = rank >= 1 && rank <= 4 ? rank : 0;
   Show(PlInfo[row], true);
   const bool timeTrial = GameManager::Instance().RoomMode == 1;

@@ -267,6 +267,24 @@ TEST_F(RaceHudTest, RaceAgainLeavesForANewMatchmaking) {
   EXPECT_EQ(game::Rematch::Pending()->tier, "1000");
 }
 
+// The room's roster, drawn over every scene, lay over the result board's rows.
+TEST_F(RaceHudTest, TheRosterMakesWayForTheBoardAndComesBackAfterTheRace) {
+  auto* roster = engine::GameObject::Create("PlayerInfo");
+  auto* canvas = roster->AddComponent<engine::Canvas>();
+  roster->AddComponent<game::PlayerInfo>();
+  Member(racetest::kMyId, 0);
+  Scene();
+  GameManager::Instance().FinishLap = true;
+  EXPECT_TRUE(canvas->enabled());
+  RacingManager::onRankReceive().Raise({R("7", "me", 100)}, true);
+  EXPECT_TRUE(ui->ResultObj->activeSelf());
+  EXPECT_FALSE(canvas->enabled());
+  EXPECT_TRUE(roster->activeSelf()) << "the roster's probes go on";
+  engine::Destroy(&logic->gameObject());
+  world.RunFrame();
+  EXPECT_TRUE(canvas->enabled());
+}
+
 // A purse below the lowest fee cannot race again: a notice stands, then the race is left for the
 // menu, with no matchmaking asked for.
 TEST_F(RaceHudTest, RaceAgainWithoutTheLowestFeeShowsTheNoticeAndGoesBack) {
