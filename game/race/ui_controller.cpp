@@ -186,6 +186,8 @@ void UiController::ReMatch() {
 
 engine::Routine UiController::NoticeThenLeave(std::string notice) {
   if (engine::Text* t = FirstText(WaitTextObj)) t->text = notice;
+  // The board the button was on would cover the notice; the race is being left anyway.
+  Show(ResultObj, false);
   Show(WaitTextObj, true);
   co_await engine::WaitRealtime(kNoticeShown);
   LeaveGame();

@@ -29,7 +29,7 @@ class UiController : public engine::Component {
   static constexpr float kHelpShown = 5;
   // Seconds of real time a notice stands before the race is left for the menu.
   static constexpr float kNoticeShown = 3;
-  static constexpr const char* kNoCashNotice = "Not enough cash for another race: the lowest entry fee is 200.";
+  static constexpr const char* kNoCashNotice = "Not enough cash for another race.";
 
   // Ad placement requests (1: a training run ended).
   static engine::Event<int32_t>& OnSendAdsCall();

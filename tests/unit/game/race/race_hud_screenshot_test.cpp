@@ -87,6 +87,13 @@ TEST_F(RaceHudScreenshot, TimeTrialBoardAndHelp) {
       true);
   auto board = Capture("race_result_board_time_trial");
   EXPECT_TRUE(test_support::TextsReadable(world, board, 12));
+
+  // Race again with a purse below the lowest fee: the notice stands in the board's place.
+  gm.Mycash = 150;
+  ui->TryAgain();
+  auto noCash = Capture("race_no_cash_notice");
+  EXPECT_FALSE(ui->ResultObj->activeSelf());
+  EXPECT_TRUE(test_support::TextsReadable(world, noCash, 2));
 }
 
 }  // namespace
