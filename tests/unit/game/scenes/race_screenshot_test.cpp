@@ -15,6 +15,7 @@
 #include "game/race/ui_controller.hpp"
 #include "game/scenes/race_scene.hpp"
 #include "tests/support/screenshot_test.hpp"
+#include "tests/support/text_contrast.hpp"
 
 namespace {
 
@@ -107,7 +108,9 @@ TEST_F(RaceScreenshot, MidRaceWithTheGauge) {
     EXPECT_GT(player->MapPosi->value(), 50) << "the mini-map's marker follows the horse";
   }
   Attach();
-  ExpectSkyAndGround(Capture("race_mid"));
+  auto picture = Capture("race_mid");
+  ExpectSkyAndGround(picture);
+  EXPECT_TRUE(test_support::TextsReadable(world, picture, 7));  // pot, position, JUMP, HIT, Leave, Camera
 }
 
 // After the finish the orbit camera circles the player's horse.
