@@ -267,11 +267,13 @@ void MyPlayerController::LateUpdate() {
 
 void MyPlayerController::EndOfRun() {
   isRank = true;
-  // The position panel goes with its label.
+  // The position panel goes with its label, and the time trial's clock with it: both are drawn
+  // above the result board that comes next. The clock goes on counting for the field.
   if (auto* text = RankText.get()) {
     engine::Transform* panel = text->transform().parent();
     (panel ? panel->gameObject() : text->gameObject()).SetActive(false);
   }
+  if (auto* clock = TimeShow.get()) clock->SetActive(false);
 }
 
 void MyPlayerController::Rank() {
