@@ -30,11 +30,10 @@ std::string ErrorText(std::exception_ptr error) {
   }
 }
 
-}  // namespace
-
-namespace {
+// The racing plug-in's tags, which the race hold keeps back.
 constexpr uint16_t kRaceFirst = net::RacingSubjects::Shift;
 constexpr uint16_t kRaceLast = net::RacingSubjects::Shift + net::Tags::TagsPerPlugin;
+
 }  // namespace
 
 ServerClient::ServerClient() : raceHold_(kRaceFirst, kRaceLast) {
