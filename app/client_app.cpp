@@ -69,6 +69,7 @@ int RunClient(const Options& o) {
     std::fprintf(stderr, "gallopra: --screenshot needs a window, and none could be opened\n");
     return 1;
   }
+  game::BotPlayer* botPlayer = nullptr;  // on a persistent object: it lasts as long as the world
   if (o.gallery) {
     world.scenes().SetBuildList({{render::GalleryScene::kName, [] { render::GalleryScene::Build(); }}});
     world.scenes().LoadNow(0);
@@ -107,7 +108,7 @@ int RunClient(const Options& o) {
                                                : std::optional<std::string>("the picture could not be encoded");
         if (error) world.log().Warning("bot: no picture written to " + path + ": " + *error);
       };
-      game::BotPlayer::Attach(world, std::move(bot));
+      botPlayer = game::BotPlayer::Attach(world, std::move(bot));
     }
     world.scenes().LoadNow(0);
   }
@@ -141,7 +142,7 @@ int RunClient(const Options& o) {
     return 1;
   }
   world.log().Info("gallopra stopped after " + std::to_string(frame) + " frames");
-  return 0;
+  return botPlayer ? botPlayer->exitCode() : 0;
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/core/application.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/object_api.hpp"
 #include "engine/core/world.hpp"
@@ -76,6 +77,11 @@ void BotPlayer::Update() {
     nextThink_ = now + kThinkSeconds;
   }
   step->second.step(*this);
+}
+
+void BotPlayer::Exit(int code) {
+  exitCode_ = code;
+  engine::Application::Quit();
 }
 
 bool BotPlayer::Click(const std::string& name, const char* why) {

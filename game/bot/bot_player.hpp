@@ -58,6 +58,10 @@ class BotPlayer : public engine::Component {
 
   const Settings& settings() const { return settings_; }
   BotFriends& friends() { return friends_; }
+  // Ends the run after this frame with `code` as the program's exit status.
+  void Exit(int code);
+  // 0 unless the bot ended the run as a failure.
+  int exitCode() const { return exitCode_; }
   // The race being played; made when the race scene starts, dropped when it ends.
   BotRace* race() const { return race_.get(); }
 
@@ -86,6 +90,7 @@ class BotPlayer : public engine::Component {
   uint64_t sceneLoads_ = 0;
   double sceneSince_ = 0;
   std::unique_ptr<BotRace> race_;
+  int exitCode_ = 0;
 };
 
 }  // namespace game

@@ -1,10 +1,10 @@
 #include "game/bot/bot_race.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/core/application.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/object_api.hpp"
 #include "engine/core/world.hpp"
@@ -16,6 +16,7 @@
 #include "game/core/game_manager.hpp"
 #include "game/rooms/player_info.hpp"
 #include "game/rooms/player_listing.hpp"
+#include "game/race/controller_logic.hpp"
 
 namespace game {
 
@@ -36,7 +37,6 @@ bool Usable(const engine::GameObject* o) {
 }
 
 double GameTime() { return engine::World::Current().frameTime().time(); }
-double RealTime() { return engine::World::Current().frameTime().unscaledTime(); }
 
 }  // namespace
 
@@ -54,6 +54,9 @@ void BotRace::Frame(BotPlayer& bot) {
       controlsAt_ = GameTime();
       LogField();
     }
+    // The field as it started: riders that finish and leave free their slots.
+    if (const auto* logic = engine::FindObjectOfType<ControllerLogic>())
+      field_ = std::max(field_, std::min(static_cast<int>(logic->PlPosiList.size()), 5));
     if (GameTime() - controlsAt_ >= kMidRaceSeconds) bot.Shot("mid-race");
     Gauge(bot);
     Jump(bot);
@@ -110,30 +113,50 @@ void BotRace::Jump(BotPlayer& bot) {
 }
 
 void BotRace::Results(BotPlayer& bot) {
-  engine::GameObject* board = engine::GameObject::Find(kResultBoard);
-  if (!Shown(board)) return;
-  std::optional<Board> now = ReadBoard(board);
-  if (now != board_) {
-    board_ = now;
-    boardSince_ = RealTime();
-    return;
+  if (finishedAt_ < 0) return;
+  const auto* logic = engine::FindObjectOfType<ControllerLogic>();
+  // The purse is settled once the controller has decided the pay-out, paid or not; the board
+  // shows the rows of that same list.
+  if (logic && logic->isAddCash) {
+    if (std::optional<Board> board = ReadBoard(engine::GameObject::Find(kResultBoard))) {
+      // Riders still racing are not on the board yet; the field is every horse that started.
+      board->field = std::max(board->field, field_);
+      Report(bot, *board);
+      return;
+    }
   }
-  if (!board_ || RealTime() - boardSince_ < kBoardSteadySeconds) return;
-  if (finishedAt_ < 0 || GameTime() - finishedAt_ < kSettleAfterFinish) return;
-  // Riders still racing come onto the board as they finish: a full field, or a long wait.
-  if (board_->field < kFullField && GameTime() - finishedAt_ < kFieldWaitSeconds) return;
+  if (GameTime() - finishedAt_ < kSettleLimitSeconds) return;
+  GiveUp(bot, !logic              ? "the scene has no race controller"
+              : !logic->isAddCash ? "the pay-out was never decided"
+                                  : "its own row is not on the result board");
+}
+
+void BotRace::Report(BotPlayer& bot, const Board& board) {
   bot.Shot("result-board");
-  bot.friends().AskRiders(bot, board);
+  bot.friends().AskRiders(bot, engine::GameObject::Find(kResultBoard));
   done_ = true;
-  const int64_t purse = GameManager::Instance().Mycash;
-  engine::LogInfo("bot: " + ResultLine(*board_, purse));
+  const std::string line = ResultLine(board, GameManager::Instance().Mycash);
+  engine::LogInfo("bot: " + line);
   if (bot.settings().exitAfterRace) {
-    std::printf("%s\n", ResultLine(*board_, purse).c_str());
+    std::printf("%s\n", line.c_str());
     std::fflush(stdout);
-    engine::Application::Quit();
+    bot.Exit(0);
     return;
   }
   bot.Click(kLeaveButton, "the race is over");
+}
+
+void BotRace::GiveUp(BotPlayer& bot, const char* why) {
+  done_ = true;
+  const std::string line =
+      "bot: no race result " + std::to_string(static_cast<int>(kSettleLimitSeconds)) + " s after the finish: " + why;
+  engine::LogError(line);
+  if (bot.settings().exitAfterRace) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    bot.Exit(1);
+    return;
+  }
+  bot.Click(kLeaveButton, "the race gave no result");
 }
 
 std::optional<BotRace::Board> BotRace::ReadBoard(const engine::GameObject* board) {

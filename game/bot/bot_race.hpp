@@ -15,9 +15,9 @@ namespace game {
 class BotPlayer;
 
 // What the bot does in one race, as a player would: it stops the gauge's needle near the centre
-// most of the time, presses jump when a hurdle is close ahead of its horse, and once the result
-// board stands with its own row it reads its place, then quits (--exit-after-race, after one line
-// on standard output) or leaves the race.
+// most of the time, presses jump when a hurdle is close ahead of its horse, and once the race
+// controller has decided its pay-out it reads its place off the result board, then quits
+// (--exit-after-race, after one line on standard output) or leaves the race.
 //
 // It finds the race scene's controls by their object names below.
 class BotRace {
@@ -37,20 +37,17 @@ class BotRace {
   static constexpr float kCentreBand = 12;
   static constexpr float kAimShare = 0.85f;
   // Metres ahead of its horse at which a hurdle makes it jump.
-  static constexpr int kFullField = 5;             // riders on a full board
-  static constexpr double kFieldWaitSeconds = 45;  // game time after the finish for the rest to come in
   static constexpr float kJumpDistance = 7;
   // Seconds of game time after the controls first show at which the mid-race picture is taken.
   static constexpr double kMidRaceSeconds = 20;
-  // Seconds of game time after its own finish before the purse counts as settled: the result
-  // request goes 4 s after the finish and the prize is paid on the list that answers it.
-  static constexpr double kSettleAfterFinish = 6;
-  // Seconds of real time the board must stand unchanged before it is read.
-  static constexpr double kBoardSteadySeconds = 1;
+  // Seconds of game time after its own finish within which the race controller must have decided
+  // the pay-out (the result request goes 4 s after the finish and its answer decides it); past it
+  // the bot gives up with an error.
+  static constexpr double kSettleLimitSeconds = 30;
 
   struct Board {
     int rank = 0;   // the bot's own place (1-based)
-    int field = 0;  // the rows shown
+    int field = 0;  // the rows shown, or the riders that started when more
     bool operator==(const Board&) const = default;
   };
 
@@ -74,14 +71,15 @@ class BotRace {
   void Gauge(BotPlayer& bot);
   void Jump(BotPlayer& bot);
   void Results(BotPlayer& bot);
+  void Report(BotPlayer& bot, const Board& board);
+  void GiveUp(BotPlayer& bot, const char* why);
 
   std::mt19937 random_;
   std::optional<float> band_;  // drawn anew for each swing of the needle
   std::set<const engine::GameObject*> jumped_;
   double controlsAt_ = -1;  // game time the controls first showed
   double finishedAt_ = -1;  // game time the controls went away again (the horse finished)
-  std::optional<Board> board_;
-  double boardSince_ = 0;
+  int field_ = 0;           // the most horses on the track while it raced
   bool done_ = false;
 };
 

@@ -11,6 +11,8 @@
 #include "game/core/build_settings.hpp"
 #include "game/core/connection_watch.hpp"
 #include "net/address_family.hpp"
+#include "net/racing_subjects.hpp"
+#include "net/tags.hpp"
 
 namespace game {
 
@@ -28,16 +30,20 @@ std::string ErrorText(std::exception_ptr error) {
   }
 }
 
+// The racing plug-in's tags, which the race hold keeps back.
+constexpr uint16_t kRaceFirst = net::RacingSubjects::Shift;
+constexpr uint16_t kRaceLast = net::RacingSubjects::Shift + net::Tags::TagsPerPlugin;
+
 }  // namespace
 
-ServerClient::ServerClient() {
+ServerClient::ServerClient() : raceHold_(kRaceFirst, kRaceLast) {
   const auto& build = BuildSettings::Current();
   settings.address = build.serverAddress;
   settings.port = build.serverPort;
   settings.family = net::AddressFamilyOf(settings.address, settings.family);
 }
 
-ServerClient::ServerClient(Settings s) : settings(std::move(s)) {}
+ServerClient::ServerClient(Settings s) : settings(std::move(s)), raceHold_(kRaceFirst, kRaceLast) {}
 
 ServerClient::~ServerClient() { Close(); }
 
@@ -128,6 +134,7 @@ void ServerClient::Close() {
   client_.reset();
   pending_ = {};
   queue_.reset();
+  raceHold_.Clear();
 }
 
 bool ServerClient::Connected() const { return client_ && client_->Connected(); }
@@ -144,6 +151,14 @@ net::Pooled<net::Message> ServerClient::CreateMessage(uint16_t tag, const net::M
   return net::Pooled<net::Message>(std::make_unique<net::Message>(net::Message::Create(tag, writer)), nullptr);
 }
 
+void ServerClient::ReleaseRaceMessages() {
+  raceHold_.Release([this](const net::MessageReceivedEventArgs& e) { MessageReceived.Raise(*this, e); });
+}
+
+void ServerClient::Deliver(const net::MessageReceivedEventArgs& e) {
+  if (!raceHold_.Offer(e)) MessageReceived.Raise(*this, e);
+}
+
 size_t ServerClient::PendingTasks() const { return queue_ ? queue_->Pending() : 0; }
 
 // Network thread from here on: touch no game state, only the log and the queue.
@@ -154,7 +169,7 @@ void ServerClient::OnNetworkMessage(const net::MessageReceivedEventArgs& e) {
     return;
   }
   if (settings.logReceivedMessages) log_->Write(engine::LogLevel::Info, "Message Received");
-  queue_->Post([this, e] { MessageReceived.Raise(*this, e); });
+  queue_->Post([this, e] { Deliver(e); });
 }
 
 void ServerClient::OnNetworkDisconnect(const net::DisconnectedEventArgs& e) {
@@ -163,7 +178,10 @@ void ServerClient::OnNetworkDisconnect(const net::DisconnectedEventArgs& e) {
     Disconnected.Raise(*this, e);
     return;
   }
-  queue_->Post([this, e] { Disconnected.Raise(*this, e); });
+  queue_->Post([this, e] {
+    raceHold_.Clear();
+    Disconnected.Raise(*this, e);
+  });
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/event.hpp"
+#include "game/core/message_hold.hpp"
 #include "net/cache_settings.hpp"
 #include "net/client.hpp"
 #include "net/client_events.hpp"
@@ -83,18 +84,29 @@ class ServerClient : public engine::Component {
   // Tasks handed over by the network thread and not yet run.
   size_t PendingTasks() const;
 
+  // Race messages that arrive between a room join and the race scene's start (the scene still
+  // loading) are kept back and raised, in order, when the scene's handlers listen. Only messages
+  // handed to the main thread are held.
+  void HoldRaceMessages() { raceHold_.Hold(); }
+  void ReleaseRaceMessages();
+  void DropRaceMessages() { raceHold_.Clear(); }
+  const MessageHold& raceHold() const { return raceHold_; }
+
  private:
   void CreateClient();
   // Takes up the outcome of the attempt under way once it is known.
   void PollConnect();
   void OnNetworkMessage(const net::MessageReceivedEventArgs& e);
   void OnNetworkDisconnect(const net::DisconnectedEventArgs& e);
+  // Main thread: raises one handed-over message unless the race hold keeps it.
+  void Deliver(const net::MessageReceivedEventArgs& e);
 
   engine::Log* log_ = nullptr;  // the world's log; safe to write from the network thread
   std::unique_ptr<net::Client> client_;
   std::unique_ptr<base::TaskQueue> queue_;
   std::future<bool> pending_;  // the connect attempt under way
   std::string pendingWhere_;   // its address, port and family as the log line names them
+  MessageHold raceHold_;
   net::Signal<const net::MessageReceivedEventArgs&>::Subscription receivedSub_;
   net::Signal<const net::DisconnectedEventArgs&>::Subscription disconnectedSub_;
 };

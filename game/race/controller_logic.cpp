@@ -6,6 +6,7 @@
 
 #include "engine/core/game_object.hpp"
 #include "engine/platform/log.hpp"
+#include "game/core/game_control.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/race/race_horses.hpp"
 #include "game/race/race_info.hpp"
@@ -77,6 +78,9 @@ void ControllerLogic::Start() {
   Rinfo_script = GetComponent<RaceInfo>();
   CheckPlayers();
   StartCoroutine(WaitForStart());
+  // The horses are placed and every handler of the scene listens: the race messages that came
+  // while the scene loaded go out now, once and in order.
+  if (ServerClient* client = GameControl::Client()) client->ReleaseRaceMessages();
 }
 
 void ControllerLogic::CheckPlayers() {

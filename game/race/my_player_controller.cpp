@@ -15,6 +15,7 @@
 #include "game/core/preferences.hpp"
 #include "game/race/posi_point_info.hpp"
 #include "game/race/racing_speed_factor.hpp"
+#include "game/race/way_points.hpp"
 
 namespace game {
 
@@ -112,12 +113,17 @@ engine::GameObject* MyPlayerController::CreateHorse(const std::array<engine::Ref
   return horse;
 }
 
+void MyPlayerController::GiveMap(engine::GameObject& horse) {
+  if (auto* follower = horse.GetComponent<WayPoints>()) follower->MapPosi = MapPosi;
+}
+
 void MyPlayerController::TrainingSetup() {
   if (auto* panel = TimeShow.get()) panel->SetActive(false);
   const int32_t type = Preferences::Instance().ItemSelected();
   engine::GameObject* horse = CreateHorse(horses, type, 2);
   if (!horse) return;
   meraHorse = horse;
+  GiveMap(*horse);
   horse->SendMessage("AssignSkin", type);
   if (horse->transform().childCount() > 0)
     gameObject().SendMessage("setTar", &horse->transform().GetChild(0)->gameObject());
@@ -133,6 +139,7 @@ void MyPlayerController::InstantiateMyHorse(const game::Player& pl) {
   engine::GameObject* horse = CreateHorse(horses, pl.TypeNo, pl.posi);
   if (!horse) return;
   meraHorse = horse;
+  GiveMap(*horse);
   horse->SendMessage("AssignSkin", pl.TypeNo);
   if (horse->transform().childCount() > 0)
     gameObject().SendMessage("setTar", &horse->transform().GetChild(0)->gameObject());
@@ -260,11 +267,13 @@ void MyPlayerController::LateUpdate() {
 
 void MyPlayerController::EndOfRun() {
   isRank = true;
-  // The position panel goes with its label.
+  // The position panel goes with its label, and the time trial's clock with it: both are drawn
+  // above the result board that comes next. The clock goes on counting for the field.
   if (auto* text = RankText.get()) {
     engine::Transform* panel = text->transform().parent();
     (panel ? panel->gameObject() : text->gameObject()).SetActive(false);
   }
+  if (auto* clock = TimeShow.get()) clock->SetActive(false);
 }
 
 void MyPlayerController::Rank() {

@@ -13,6 +13,7 @@
 #include "game/rooms/player.hpp"
 
 namespace engine {
+class Slider;
 class Button;
 class Text;
 }  // namespace engine
@@ -52,6 +53,7 @@ class MyPlayerController : public engine::Component, public RaceHorses {
   bool isTimeLess = false;
   engine::Ref<engine::GameObject> FinishObj;
   engine::Ref<engine::Text> RankText;
+  engine::Ref<engine::Slider> MapPosi;  // the HUD's mini-map, which the player's own horse moves
   float timer_ = 0;
   bool isRank = false;  // the player's run is over; the live position is no longer shown
   std::vector<engine::Ref<engine::GameObject>> players_;
@@ -93,6 +95,8 @@ class MyPlayerController : public engine::Component, public RaceHorses {
 
  private:
   void TrainingSetup();
+  // The player's own horse moves the mini-map's marker.
+  void GiveMap(engine::GameObject& horse);
   engine::GameObject* CreateHorse(const std::array<engine::Ref<engine::GameObject>, Slots>& from, int32_t type,
                                   int32_t slot);
   engine::GameObject* Lane(int32_t slot) const;

@@ -1,9 +1,14 @@
 #include "game/race/ui_controller.hpp"
 
+#include <string>
+#include <utility>
+
 #include "engine/core/game_object.hpp"
+#include "engine/core/object_api.hpp"
 #include "engine/core/time.hpp"
 #include "engine/core/world.hpp"
 #include "engine/platform/log.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "game/core/game_manager.hpp"
@@ -11,6 +16,7 @@
 #include "game/race/controller_logic.hpp"
 #include "game/race/race_money.hpp"
 #include "game/race/show_result_ui.hpp"
+#include "game/rooms/player_info.hpp"
 #include "game/rooms/rematch.hpp"
 #include "game/rooms/room_manager.hpp"
 #include "game/scenes/scene_list.hpp"
@@ -166,8 +172,24 @@ void UiController::ReMatch() {
   if (gm.isTrainingMode) return;
   // Online the race's room is left and the menu matches this client again: reloading the scene
   // would put it back into a room whose race is over.
+  if (leaving_) return;
   const auto& room = RoomManager::CurrentRoom();
-  Rematch::Pending() = Rematch::Request{gm.RoomMode, Rematch::TierAfterRace(room ? room->Name : "", gm.Mycash)};
+  auto tier = Rematch::TierAfterRace(room ? room->Name : "", gm.Mycash);
+  if (!tier) {
+    leaving_ = true;
+    StartCoroutine(NoticeThenLeave(kNoCashNotice));
+    return;
+  }
+  Rematch::Pending() = Rematch::Request{gm.RoomMode, std::move(*tier)};
+  LeaveGame();
+}
+
+engine::Routine UiController::NoticeThenLeave(std::string notice) {
+  if (engine::Text* t = FirstText(WaitTextObj)) t->text = notice;
+  // The board the button was on would cover the notice; the race is being left anyway.
+  Show(ResultObj, false);
+  Show(WaitTextObj, true);
+  co_await engine::WaitRealtime(kNoticeShown);
   LeaveGame();
 }
 
@@ -179,8 +201,24 @@ void UiController::GoMainMenu() {
 
 void UiController::ResultWaitBtn(int32_t val) { Show(GoMenu, val != 0); }
 
+void UiController::HideRoster() {
+  if (hiddenRoster_) return;
+  auto* roster = engine::FindObjectOfType<PlayerInfo>();
+  auto* canvas = roster ? roster->GetComponent<engine::Canvas>() : nullptr;
+  if (!canvas || !canvas->enabled()) return;
+  canvas->SetEnabled(false);
+  hiddenRoster_ = canvas;
+}
+
+void UiController::OnDestroy() {
+  // The roster comes along to the next scene (the menu, or the next race) and shows again there.
+  if (engine::Canvas* canvas = hiddenRoster_.get()) canvas->SetEnabled(true);
+  hiddenRoster_ = {};
+}
+
 void UiController::ShowResult(const net::Rank& rankplInfo, int rank) {
   Show(ResultObj, true);
+  HideRoster();
   const int row = rank >= 1 && rank <= 4 ? rank : 0;
   Show(PlInfo[row], true);
   const bool timeTrial = GameManager::Instance().RoomMode == 1;

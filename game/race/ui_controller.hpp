@@ -12,6 +12,7 @@
 #include "net/rank_record.hpp"
 
 namespace engine {
+class Canvas;
 class Image;
 class Text;
 }  // namespace engine
@@ -26,6 +27,9 @@ class UiController : public engine::Component {
  public:
   static constexpr int kHelpScenes = 5;  // the help comes up in the first five race scenes
   static constexpr float kHelpShown = 5;
+  // Seconds of real time a notice stands before the race is left for the menu.
+  static constexpr float kNoticeShown = 3;
+  static constexpr const char* kNoCashNotice = "Not enough cash for another race.";
 
   // Ad placement requests (1: a training run ended).
   static engine::Event<int32_t>& OnSendAdsCall();
@@ -72,10 +76,17 @@ class UiController : public engine::Component {
   bool winSoundPlayed() const { return winSoundPlayed_; }
 
   void Start() override;
+  void OnDestroy() override;
   const engine::MessageTable& Messages() const override;
 
  private:
   static void Show(const engine::Ref<engine::GameObject>& o, bool on);
+  engine::Routine NoticeThenLeave(std::string notice);
+  // The room's roster is drawn over every scene; the board names the riders itself and would
+  // otherwise lie under the roster's rows.
+  void HideRoster();
+  engine::Ref<engine::Canvas> hiddenRoster_;
+  bool leaving_ = false;         // a notice stands before the leave
   bool winSoundPlayed_ = false;  // later lists repeat the own first place; the fanfare plays once
 };
 

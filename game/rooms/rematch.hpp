@@ -16,8 +16,10 @@ class Rematch {
   };
   // Belongs to the client world; empty while nothing is asked for.
   static std::optional<Request>& Pending();
-  // The tier of the race just run when the purse still pays it, else the purse's own tier.
-  static std::string TierAfterRace(const std::string& raceRoomName, int64_t purse);
+  // The tier of the race just run while the purse still pays its fee, else the highest tier the
+  // purse pays (a room not named after a tier has none of its own); nothing when the purse pays
+  // not even the lowest fee.
+  static std::optional<std::string> TierAfterRace(const std::string& raceRoomName, int64_t purse);
 };
 
 }  // namespace game

@@ -54,6 +54,11 @@ std::optional<uint16_t> CurrentRoomId(const char* what) {
   return room->Id;
 }
 
+// From a join on, the race messages wait for the race scene, which may still be loading.
+void HoldRaceMessages() {
+  if (ServerClient* client = GameControl::Client()) client->HoldRaceMessages();
+}
+
 uint32_t MyConnectionId() {
   ServerClient* client = GameControl::Client();
   return client ? client->ID() : 0;
@@ -103,6 +108,7 @@ void HandleCreateSuccess(const net::Message& message) {
   GameManager::Instance().MyPlayer = me;
   s.IsHost = me->IsHost;
   s.CurrentRoom = room;
+  HoldRaceMessages();
   s.onSuccessfulJoinRoom.Raise(RoomManager::PlayerList{me});
   // The creator opens its room for racing at once instead of waiting for anybody.
   RoomManager::StartGame();
@@ -134,7 +140,9 @@ void HandleJoinSuccess(const net::Message& message) {
     return;
   }
   // The race scene is asked for even when the payload is cut short. The load happens after this
-  // handler returns, so the current scene still hears the events below.
+  // handler returns, so the current scene still hears the events below; the race messages that
+  // come meanwhile wait for the race scene.
+  HoldRaceMessages();
   engine::SceneManager::LoadScene(SceneIndex::Race);
   if (failure) std::rethrow_exception(failure);
   const Room room = *read;
@@ -170,6 +178,7 @@ void HandlePlayerLeft(const net::Message& message) {
 
 void HandleLeaveSuccess() {
   Statics& s = State();
+  if (ServerClient* client = GameControl::Client()) client->DropRaceMessages();
   s.CurrentRoom.reset();
   s.onSuccessfulLeaveRoom.Raise();
   GameManager::Instance().InRoom = false;

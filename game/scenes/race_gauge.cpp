@@ -83,7 +83,8 @@ RaceGauge BuildRaceGauge() {
   g.rank = layout::AddText(Placed("RankText", pos, {150, 60}, {0, 12}), "-", 46, Color::white(),
                            engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
 
-  g.clockPanel = Placed("TimeShow", g.canvas, {220, 64}, {0, 44}, {0.5f, 0});
+  // Under the position, clear of the mini-map along the top and of the waiting text below it.
+  g.clockPanel = Placed("TimeShow", g.canvas, {220, 64}, {130, 260}, {0, 0});
   layout::AddText(Stretched("ClockText", g.clockPanel), "02 : 20", 40, Color::white(), engine::TextAnchor::MiddleCenter,
                   engine::FontStyle::Bold);
   layout::AddPanel(g.clockPanel, kPanel, false);

@@ -68,7 +68,9 @@ void BuildTopBar(GameObject* canvas, UiController* ui) {
   ui->BetrObj = bet;
   ui->CashGamePlay = pot;
 
-  GameObject* wait = Placed("WaitTextObj", canvas, {760, 64}, {0, 110}, {0.5f, 0});
+  // Low in the middle: the room's roster runs down the top right corner, and the race controls
+  // that take this place come only once the waiting is over.
+  GameObject* wait = Placed("WaitTextObj", canvas, {760, 64}, {0, -110}, {0.5f, 1});
   AddPanel(wait, kPanel, false);
   AddText(Stretched("WaitText", wait, {16, 0}), "Waiting for riders to join...", 30, Color::white(),
           TextAnchor::MiddleCenter, engine::FontStyle::Bold);

@@ -6,6 +6,7 @@
 #include "engine/graphics/camera.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
+#include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
 #include "game/race/follow_camera.hpp"
 #include "game/race/my_player_controller.hpp"
@@ -100,6 +101,8 @@ void BuildRaceScene() {
   player->hitBtn = gauge.hit;
   player->TimeShow = gauge.clockPanel;
   player->RankText = gauge.rank;
+  if (engine::Transform* map = hud->transform().Find("MapPosiBg/MapPosi"))
+    player->MapPosi = map->gameObject().GetComponent<engine::Slider>();
   gauge.hit->onClick.AddListener(player, [player] { player->hit(); });
   if (auto* label = gauge.hit->transform().GetChild(0)->gameObject().GetComponent<engine::Button>())
     label->onClick.AddListener(player, [player] { player->hit(); });
@@ -108,7 +111,7 @@ void BuildRaceScene() {
   // The dial and its hit button come and go with the HUD's race controls. Leave (above every
   // overlay, on the controls' canvas) and Escape leave as the HUD's Menu button does.
   if (engine::Transform* controls = hud->transform().Find("ControlObj"))
-    if (engine::Transform* dial = gauge.canvas->transform().Find("Gauge")) dial->SetParent(controls, false);
+    if (engine::Transform* dial = gauge.canvas->transform().Find("Gauge")) dial->SetParent(controls, true);
   if (auto* ui = hud->GetComponentInChildren<UiController>(true)) {
     gauge.canvas->AddComponent<BackKey>()->onBack.AddListener(ui, [ui] { ui->LeaveGame(); });
     gauge.leave->onClick.AddListener(ui, [ui] { ui->LeaveGame(); });

@@ -277,6 +277,9 @@ TEST_F(RaceLockstepTest, EachHorseAndItsCopyOnTheOtherClientStayWithinOneWaypoin
       // stay out of it.
       if (auto* probe = engine::FindObjectOfType<game::PingPlayer>()) probe->SetEnabled(false);
       if (auto* logic = engine::FindObjectOfType<game::ControllerLogic>(true)) engine::Destroy(logic);
+      // The controller is what lets the race messages held since the join through; the test's
+      // horses listen from here on.
+      game::GameControl::Client()->ReleaseRaceMessages();
       g->counting = game::GameControl::Client()->MessageReceived.Subscribe(
           [g](game::ServerClient&, const net::MessageReceivedEventArgs& e) {
             ++g->handled;

@@ -12,6 +12,7 @@
 #include "engine/ui/text.hpp"
 #include "game/bot/bot_player.hpp"
 #include "game/core/game_manager.hpp"
+#include "game/race/controller_logic.hpp"
 #include "game/scenes/scene_layout.hpp"
 
 namespace {
@@ -132,26 +133,53 @@ TEST_F(BotRaceTest, ReadsItsPlaceAndTheFieldOffTheBoard) {
   EXPECT_EQ(BotRace::ResultLine({2, 5}, 51250), "race result: rank 2 of 5, purse 51250");
 }
 
-// The prize is paid on the list that answers the result request, 4 s after the finish: a board
-// read sooner would report a purse that is still to change.
-TEST_F(BotRaceTest, ItReportsOnlyOnceThePurseIsSettledAndThenQuits) {
-  game::BotPlayer::Settings settings;
-  settings.exitAfterRace = true;
-  bot = game::BotPlayer::Attach(world, settings);
-  game::GameManager::Instance().Mycash = 51250;
-  Run(1);                      // racing
-  controls->SetActive(false);  // the horse has finished
-  board->SetActive(true);
-  for (int row = 1; row <= BotRace::kFullField; ++row) frame->transform().GetChild(row)->gameObject().SetActive(true);
-  GameObject* own = &frame->transform().GetChild(2)->gameObject();
-  own->SetActive(true);
-  own->transform().GetChild(4)->gameObject().SetActive(true);
+class BotResultTest : public BotRaceTest {
+ protected:
+  game::ControllerLogic* logic = nullptr;
+
+  // An exiting bot whose horse has finished third with three rows on the board and a field of five.
+  void Finish() {
+    game::GameManager::Instance().isTrainingMode = true;  // a controller that listens to nothing
+    logic = GameObject::Create("RaceController")->AddComponent<game::ControllerLogic>();
+    logic->PlPosiList = {0, 1, 2, 3, 4};
+    game::BotPlayer::Settings settings;
+    settings.exitAfterRace = true;
+    bot = game::BotPlayer::Attach(world, settings);
+    game::GameManager::Instance().Mycash = 51250;
+    Run(1);                        // racing
+    controls->SetActive(false);    // the horse has finished
+    logic->PlPosiList.pop_back();  // a rider that finished first has left
+    board->SetActive(true);
+    for (int row = 1; row <= 3; ++row) frame->transform().GetChild(row)->gameObject().SetActive(true);
+    frame->transform().GetChild(3)->GetChild(4)->gameObject().SetActive(true);
+  }
+};
+
+// A board read before the pay-out was decided would report a purse that is still to change; the
+// riders still racing count in the field although they are not on the board yet.
+TEST_F(BotResultTest, ItReportsOnceThePayOutIsDecidedAndThenQuits) {
+  Finish();
   testing::internal::CaptureStdout();
-  Run(BotRace::kSettleAfterFinish - 1);
-  EXPECT_FALSE(world.hasQuit()) << "too soon after the finish";
+  Run(10);
+  EXPECT_FALSE(world.hasQuit()) << "the pay-out is not decided yet";
+  logic->isAddCash = true;
+  Run(0.1);
+  EXPECT_TRUE(world.hasQuit());
+  EXPECT_EQ(bot->exitCode(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "race result: rank 3 of 5, purse 51250\n");
+}
+
+TEST_F(BotResultTest, ItGivesUpWithAnErrorWhenThePayOutNeverComes) {
+  Finish();
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  Run(BotRace::kSettleLimitSeconds - 1);
+  EXPECT_FALSE(world.hasQuit());
   Run(2);
   EXPECT_TRUE(world.hasQuit());
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "race result: rank 2 of 5, purse 51250\n");
+  EXPECT_EQ(bot->exitCode(), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("the pay-out was never decided"), std::string::npos);
 }
 
 }  // namespace

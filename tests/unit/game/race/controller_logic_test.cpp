@@ -267,6 +267,42 @@ TEST_F(RaceHudTest, RaceAgainLeavesForANewMatchmaking) {
   EXPECT_EQ(game::Rematch::Pending()->tier, "1000");
 }
 
+// The room's roster, drawn over every scene, lay over the result board's rows.
+TEST_F(RaceHudTest, TheRosterMakesWayForTheBoardAndComesBackAfterTheRace) {
+  auto* roster = engine::GameObject::Create("PlayerInfo");
+  auto* canvas = roster->AddComponent<engine::Canvas>();
+  roster->AddComponent<game::PlayerInfo>();
+  Member(racetest::kMyId, 0);
+  Scene();
+  GameManager::Instance().FinishLap = true;
+  EXPECT_TRUE(canvas->enabled());
+  RacingManager::onRankReceive().Raise({R("7", "me", 100)}, true);
+  EXPECT_TRUE(ui->ResultObj->activeSelf());
+  EXPECT_FALSE(canvas->enabled());
+  EXPECT_TRUE(roster->activeSelf()) << "the roster's probes go on";
+  engine::Destroy(&logic->gameObject());
+  world.RunFrame();
+  EXPECT_TRUE(canvas->enabled());
+}
+
+// A purse below the lowest fee cannot race again: a notice stands, then the race is left for the
+// menu, with no matchmaking asked for.
+TEST_F(RaceHudTest, RaceAgainWithoutTheLowestFeeShowsTheNoticeAndGoesBack) {
+  Connect();
+  Member(racetest::kMyId, 0);
+  Scene();
+  GameManager::Instance().Mycash = 150;
+  ui->TryAgain();
+  ui->ReMatch();  // a second press while the notice stands changes nothing
+  EXPECT_TRUE(ui->WaitTextObj->activeSelf());
+  EXPECT_EQ(ui->WaitTextObj->transform().GetChild(0)->gameObject().GetComponent<engine::Text>()->text,
+            game::UiController::kNoCashNotice);
+  EXPECT_TRUE(Requests().empty());
+  RunTo(world.frameTime().time() + game::UiController::kNoticeShown + 0.2);
+  EXPECT_EQ(Requests(), Tags{net::RoomSubjects::Leave});
+  EXPECT_FALSE(game::Rematch::Pending());
+}
+
 // The help comes up by itself in the first five race scenes for 5 s; a training run always starts
 // with it and waits, game time stopped, until the player closes it.
 TEST_F(RaceHudTest, HelpOverlay) {

@@ -3,47 +3,24 @@
 // them readable (4.5:1 at least). The pictures stay in the build folder (screenshots/).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "engine/ui/image.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/ui_driver.hpp"
 #include "game/race/racing_manager.hpp"
-#include "render/png_file.hpp"
-#include "render/window_system.hpp"
+#include "tests/support/screenshot_test.hpp"
 #include "tests/support/text_contrast.hpp"
-#include "tests/support/xvfb_server.hpp"
 #include "tests/unit/game/race/race_hud_fixture.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 using game::GameManager;
 using net::Rank;
 
-class RaceHudScreenshot : public racetest::RaceHudTest {
+class RaceHudScreenshot : public test_support::ScreenshotTest<racetest::RaceHudTest> {
  protected:
-  static void SetUpTestSuite() {
-    xvfb_ = new render_test::XvfbServer;
-    if (!xvfb_->Start(&why_)) {
-      delete xvfb_;
-      xvfb_ = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    delete xvfb_;
-    xvfb_ = nullptr;
-  }
-
   void SetUp() override {
-    if (!xvfb_) GTEST_SKIP() << why_;
-    RaceHudTest::SetUp();
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
-    out_ = fs::path(GALLOPRA_TEST_BINARY_DIR) / "screenshots";
-    fs::create_directories(out_);
-    std::string why;
-    window_ = render::WindowSystem::Attach(world, {}, &why);
-    ASSERT_NE(window_, nullptr) << why;
+    ScreenshotTest::SetUp();
+    if (!IsSkipped()) OpenWindow(world);
   }
 
   // The HUD over a plain track-coloured backdrop (the scene's 3D view is not part of it).
@@ -57,22 +34,7 @@ class RaceHudScreenshot : public racetest::RaceHudTest {
     backdrop->transform().SetSiblingIndex(0);
   }
 
-  render::Picture Capture(const std::string& name) {
-    world.RunFrames(3);
-    const std::string path = (out_ / (name + ".png")).string();
-    window_->CaptureNextFrame(path);
-    world.RunFrame();
-    EXPECT_TRUE(window_->captured()) << window_->captureError();
-    render::Picture picture;
-    std::string why;
-    EXPECT_TRUE(render::ReadPicture(path, picture, &why)) << why;
-    return picture;
-  }
-
-  static inline render_test::XvfbServer* xvfb_ = nullptr;
-  static inline std::string why_;
-  fs::path out_;
-  render::WindowSystem* window_ = nullptr;
+  render::Picture Capture(const std::string& name) { return ScreenshotTest::Capture(world, name); }
 };
 
 TEST_F(RaceHudScreenshot, CountdownRaceAndBoards) {
@@ -125,6 +87,13 @@ TEST_F(RaceHudScreenshot, TimeTrialBoardAndHelp) {
       true);
   auto board = Capture("race_result_board_time_trial");
   EXPECT_TRUE(test_support::TextsReadable(world, board, 12));
+
+  // Race again with a purse below the lowest fee: the notice stands in the board's place.
+  gm.Mycash = 150;
+  ui->TryAgain();
+  auto noCash = Capture("race_no_cash_notice");
+  EXPECT_FALSE(ui->ResultObj->activeSelf());
+  EXPECT_TRUE(test_support::TextsReadable(world, noCash, 2));
 }
 
 }  // namespace

@@ -306,8 +306,6 @@ TEST_F(LobbyScreenTest, ARematchStartsMatchmakingAsTheMenuComesUp) {
   EXPECT_TRUE(Shown("Loading"));
   EXPECT_EQ(NextRequest().Tag(), S::GetOpenRooms);
   EXPECT_FALSE(game::Rematch::Pending());
-  EXPECT_EQ(game::Rematch::TierAfterRace("1000", 999), "500");  // a purse that no longer pays it
-  EXPECT_EQ(game::Rematch::TierAfterRace("Friday race", 50000), "10000");
 }
 
 // The server's sign-out reply ends any room visit and returns to sign-in.

@@ -315,6 +315,9 @@ TEST_F(ControllerTest, TimeTrialClockCountsDownTurnsRedAndStopsTheFieldOnce) {
   EXPECT_EQ(TellsOf(c->otherHorse[1].get()).Count("StopTimeBase"), 1);
   EXPECT_EQ(TellsOf(c->otherHorse[0].get()).Count("StopTimeBase"), 0) << "other players' horses run on";
   EXPECT_NEAR(GameManager::Instance().TimeTrailInfo, 139.0, 0.1);
+  // The run's end takes the clock away with the position: the result board comes over them.
+  c->EndOfRun();
+  EXPECT_FALSE(c->TimeShow->activeSelf());
 }
 
 TEST_F(ControllerTest, TrainingRidesAloneWithoutClockOrPosition) {

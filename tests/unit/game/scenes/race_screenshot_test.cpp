@@ -3,18 +3,19 @@
 // folder (screenshots/).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "engine/core/game_object.hpp"
 #include "engine/core/object_api.hpp"
 #include "engine/core/world.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/slider.hpp"
 #include "game/core/game_manager.hpp"
+#include "game/race/controller_logic.hpp"
 #include "game/race/my_player_controller.hpp"
 #include "game/race/ui_controller.hpp"
 #include "game/scenes/race_scene.hpp"
-#include "render/png_file.hpp"
-#include "render/window_system.hpp"
-#include "tests/support/xvfb_server.hpp"
+#include "tests/support/screenshot_test.hpp"
+#include "tests/support/text_contrast.hpp"
 
 namespace {
 
@@ -28,54 +29,16 @@ game::Player Rider(uint32_t id, const char* name, int32_t slot, int32_t type) {
   return p;
 }
 
-namespace fs = std::filesystem;
 using game::GameManager;
 
-class RaceScreenshot : public ::testing::Test {
+class RaceScreenshot : public test_support::ScreenshotTest<> {
  protected:
-  static void SetUpTestSuite() {
-    xvfb_ = new render_test::XvfbServer;
-    if (!xvfb_->Start(&why_)) {
-      delete xvfb_;
-      xvfb_ = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    delete xvfb_;
-    xvfb_ = nullptr;
-  }
-
-  void SetUp() override {
-    if (!xvfb_) GTEST_SKIP() << why_;
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
-    out_ = fs::path(GALLOPRA_TEST_BINARY_DIR) / "screenshots";
-    fs::create_directories(out_);
-  }
-
-  void Attach() {
-    std::string why;
-    window_ = render::WindowSystem::Attach(world, {}, &why);
-    ASSERT_NE(window_, nullptr) << why;
-  }
+  void Attach() { OpenWindow(world); }
 
   // The picture is checked for a scene rather than a blank: the sky above, the ground below.
-  render::Picture Capture(const std::string& name) {
-    world.RunFrames(3);
-    const std::string path = (out_ / (name + ".png")).string();
-    window_->CaptureNextFrame(path);
-    world.RunFrame();
-    EXPECT_TRUE(window_->captured()) << window_->captureError();
-    render::Picture picture;
-    std::string why;
-    EXPECT_TRUE(render::ReadPicture(path, picture, &why)) << why;
-    return picture;
-  }
+  render::Picture Capture(const std::string& name) { return ScreenshotTest::Capture(world, name); }
 
-  static inline render_test::XvfbServer* xvfb_ = nullptr;
-  static inline std::string why_;
   engine::World world{engine::WorldOptions::Quiet()};
-  fs::path out_;
-  render::WindowSystem* window_ = nullptr;
 
   // The scene with the player in slot 2, another player and three computer riders.
   game::MyPlayerController* Field() {
@@ -115,18 +78,39 @@ TEST_F(RaceScreenshot, TheFieldInItsStalls) {
   ExpectSkyAndGround(Capture("race_start"));
 }
 
-// The race runs headless to the middle; only the picture is drawn.
+// The race starts as the server's start begins it (the countdown, then the controls with the
+// dial) and runs headless to the middle; only the picture is drawn.
 TEST_F(RaceScreenshot, MidRaceWithTheGauge) {
-  game::MyPlayerController* player = Field();
-  ASSERT_NE(player, nullptr);
+  ASSERT_NE(Field(), nullptr);
   world.RunFrames(2);
   {
     engine::World::Scope scope(world);
-    player->shuruKaro();
+    auto* logic = engine::FindObjectOfType<game::ControllerLogic>();
+    ASSERT_NE(logic, nullptr);
+    logic->StartRaceNow();
   }
   world.RunFor(30);
+  {
+    engine::World::Scope scope(world);
+    auto* hit = engine::GameObject::Find("HitButton");
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(hit->activeInHierarchy()) << "the dial is up mid-race";
+    // The dial was once moved into the race controls with its offsets taken from another origin,
+    // which put it off the screen while the bot could still press it.
+    auto* canvas = hit->GetComponentInParent<engine::Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    const engine::Rect screen = canvas->rect();
+    const engine::Rect button = hit->GetComponent<engine::Graphic>()->rect();
+    EXPECT_TRUE(screen.Contains(button.position()) && screen.Contains(button.position() + button.size()))
+        << "the hit button lies off the screen";
+    auto* player = engine::FindObjectOfType<game::MyPlayerController>();
+    ASSERT_TRUE(player->MapPosi);
+    EXPECT_GT(player->MapPosi->value(), 50) << "the mini-map's marker follows the horse";
+  }
   Attach();
-  ExpectSkyAndGround(Capture("race_mid"));
+  auto picture = Capture("race_mid");
+  ExpectSkyAndGround(picture);
+  EXPECT_TRUE(test_support::TextsReadable(world, picture, 7));  // pot, position, JUMP, HIT, Leave, Camera
 }
 
 // After the finish the orbit camera circles the player's horse.
