@@ -26,7 +26,14 @@ void settingScript::MoveTo(const engine::Ref<engine::GameObject>& button, const 
   engine::Tween::MoveTo(b, args);
 }
 
+void settingScript::StopMoves() {
+  // A press while the other chain still runs takes over: its remaining steps must not follow.
+  if (auto* b = SoundBtn.get()) engine::Tween::Stop(b);
+  if (auto* b = MusicBtn.get()) engine::Tween::Stop(b);
+}
+
 void settingScript::OnSetting() {
+  StopMoves();
   if (auto* b = SoundBtn.get()) b->SetActive(true);
   MoveTo(SoundBtn, soundBtnPosi, true, "ShowMusic");
 }
@@ -36,7 +43,10 @@ void settingScript::ShowMusic() {
   MoveTo(MusicBtn, musicBtnPosi, true, "");
 }
 
-void settingScript::OffSetting() { MoveTo(MusicBtn, soundBtnPosi, false, "OffSound"); }
+void settingScript::OffSetting() {
+  StopMoves();
+  MoveTo(MusicBtn, soundBtnPosi, false, "OffSound");
+}
 
 void settingScript::OffSound() {
   if (auto* b = MusicBtn.get()) b->SetActive(false);

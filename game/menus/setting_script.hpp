@@ -29,6 +29,7 @@ class settingScript : public engine::Component {
   void ShowMusic();
   void OffSound();
   void offObj();
+  void StopMoves();
   void MoveTo(const engine::Ref<engine::GameObject>& button, const engine::Ref<engine::GameObject>& place, bool smooth,
               const char* then);
 };

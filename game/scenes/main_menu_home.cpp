@@ -99,7 +99,8 @@ void BuildCornerButtons(GameObject* panel, MenuUiController* menu) {
   AddSecondary("SettingsButton", panel, "Settings", {170, 56}, {290, -44}, menu, [menu] { menu->showsettingobj(); },
                {0, 1});
 
-  GameObject* flyOut = Stretched("SettingObj", panel);
+  // On the lobby, not the panel: it stays up over a panel opened meanwhile, until closed.
+  GameObject* flyOut = Stretched("SettingObj", &panel->transform().parent()->gameObject());
   auto* script = flyOut->AddComponent<settingScript>();
   const Vector2 home{290, -44};  // behind the settings button
   script->OffBTnPosi = Placed("OffBTnPosi", flyOut, {1, 1}, home, {0, 1});
