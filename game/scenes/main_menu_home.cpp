@@ -232,7 +232,7 @@ void BuildRatingPopup(GameObject* canvas) {
   std::array<void (RateUs::*)(), 5> pick = {&RateUs::RateOne, &RateUs::RateTwo, &RateUs::RateThree, &RateUs::RateFour,
                                             &RateUs::RateFive};
   for (int s = 0; s < 5; ++s) {
-    GameObject* star = Placed(("Star" + std::to_string(s + 1)).c_str(), box, {76, 76}, {-180.0f + 90.0f * s, -70});
+    GameObject* star = Placed(("RateStar" + std::to_string(s + 1)).c_str(), box, {76, 76}, {-180.0f + 90.0f * s, -70});
     auto* image = star->AddComponent<engine::Image>();
     image->sprite = "star_empty";
     image->color = kGold;
@@ -243,14 +243,22 @@ void BuildRatingPopup(GameObject* canvas) {
           TextAnchor::MiddleCenter, engine::FontStyle::Bold);
   rate->InfoText =
       AddText(Placed("InfoText", box, {660, 40}, {0, -135}), "How many stars would you give us?", 24, kLight);
-  auto* face = Placed("Emoji", box, {84, 84}, {-60, 40})->AddComponent<engine::Image>();
+  auto* face = Placed("Emoji", box, {84, 84}, {-80, 40})->AddComponent<engine::Image>();
   face->sprite = "circle";
+  // Eyes and a mouth over the tinted disc.
+  constexpr Color kFeature = Color::FromBytes(40, 28, 8);
+  for (float x : {-16.0f, 16.0f}) {
+    auto* eye = Placed("Eye", &face->gameObject(), {12, 14}, {x, -12})->AddComponent<engine::Image>();
+    eye->sprite = "circle";
+    eye->color = kFeature;
+  }
+  Placed("Mouth", &face->gameObject(), {36, 7}, {0, 18})->AddComponent<engine::Image>()->color = kFeature;
   rate->Emoji = face;
   rate->EmojisArr.fill("circle");
   rate->EmojiColors = {Color::FromBytes(220, 70, 60), Color::FromBytes(235, 130, 60), Color::FromBytes(240, 200, 70),
                        Color::FromBytes(150, 210, 90), Color::FromBytes(90, 200, 110)};
   rate->EmojiWords = {"Awful", "Poor", "Okay", "Good", "Great!"};
-  rate->EmojiCaption = AddText(Placed("Caption", &face->gameObject(), {200, 44}, {130, 0}), "", 32, Color::white(),
+  rate->EmojiCaption = AddText(Placed("Caption", &face->gameObject(), {200, 44}, {165, 0}), "", 32, Color::white(),
                                TextAnchor::MiddleLeft, engine::FontStyle::Bold);
   face->gameObject().SetActive(false);
   rate->SubmitBtnObj = &AddButton("SubmitBtn", box, "Submit", {220, 68}, {130, 170}, rate, [rate] {
