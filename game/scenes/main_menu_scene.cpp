@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/core/game_object.hpp"
+#include "engine/core/transform.hpp"
+#include "engine/core/world.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
@@ -260,10 +262,16 @@ void BuildMainMenuScene() {
   //   game::BuildShopPanel(*canvas);
   //   game::BuildDailyReward(*lobby, *canvas);
   // ----
-  if (engine::Transform* shop = canvas->transform().Find("ShopPanel")) menu->ShopObj = &shop->gameObject();
-  if (engine::Transform* stand = canvas->transform().Find("HorseSelEnvObj"))
-    menu->HorseSelEnvObj = &stand->gameObject();
-  if (engine::Transform* friends = canvas->transform().Find("FriendObj")) menu->FriendObj = &friends->gameObject();
+  // The panels made there, found by name on the canvas or, for the 3D stand, at the top level.
+  auto named = [canvas](const char* name) -> GameObject* {
+    if (engine::Transform* t = canvas->transform().Find(name)) return &t->gameObject();
+    for (auto& o : engine::World::Current().objects())
+      if (!o->transform().parent() && o->name() == name && !o->destroyPending()) return o.get();
+    return nullptr;
+  };
+  menu->ShopObj = named("ShopPanel");
+  menu->HorseSelEnvObj = named("HorseSelEnvObj");
+  menu->FriendObj = named("FriendObj");
   if (auto* shopButton = lobby->transform().Find("MainMenuPanel/ShopButton"))
     shopButton->gameObject().GetComponent<engine::Button>()->interactable = static_cast<bool>(menu->ShopObj);
 
