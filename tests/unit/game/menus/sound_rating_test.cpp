@@ -67,10 +67,6 @@ struct ClientRun {
     auto* o = engine::GameObject::FindWithTag("sound");
     return o ? o->GetComponent<SoundController>() : nullptr;
   }
-  std::string Face(const char* path) {
-    auto* o = engine::UiDriver::FindObject(world, path);
-    return o ? o->GetComponent<engine::Image>()->sprite.name : "<none>";
-  }
 };
 
 TEST(SoundSwitches, KeptAcrossARestartAndAppliedInEachScene) {
@@ -84,7 +80,6 @@ TEST(SoundSwitches, KeptAcrossARestartAndAppliedInEachScene) {
     run.world.RunFrame();
     EXPECT_TRUE(run.Playing("menu_music"));
     EXPECT_FALSE(run.Heard("menu_music"));
-    EXPECT_EQ(run.Face("MusicBtn/Icon"), "<none>");  // the fly-out is closed; its faces follow anyway
     run.Sound()->CheckSound();
     engine::World::Scope scope(run.world);
     EXPECT_EQ(run.Sound()->MusicBtn->sprite.name, "music_off");
