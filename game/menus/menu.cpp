@@ -10,9 +10,7 @@
 namespace game {
 
 void Menu::Start() {
-  // A phone would run at its default 30; the desktop window already paces to its display.
-  if (engine::Application::platform() == engine::RuntimePlatform::Android)
-    engine::Application::SetTargetFrameRate(kFrameRate);
+  engine::Application::SetTargetFrameRate(kFrameRate);
   engine::Time::SetTimeScale(1);
   engine::AudioListener::SetPause(false);
 }

@@ -6,9 +6,8 @@
 
 namespace game {
 
-// The main menu's frame settings: the game clock at normal speed and the audio running again (a
-// race may have paused either); on Android also 60 frames a second, and the back key shows the exit
-// dialog.
+// The main menu's frame settings: 60 frames a second, the game clock at normal speed and the audio
+// running again (a race may have paused either). On Android the back key shows the exit dialog.
 class Menu : public engine::Component {
  public:
   static constexpr int kFrameRate = 60;
