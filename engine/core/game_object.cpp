@@ -51,9 +51,10 @@ void GameObject::SendMessageAny(std::string_view message, const std::any* arg) {
       if (std::type_index(arg->type()) == e->argType) {
         use = arg;
       } else {
-        // Numbers convert between int, float and double as a caller would expect.
+        // Numbers convert between int, int64_t, float and double as a caller would expect.
         auto num = [&]() -> std::optional<double> {
           if (auto* v = std::any_cast<int>(arg)) return *v;
+          if (auto* v = std::any_cast<int64_t>(arg)) return static_cast<double>(*v);
           if (auto* v = std::any_cast<float>(arg)) return *v;
           if (auto* v = std::any_cast<double>(arg)) return *v;
           return std::nullopt;
@@ -61,6 +62,7 @@ void GameObject::SendMessageAny(std::string_view message, const std::any* arg) {
         if (num && e->argType == typeid(int)) converted = static_cast<int>(*num);
         else if (num && e->argType == typeid(float)) converted = static_cast<float>(*num);
         else if (num && e->argType == typeid(double)) converted = *num;
+        else if (num && e->argType == typeid(int64_t)) converted = static_cast<int64_t>(*num);
         if (!converted.has_value()) {
           world_->log().Error("SendMessage \"" + std::string(message) + "\" to " + name_ + ": argument of type " +
                               arg->type().name() + " does not fit the operation, which takes " + e->argType.name());

@@ -14,6 +14,7 @@
 #include "game/core/game_manager.hpp"
 #include "game/friends/accept_req_status.hpp"
 #include "game/friends/friend_info.hpp"
+#include "game/menus/menu_ui_controller.hpp"
 #include "game/friends/friend_listing.hpp"
 #include "game/friends/friend_manager.hpp"
 #include "game/friends/friend_online.hpp"
@@ -77,6 +78,7 @@ void FriendLayoutGroup::Awake() {
   s.created = true;
   s.instance = this;
   persistent_ = true;
+  subs_.push_back(MenuUiController::OnShowFrndObj().Subscribe([this] { OnFriendObj(); }));
   subs_.push_back(FriendManager::onFriendLogin().Subscribe([this](const std::string& f) { FriendLogin(f); }));
   subs_.push_back(FriendManager::onFriendLogout().Subscribe([this](const std::string& f) { FriendLogout(f); }));
   subs_.push_back(FriendManager::onSuccessfulGetAllFriends().Subscribe(

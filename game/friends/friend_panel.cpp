@@ -224,8 +224,8 @@ void BuildFriendsButton(GameObject& canvas) {
 
 }  // namespace
 
-void BuildFriendPanel(engine::GameObject& canvas) {
-  BuildFriendsButton(canvas);
+void BuildFriendPanel(engine::GameObject& canvas, bool withButton) {
+  if (withButton) BuildFriendsButton(canvas);
   // The panel of an earlier scene lives on with its rows.
   if (FriendLayoutGroup::created()) return;
   GameObject* root = GameObject::Create("FriendCanvas");

@@ -8,6 +8,7 @@
 #include "engine/platform/log.hpp"
 #include "game/core/game_control.hpp"
 #include "game/core/game_manager.hpp"
+#include "game/core/preferences.hpp"
 #include "game/race/race_horses.hpp"
 #include "game/race/race_info.hpp"
 #include "game/race/race_money.hpp"
@@ -289,6 +290,8 @@ void ControllerLogic::AddkWOnCash(int posi) {
   paid_ = amount;
   if (posi < 0 || posi >= 4) return;
   gm.Mycash += amount;
+  // An online win moves the player up the rank ladder (the menu turns ten of them into a star).
+  if (posi == 0 && !gm.isTrainingMode) Preferences::Instance().SetWinAvg(Preferences::Instance().WinAvg() + 1);
   if (Rinfo_script) Rinfo_script->UpdateCash();
 }
 

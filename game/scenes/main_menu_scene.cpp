@@ -7,17 +7,20 @@
 #include <string>
 
 #include "engine/core/game_object.hpp"
+#include "engine/core/transform.hpp"
+#include "engine/core/world.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/input_field.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
-#include "game/friends/friend_panel.hpp"  // friends
+#include "game/friends/friend_panel.hpp"
 #include "game/login/get_fb_pic.hpp"
-#include "game/menus/lobby_modes.hpp"
-#include "game/menus/main_menu.hpp"
-#include "game/menus/menu_cash_stand_in.hpp"
+#include "game/menus/menu.hpp"
+#include "game/menus/menu_ui_controller.hpp"
+#include "game/menus/shop_horse_selection.hpp"
 #include "game/rooms/menu_manager.hpp"
 #include "game/rooms/ping_player.hpp"
 #include "game/rooms/player_info.hpp"
@@ -28,6 +31,7 @@
 #include "game/rooms/room_menu.hpp"
 #include "game/rooms/room_name_input.hpp"
 #include "game/rooms/select_room.hpp"
+#include "game/scenes/main_menu_home.hpp"
 #include "game/screens/back_key.hpp"
 #include "game/screens/connection_notice.hpp"
 #include "game/screens/field_limit_hint.hpp"
@@ -43,71 +47,19 @@ using engine::Color;
 using engine::GameObject;
 using engine::Vector2;
 
+using menu_home::kDim;
+using menu_home::kLight;
+using menu_home::kNoticePanel;
+using menu_home::kPanel;
 constexpr Color kBackground = Color::FromBytes(22, 74, 40);
-constexpr Color kPanel = Color::FromBytes(12, 40, 22, 235);
-constexpr Color kButton = Color::FromBytes(240, 190, 60);
-constexpr Color kButtonText = Color::FromBytes(40, 28, 8);
-constexpr Color kLight = Color::FromBytes(240, 230, 200);     // secondary text on the panels
 constexpr Color kFieldHint = Color::FromBytes(96, 102, 112);  // placeholder on a white field
-constexpr Color kDim = Color::FromBytes(0, 0, 0, 170);
-constexpr Color kNoticePanel = Color::FromBytes(12, 40, 22);  // opaque: nothing of the menu shows through
 
 using layout::AddPanel;
 using layout::AddText;
 using layout::Placed;
 using layout::Stretched;
 
-struct Labelled {
-  engine::Button* button;
-  engine::Text* label;
-};
-
-// A button with a centred label (the child "Text") that runs `action` on click while `owner` lives.
-template <class Action>
-Labelled AddButton(const char* name, GameObject* parent, const std::string& label, Vector2 size, Vector2 offset,
-                   const engine::Component* owner, Action action) {
-  GameObject* o = Placed(name, parent, size, offset);
-  layout::AddButtonFace(o, kButton);
-  auto* button = o->AddComponent<engine::Button>();
-  layout::DimWhenDisabled(button, layout::kDimForDarkLabel);
-  button->onClick.AddListener(owner, action);
-  engine::Text* text =
-      AddText(Stretched("Text", o), label, 28, kButtonText, engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
-  return {button, text};
-}
-
-GameObject* BuildMainMenuPanel(GameObject* lobby, LobbyModes* modes) {
-  GameObject* panel = Stretched("MainMenuPanel", lobby);
-  auto* mainMenu = panel->AddComponent<MainMenu>();
-  AddText(Placed("Title", panel, {1000, 130}, {0, -250}), "Gallopra", 96, Color::white(),
-          engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
-  // The player's picture with the name and purse beside it.
-  GameObject* pic = Placed("MyPic", panel, {64, 64}, {-250, -160});
-  AddPanel(pic, Color::FromBytes(12, 40, 22), false);
-  auto* face = Placed("Picture", pic, {56, 56}, {0, 0})->AddComponent<engine::Image>();
-  face->sprite = "horse_icon";
-  auto* picture = pic->AddComponent<GetFbPic>();
-  picture->MyPic = face;
-  picture->DefaultPic = "horse_icon";
-  modes->picture = picture;
-  modes->playerText = AddText(Placed("PlayerText", panel, {560, 44}, {70, -160}), "", 28, Color::white(),
-                              engine::TextAnchor::MiddleLeft);
-
-  AddText(Placed("ModeHeader", panel, {1000, 40}, {0, -95}), "Choose a race", 30, Color::FromBytes(240, 230, 200));
-  AddButton("HurdleButton", panel, "Hurdle race", {320, 96}, {-350, -20}, modes, [modes] { modes->NationHuntMode(); });
-  AddButton("TimeTrialButton", panel, "Time trial", {320, 96}, {0, -20}, modes, [modes] { modes->TimeTrailMode(); });
-  AddButton("FlatRaceButton", panel, "Flat race", {320, 96}, {350, -20}, modes, [modes] { modes->FlatRaceMode(); });
-
-  auto rooms =
-      AddButton("RoomButton", panel, "Rooms", {320, 76}, {-350, 150}, mainMenu, [mainMenu] { mainMenu->Rooms(); });
-  mainMenu->RoomButton = rooms.button;
-  mainMenu->RoomButtonText = rooms.label;
-  auto logout =
-      AddButton("LogoutButton", panel, "Logout", {320, 76}, {0, 150}, mainMenu, [mainMenu] { mainMenu->Logout(); });
-  mainMenu->LogoutButtonText = logout.label;
-  AddButton("QuitButton", panel, "Quit", {320, 76}, {350, 150}, mainMenu, [mainMenu] { mainMenu->Quit(); });
-  return panel;
-}
+using menu_home::AddButton;
 
 GameObject* BuildRoomList(GameObject* outOfRoom, RoomLayoutGroup* group) {
   GameObject* list = Placed("RoomList", outOfRoom, {640, 300}, {0, -20});
@@ -214,16 +166,15 @@ void AddNoticeButtons(GameObject* box, const std::string& prefix, const engine::
   box->AddComponent<BackKey>()->onBack.AddListener(owner, std::move(back));
 }
 
-void BuildNotices(GameObject* lobby, LobbyModes* modes) {
+void BuildNotices(GameObject* lobby, MenuUiController* menu) {
   GameObject* cashErr = Stretched("CashErr", lobby);
   cashErr->AddComponent<engine::Image>()->color = Color::FromBytes(0, 0, 0, 150);
   GameObject* box = Placed("Box", cashErr, {640, 260}, {0, 0});
   AddPanel(box, kNoticePanel);
   AddText(Placed("Message", box, {580, 120}, {0, -50}), "You need a purse of at least 200 to race.", 30);
-  AddButton("CashErrOk", box, "OK", {200, 68}, {0, 70}, modes, [cashErr] { cashErr->SetActive(false); });
-  cashErr->AddComponent<BackKey>()->onBack.AddListener(modes, [cashErr] { cashErr->SetActive(false); });
-  cashErr->SetActive(false);
-  modes->cashErr = cashErr;
+  AddButton("CashErrOk", box, "OK", {200, 68}, {0, 70}, menu, [cashErr] { cashErr->SetActive(false); });
+  cashErr->SetActive(false);  // the menu's back key hides it
+  menu->CashErr = cashErr;
 
   // Over everything else of the lobby, so nothing takes clicks while a room is being found; it
   // gives up after a while with a way back.
@@ -237,14 +188,28 @@ void BuildNotices(GameObject* lobby, LobbyModes* modes) {
   engine::Text* message = AddText(Placed("Message", timedOut, {620, 50}, {0, -80}), "", 32, Color::white(),
                                   engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
   AddText(Placed("Detail", timedOut, {620, 40}, {0, -25}), "No race was found. Try again in a moment.", 24, kLight);
-  AddNoticeButtons(timedOut, "TimedOut", modes, 70, [loading] { loading->SetActive(false); });
+  AddNoticeButtons(timedOut, "TimedOut", menu, 70, [loading] { loading->SetActive(false); });
   timedOut->SetActive(false);
   auto* waiting = loading->AddComponent<WaitingOverlay>();
   waiting->waitingBox = waitingText;
   waiting->timedOutBox = timedOut;
   waiting->message = message;
+  // The race scene's load, once the server has started the room's game.
+  GameObject* bar = Placed("FillBar", loading, {560, 28}, {0, 80});
+  auto* track = bar->AddComponent<engine::Image>();
+  track->sprite = "panel_rounded";
+  track->type = engine::Image::Type::Sliced;
+  track->color = Color::FromBytes(12, 40, 22);
+  GameObject* fill = Stretched("Fill", bar, {4, 4});
+  auto* fillImage = fill->AddComponent<engine::Image>();
+  fillImage->color = menu_home::kButton;
+  auto* slider = bar->AddComponent<engine::Slider>();
+  slider->interactable = false;
+  slider->fillRect = fill->GetComponent<engine::RectTransform>();
+  bar->SetActive(false);
+  menu->FillBar = slider;
   loading->SetActive(false);
-  modes->loading = loading;
+  menu->LoadingObj = loading;
 
   // A dropped connection is told by the connection object's watchdog, over every scene.
 }
@@ -275,30 +240,50 @@ void BuildMainMenuScene() {
   GameObject* canvas = GameObject::Create("MenuCanvas");
   canvas->AddComponent<engine::Canvas>();
   Stretched("Background", canvas)->AddComponent<engine::Image>()->color = kBackground;
+  // The track's dirt along the bottom, under the ways on.
+  Placed("Track", canvas, {1280, 130}, {0, -65}, {0.5f, 1})->AddComponent<engine::Image>()->color =
+      Color::FromBytes(16, 56, 30);
 
-  // The lobby object carries the menu manager with the room panel's logic; the panels are its
+  // The lobby object carries the menu controller and the room panel's logic; the panels are its
   // children. The tier comes from the purse as the scene wakes.
   GameObject* lobby = Stretched("Lobby", canvas);
   auto* manager = lobby->AddComponent<MenuManager>();
   auto* roomMenu = lobby->AddComponent<RoomMenu>();
   lobby->AddComponent<SelectRoom>();
-  auto* modes = lobby->AddComponent<LobbyModes>();
-  modes->roomMenu = roomMenu;
+  auto* menu = lobby->AddComponent<MenuUiController>();
+  menu->room_script = roomMenu;
+  lobby->AddComponent<Menu>();
+  // Under every panel's own back key: the menu's order of what Escape closes.
+  lobby->AddComponent<BackKey>()->onBack.AddListener(menu, [menu] { menu->BackKeyPressed(); });
 
-  manager->MainMenu = BuildMainMenuPanel(lobby, modes);
+  menu_home::BuildMenuSound(menu);
+  manager->MainMenu = menu_home::BuildHomePanel(lobby, menu);
   BuildRoomPanel(lobby, manager, roomMenu);
-  BuildNotices(lobby, modes);
+  menu_home::BuildExitPrompt(lobby, menu);
+  menu_home::BuildRatingPopup(canvas);
 
-  // --- The horse shop and the daily reward. MenuCashStandIn does the menu controller's purse work
-  // (AddCash, UpdateCashMenu) until the controller is on this object.
-  GameObject* menuController = GameObject::Create("MenuUiController");
-  menuController->AddComponent<MenuCashStandIn>();
+  // The shop and the daily reward (it shares the menu controller's object, which answers its
+  // "AddCash"), and the persistent friend panel, opened by the menu's own friends button.
   BuildShopPanel(*canvas);
-  BuildDailyReward(*menuController, *canvas);
-  // ---
+  BuildDailyReward(*lobby, *canvas);
+  BuildFriendPanel(*canvas, false);
+  // The panels made there, found by name on the canvas or, for the 3D stand, at the top level.
+  auto named = [canvas](const char* name) -> GameObject* {
+    if (engine::Transform* t = canvas->transform().Find(name)) return &t->gameObject();
+    for (auto& o : engine::World::Current().objects())
+      if (!o->transform().parent() && o->name() == name && !o->destroyPending()) return o.get();
+    return nullptr;
+  };
+  menu->ShopObj = named("ShopPanel");
+  menu->HorseSelEnvObj = named("HorseSelEnvObj");
+  if (auto* shop = menu->ShopObj.get())
+    if (auto* selection = shop->GetComponent<ShopHorseSelection>()) selection->menuUiscript = lobby;
+  if (auto* shopButton = lobby->transform().Find("MainMenuPanel/ShopButton"))
+    shopButton->gameObject().GetComponent<engine::Button>()->interactable = static_cast<bool>(menu->ShopObj);
+
+  BuildNotices(lobby, menu);  // over everything else
 
   CreateRosterObject();
-  BuildFriendPanel(*canvas);  // friends: the friends button and the persistent friend panel
 }
 
 }  // namespace game

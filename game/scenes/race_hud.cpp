@@ -19,6 +19,7 @@
 #include "game/race/show_result_ui.hpp"
 #include "game/race/ui_controller.hpp"
 #include "game/race/way_points.hpp"
+#include "game/scenes/race_sound.hpp"
 #include "game/scenes/scene_layout.hpp"
 #include "game/screens/back_key.hpp"
 #include "game/screens/race_leave.hpp"
@@ -196,6 +197,7 @@ void BuildResultBoard(GameObject* canvas, UiController* ui) {
   GameObject* sound = GameObject::Create("ResultSound");
   sound->SetTag("sound");
   sound->AddComponent<engine::AudioSource>();
+  AddRaceSound(sound);
   for (int i = 0; i < 5; ++i) BuildRow(board, i, sound);
   ui->GoMenu = AddButton("GoMenu", board, "Menu", {200, 64}, {-230, 260}, {0.5f, 0.5f}, ui, [ui] { ui->LeaveGame(); });
   AddButton("TryAgainBtn", board, "Race again", {240, 64}, {0, 260}, {0.5f, 0.5f}, ui, [ui] { ui->TryAgain(); });

@@ -188,7 +188,6 @@ void BuildShopPanel(GameObject& canvas) {
   AddText(Placed("Title", panel, {500, 60}, {-190, -320}), "HORSE SHOP", 44, Color::white(),
           engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
   AddButton("ShopBackButton", panel, "Back", {180, 64}, {-530, -315}, shop, [] { HideShop(); });
-  panel->AddComponent<BackKey>()->onBack.AddListener(shop, [] { HideShop(); });
 
   // The information panel on the right.
   GameObject* info = Placed("InfoPanel", panel, {420, 470}, {410, 10});

@@ -97,7 +97,13 @@ class GameOnThread {
 
   // Presses a race-mode button and waits until this client is in a room and in the race scene.
   bool PlayMode(const char* button) {
-    if (!In([button] { return engine::UiDriver(engine::World::Current()).Click(button); })) return false;
+    // Matchmaking at once: the run's first Play would wait 1.5 s for its advert, which eats into the
+    // host's ten seconds for late joiners on a slow machine.
+    if (!In([button] {
+          game::GameManager::Instance().isFirstAd = true;
+          return engine::UiDriver(engine::World::Current()).Click(button);
+        }))
+      return false;
     return WaitFor([] {
       return RoomManager::CurrentRoom().has_value() && engine::World::Current().scenes().activeName() == "Race";
     });

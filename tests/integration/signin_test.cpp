@@ -128,7 +128,7 @@ TEST_F(SignIn, SocialUsersSignInAndSeeEachOtherAsFriends) {
   first.world().RunFrames(2);
   {
     engine::World::Scope scope(first.world());
-    EXPECT_EQ(engine::GameObject::Find("PlayerText")->GetComponent<engine::Text>()->text.rfind("Amira Stone ", 0), 0u);
+    EXPECT_EQ(engine::GameObject::Find("MyName")->GetComponent<engine::Text>()->text, "Amira Stone");
     EXPECT_TRUE(game::GameManager::Instance().isFbLogin);
     EXPECT_EQ(game::GameManager::Instance().MyFbId, "100001");
     EXPECT_EQ(game::GameManager::Instance().Mycash, 100000);

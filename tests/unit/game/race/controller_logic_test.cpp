@@ -231,6 +231,28 @@ TEST_F(RaceHudTest, PlaceWithoutPrizeDecidesToo) {
   EXPECT_EQ(gm.Mycash, purse);
 }
 
+// Each online win counts towards the rank stars; another place, or a training ride, does not.
+class WinCountTest : public RaceHudTest {
+ protected:
+  float WinAvgAfterRace(bool training, const char* firstId, const char* secondId) {
+    Member(racetest::kMyId, 0);
+    Scene();
+    auto& gm = GameManager::Instance();
+    gm.isTrainingMode = training;
+    gm.RacePrice = 5000;
+    gm.FinishLap = true;
+    game::Preferences::Instance().SetWinAvg(3);
+    const std::vector<Rank> list = {R(firstId, "first", 1), R(secondId, "second", 2)};
+    RacingManager::onRankReceive().Raise(list, true);
+    RacingManager::onRankReceive().Raise(list, true);  // a repeated list counts once
+    return game::Preferences::Instance().WinAvg();
+  }
+};
+
+TEST_F(WinCountTest, AnOnlineWinCounts) { EXPECT_EQ(WinAvgAfterRace(false, "7", "1"), 4); }
+TEST_F(WinCountTest, SecondPlaceDoesNotCount) { EXPECT_EQ(WinAvgAfterRace(false, "1", "7"), 3); }
+TEST_F(WinCountTest, ATrainingWinDoesNotCount) { EXPECT_EQ(WinAvgAfterRace(true, "7", "1"), 3); }
+
 TEST_F(RaceHudTest, TimeTrialFinalBoardLocks) {
   Member(racetest::kMyId, 0);
   Scene();

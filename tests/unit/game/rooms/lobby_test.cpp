@@ -197,7 +197,7 @@ TEST_F(LobbyScreenTest, TheMenuShowsASocialPlayersProfileNameAndPicture) {
     gm.isFbLogin = c.social;
     Load(3);
     world.RunFrames(2);
-    EXPECT_EQ(TextOf("PlayerText")->text.rfind(std::string(c.name) + " ", 0), 0u) << TextOf("PlayerText")->text;
+    EXPECT_EQ(TextOf("MyName")->text, c.name);
     const auto& sprite = engine::UiDriver::FindObject(world, "Picture")->GetComponent<engine::Image>()->sprite;
     EXPECT_EQ(sprite.texture ? sprite.texture->name : sprite.name, c.picture);
   }
@@ -278,6 +278,7 @@ TEST_F(LobbyScreenTest, RoomPanelFollowsJoinAndLeave) {
 TEST_F(LobbyScreenTest, ModeButtonsStartMatchmaking) {
   SignIn();
   GameManager::Instance().Mycash = 199;
+  GameManager::Instance().isFirstAd = true;  // not the run's first Play, which waits for its advert
   Load(3);
   ASSERT_TRUE(ui.Click("FlatRaceButton"));
   EXPECT_TRUE(Shown("CashErr"));
@@ -299,6 +300,7 @@ TEST_F(LobbyScreenTest, ModeButtonsStartMatchmaking) {
 TEST_F(LobbyScreenTest, ARematchStartsMatchmakingAsTheMenuComesUp) {
   SignIn();
   GameManager::Instance().Mycash = 50000;  // its own tier would be 10000
+  GameManager::Instance().isFirstAd = true;
   game::Rematch::Pending() = game::Rematch::Request{1, "1000"};
   Load(3);
   EXPECT_EQ(GameManager::Instance().RoomMode, 1);

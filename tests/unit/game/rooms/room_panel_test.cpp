@@ -175,6 +175,7 @@ TEST_F(RoomPanelTest, EscapeGoesBackOneScreenAtATime) {
 // "Finding a race..." ends: a server that never answers gets a message and a way back.
 TEST_F(RoomPanelTest, FindingARaceGivesUpWithAMessageAndAWayBack) {
   GameManager::Instance().Mycash = 5000;
+  GameManager::Instance().isFirstAd = true;  // not the run's first Play, which waits for its advert
   Load(3);
   ASSERT_TRUE(ui.Click("FlatRaceButton"));
   EXPECT_EQ(NextRequest().Tag(), S::GetOpenRooms);
