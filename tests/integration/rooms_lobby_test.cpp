@@ -194,7 +194,12 @@ TEST_F(RoomsLobbyTest, PlayersOfOneTierAndModeShareARoomAndTheHostRoleMovesOn) {
 
   // One after the other, as players arrive: the first finds no room and creates one, the others
   // find it.
-  for (GameOnThread* g : {&ann, &bo, &cy}) ASSERT_TRUE(g->PlayMode("HurdleButton")) << g->Name();
+  // The race scene's clocks (the host takes late joiners for ten seconds, a member without a start
+  // leaves after thirty) run slowed down, so that a loaded machine still fits this test in them.
+  for (GameOnThread* g : {&ann, &bo, &cy}) {
+    ASSERT_TRUE(g->PlayMode("HurdleButton")) << g->Name();
+    g->In([] { engine::World::Current().frameTime().SetTimeScale(0.2f); });
+  }
   const std::uint16_t room = ann.RoomId();
   EXPECT_EQ(bo.RoomId(), room);
   EXPECT_EQ(cy.RoomId(), room);
