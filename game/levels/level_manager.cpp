@@ -9,6 +9,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene_manager.hpp"
 #include "engine/core/time.hpp"
+#include "engine/input/input.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/ui/text.hpp"
 #include "game/core/game_manager.hpp"
@@ -84,6 +85,13 @@ void LevelManager::Start() {
     ClockStep();
     InvokeRepeating("ClockStep", 1, 1);
   }
+}
+
+void LevelManager::Update() {
+  // Return starts the level as the panel's Start button does.
+  if (Game_Elements.Instruction_Panel && Game_Elements.Instruction_Panel->activeSelf() &&
+      engine::Input::GetKeyDown(engine::KeyCode::Return))
+    HideInstruction();
 }
 
 void LevelManager::HideInstruction() {
@@ -163,6 +171,8 @@ void LevelManager::Leave(int sceneIndex, bool playLevel) {
   Show(Game_Elements.LoadingScreen, true);
   engine::Time::SetTimeScale(1);
   engine::AudioListener::SetPause(false);
+  // The ride of a level is a training ride; nothing after it is.
+  GameManager::Instance().isTrainingMode = false;
   LevelSelect::LevelWanted() = playLevel;
   engine::SceneManager::LoadScene(sceneIndex);
 }

@@ -54,6 +54,7 @@ class LevelManager : public engine::Component {
   static std::string ClockText(float seconds);
 
   void Start() override;
+  void Update() override;
   const engine::MessageTable& Messages() const override;
 
   void HideInstruction();
