@@ -104,6 +104,8 @@ void Server::Start() {
     try {
       social_ = std::make_unique<SocialDirectory>(settings_.dataDir, log_);
       social_->AddRoutes(http_, settings_.socialDirectoryOpen);
+      promotion_ = std::make_unique<PromotionFeed>(settings_.dataDir, log_);
+      promotion_->AddRoutes(http_);
       http_.Serve();
       log_.Info("HTTP services listening on " + settings_.bindAddress + " port " + std::to_string(http_.Port()));
     } catch (...) {
