@@ -91,6 +91,7 @@ int RunClient(const Options& o) {
       game::BotPlayer::Settings bot;
       bot.mode = o.botMode;
       bot.exitAfterRace = o.exitAfterRace;
+      bot.training = o.training;
       bot.shotsDir = o.shotsDir;
       bot.capture = [window, &world](const std::string& path) {
         if (window) {

@@ -38,6 +38,7 @@ Options:
   --social-user ID      the social-network user this profile signs in as
   --bot                 an automated player: signs in as a guest, races, leaves
   --mode MODE           with --bot: hurdles, flat or timetrial (default flat)
+  --training            with --bot: ride a training ride offline (no server needed)
   --exit-after-race     with --bot: exit 0 once the purse is settled, after printing
                         "race result: rank R of N, purse P"
   --shots DIR           with --bot: save a PNG in DIR as each scene settles and at the
@@ -67,6 +68,7 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
     else if (a == "--gallery") o.gallery = true;
     else if (a == "--bot") o.bot = true;
     else if (a == "--exit-after-race") o.exitAfterRace = true;
+    else if (a == "--training") o.training = true;
     else if (a == "--mode") {
       std::string v;
       if (!(err = value(v))) {
@@ -108,7 +110,8 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
     else err = "unknown option " + std::string(a) + " (see --help)";
     if (err) return err;
   }
-  if ((o.exitAfterRace || !o.shotsDir.empty()) && !o.bot) return "--exit-after-race and --shots go with --bot";
+  if ((o.exitAfterRace || o.training || !o.shotsDir.empty()) && !o.bot)
+    return "--exit-after-race, --training and --shots go with --bot";
   if (o.timeScale != 1 && o.fast) return "--time-scale speeds up the real clock; --fast has no real clock";
   return std::nullopt;
 }

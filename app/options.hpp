@@ -27,8 +27,9 @@ struct Options {
   bool bot = false;
   uint8_t botMode = 2;  // --mode: 0 hurdles, 1 time trial, 2 flat race
   bool exitAfterRace = false;
-  std::string shotsDir;  // --shots: pictures of the settled scenes and the race's moments
-  double timeScale = 1;  // --time-scale: the game's clock runs this many times faster
+  bool training = false;  // --training: the bot rides a training ride offline
+  std::string shotsDir;   // --shots: pictures of the settled scenes and the race's moments
+  double timeScale = 1;   // --time-scale: the game's clock runs this many times faster
   bool help = false;
   bool version = false;
 };

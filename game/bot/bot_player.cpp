@@ -92,6 +92,16 @@ bool BotPlayer::Shot(const std::string& moment) {
 }
 
 void BotPlayer::SignIn(BotPlayer& bot) {
+  if (bot.settings().training) {
+    // Without a server the watchdog offers the offline ride; with one there is nothing to wait
+    // for, so it says so.
+    if (Shown("NetworkAlert")) {
+      bot.Click("AlertOfflineButton", "a training ride needs no server");
+    } else if (Shown("LoginSelection")) {
+      engine::LogInfo("bot: waiting for the connection alert's Play offline (a server answered)");
+    }
+    return;
+  }
   if (Shown("LoginSelection")) {
     bot.Click("GuestButton", "a new player plays as a guest");
     return;

@@ -31,6 +31,12 @@ class BotRace {
   static constexpr const char* kLeaveButton = "GoMenu";
   static constexpr const char* kHurdle = "dandag";
   static constexpr const char* kOwnHorseTag = "myPlayer";
+  static constexpr const char* kHelp = "HelpScreen";
+  static constexpr const char* kHelpClose = "OffHelp";
+  static constexpr const char* kTrainingOver = "GameOver";  // a training ride's end
+  static constexpr const char* kTrainingMenu = "GoMainMenu";
+  static constexpr const char* kAdOverlay = "AdOverlay";  // the local ad stand-in's overlay
+  static constexpr const char* kAdClose = "AdCloseButton";
 
   // Degrees either side of the centre in which it stops the needle when it aims, and how often it
   // aims (otherwise it stops the needle wherever it is, as a hurried player does).
@@ -82,6 +88,7 @@ class BotRace {
   std::optional<Board> board_;
   double boardSince_ = 0;
   bool done_ = false;
+  bool reported_ = false;
 };
 
 }  // namespace game

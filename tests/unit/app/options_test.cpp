@@ -51,6 +51,7 @@ TEST(Options, RefusesBadCommandLinesWithAReason) {
       {{"--wat"}, "unknown option --wat"},
       {{"--bot", "--mode", "steeplechase"}, "hurdles, flat or timetrial"},
       {{"--exit-after-race"}, "go with --bot"},
+      {{"--training"}, "go with --bot"},
       {{"--bot", "--time-scale", "0.5"}, "from 1 to 100"},
       {{"--bot", "--time-scale", "x"}, "from 1 to 100"},
       {{"--headless", "--fast", "--time-scale", "2"}, "no real clock"},
