@@ -8,6 +8,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
+#include "game/ads/campaign_opener.hpp"
 #include "game/core/preferences.hpp"
 #include "game/levels/level_plan.hpp"
 #include "game/levels/level_select.hpp"
@@ -81,6 +82,15 @@ LevelSelect* BuildLevelSelect(GameObject& canvas) {
   engine::Button* quit =
       Button("QuitButton", root, {220, 64}, {130, 280}, Color::FromBytes(150, 50, 44), "Quit", Color::white(), 28);
   quit->onClick.AddListener(select, [select] { select->GameQuit(); });
+  // The makers' other games: the promotion panel.
+  engine::Button* more = Button("MoreGamesButton", root, {200, 54}, {0, 0}, Color::FromBytes(60, 110, 200),
+                                "More games", Color::white(), 24);
+  if (auto* rt = more->gameObject().GetComponent<engine::RectTransform>()) {
+    rt->SetAnchors({1, 0});
+    rt->SetAnchoredPosition({-130, 50});
+  }
+  auto* opener = more->gameObject().AddComponent<CampaignOpener>();
+  more->onClick.AddListener(opener, [opener] { opener->Open(); });
   root->AddComponent<BackKey>()->onBack.AddListener(select, [select] { select->BackBtn(); });
 
   GameObject* loading = Stretched("LoadScreen", root);
