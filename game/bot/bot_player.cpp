@@ -124,6 +124,11 @@ const char* BotPlayer::ModeButton(uint8_t mode) {
 
 void BotPlayer::Menu(BotPlayer& bot) {
   if (Shown("NetworkAlert") || Shown("NetworkLoading")) return;  // the watchdog's alert: wait
+  // An ad over the menu: closed once it offers its button.
+  if (Shown("AdOverlay")) {
+    if (Shown("AdCloseButton")) bot.Click("AdCloseButton", "the ad may be closed");
+    return;
+  }
   if (Shown("CashErr")) {
     engine::LogError("bot: the purse is too small to race");
     bot.Click("CashErrOk", "the notice is read");
