@@ -241,15 +241,16 @@ TEST_F(LevelManagerTest, PauseStopsTheClockAndAsksForTheInterstitialResumeGoesOn
 TEST_F(LevelManagerTest, LeavingFromAStoppedPanelRestoresTimeAndSound) {
   struct Case {
     const char* what;
-    void (LevelManager::*leave)();
+    const char* message;  // the panel button's operation, by name
     const char* scene;
     bool playsLevel;
     int levelAfter;
   };
-  for (const Case c : {Case{"main menu", &LevelManager::MainMenu, "Splash", false, 1},
-                       Case{"retry", &LevelManager::RetryLevel, "Level", true, 1},
-                       Case{"next", &LevelManager::NextLevel, "Level", true, 2},
-                       Case{"level list", &LevelManager::LevelList, "Level", false, 1}}) {
+  const Case cases[] = {{"main menu", "MainMenu", "Splash", false, 1},
+                        {"retry", "RetryLevel", "Level", true, 1},
+                        {"next", "NextLevel", "Level", true, 2},
+                        {"level list", nullptr, "Level", false, 1}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     loads.clear();
     Build(1);
@@ -259,7 +260,11 @@ TEST_F(LevelManagerTest, LeavingFromAStoppedPanelRestoresTimeAndSound) {
     RunReal(2.1);
     ASSERT_EQ(engine::Time::timeScale(), 0);
     engine::AudioListener::SetPause(true);
-    (m->*c.leave)();
+    if (c.message) {
+      m->gameObject().SendMessage(c.message);
+    } else {
+      m->LevelList();
+    }
     EXPECT_TRUE(Shown(m->Game_Elements.LoadingScreen));
     EXPECT_EQ(engine::Time::timeScale(), 1);
     EXPECT_FALSE(engine::AudioListener::pause());
