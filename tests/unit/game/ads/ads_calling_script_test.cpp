@@ -97,9 +97,9 @@ TEST_F(AdsTest, StartsTheSdkAndPreloadsAnInterstitialAndAVideo) {
 
 TEST_F(AdsTest, ASecondAdsObjectDestroysItself) {
   RatePrompt* firstRate = rate;
-  AdsCallingScript* again = Make();
+  const engine::Ref<AdsCallingScript> again = Make();
   world.RunFrame();
-  EXPECT_FALSE(engine::Ref<AdsCallingScript>(again));
+  EXPECT_FALSE(again);
   EXPECT_EQ(AdsCallingScript::instanceRef().get(), ads);
   EXPECT_EQ(first.initialized, 1);
   Code(6);
