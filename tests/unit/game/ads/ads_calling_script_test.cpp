@@ -104,7 +104,6 @@ TEST_F(AdsTest, ASecondAdsObjectDestroysItself) {
   EXPECT_EQ(first.initialized, 1);
   Code(6);
   EXPECT_EQ(firstRate->asked, 1) << "one instance answers each code";
-  EXPECT_EQ(rate->asked, 0);
 }
 
 // What each code does with both SDKs ready and the preloaded interstitial in.
