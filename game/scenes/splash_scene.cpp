@@ -7,7 +7,6 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
-#include "game/ads/ads_object.hpp"
 #include "game/core/game_control.hpp"
 #include "game/core/network_conn_msg.hpp"
 #include "game/core/server_client.hpp"
@@ -43,7 +42,6 @@ engine::GameObject* CreateConnectionObject() {
 
 void BuildSplashScene() {
   if (!GameControl::Client() && !engine::FindObjectOfType<GameControl>(true)) CreateConnectionObject();
-  CreateAdsObject();  // the persistent "ads" object, once per run
 
   GameObject* canvas = GameObject::Create("Canvas");
   canvas->AddComponent<engine::Canvas>();
