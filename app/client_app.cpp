@@ -94,6 +94,7 @@ int RunClient(const Options& o) {
       bot.buyHorse = o.botBuy;
       bot.exitAfterRace = o.exitAfterRace;
       bot.friends = {o.befriend, o.invite, o.acceptInvites};
+      bot.training = o.training;
       bot.shotsDir = o.shotsDir;
       bot.capture = [window, &world](const std::string& path) {
         if (window) {

@@ -40,6 +40,7 @@ Options:
   --mode MODE           with --bot: hurdles, flat or timetrial (default flat)
   --buy N               with --bot: buy catalogue horse N (1-8) in the shop when the purse
                         pays for it, and ride it
+  --training            with --bot: ride a training ride offline (no server needed)
   --exit-after-race     with --bot: exit 0 once the purse is settled, after printing
                         "race result: rank R of N, purse P"
   --befriend            with --bot: asks every other rider on its result boards to be a
@@ -77,6 +78,7 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
     else if (a == "--befriend") o.befriend = true;
     else if (a == "--invite") o.invite = true;
     else if (a == "--accept-invites") o.acceptInvites = true;
+    else if (a == "--training") o.training = true;
     else if (a == "--mode") {
       std::string v;
       if (!(err = value(v))) {
@@ -125,8 +127,8 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
     else err = "unknown option " + std::string(a) + " (see --help)";
     if (err) return err;
   }
-  if ((o.exitAfterRace || !o.shotsDir.empty() || o.botBuy >= 0) && !o.bot)
-    return "--exit-after-race, --buy and --shots go with --bot";
+  if ((o.exitAfterRace || o.training || !o.shotsDir.empty() || o.botBuy >= 0) && !o.bot)
+    return "--exit-after-race, --training, --buy and --shots go with --bot";
   if ((o.befriend || o.invite || o.acceptInvites) && !o.bot)
     return "--befriend, --invite and --accept-invites go with --bot";
   if (o.timeScale != 1 && o.fast) return "--time-scale speeds up the real clock; --fast has no real clock";

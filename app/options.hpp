@@ -31,6 +31,7 @@ struct Options {
   bool befriend = false;       // --befriend: asks the riders of its races, accepts every request
   bool invite = false;         // --invite: invites its online friends into its room
   bool acceptInvites = false;  // --accept-invites: waits for an invitation and joins
+  bool training = false;       // --training: the bot rides a training ride offline
   std::string shotsDir;        // --shots: pictures of the settled scenes and the race's moments
   double timeScale = 1;        // --time-scale: the game's clock runs this many times faster
   bool help = false;

@@ -115,6 +115,8 @@ void Server::Start() {
       social_->AddRoutes(http_, settings_.socialDirectoryOpen);
       PushRoutes::Add(http_, *push_);
       ServerClock::AddRoutes(http_);
+      promotion_ = std::make_unique<PromotionFeed>(settings_.dataDir, log_);
+      promotion_->AddRoutes(http_);
       http_.Serve();
       log_.Info("HTTP services listening on " + settings_.bindAddress + " port " + std::to_string(http_.Port()));
     } catch (...) {

@@ -19,6 +19,7 @@
 #include "server/session_registry.hpp"
 #include "server/store/database.hpp"
 #include "server/web/http_service.hpp"
+#include "server/web/promotion_feed.hpp"
 #include "server/web/social_directory.hpp"
 #include "server/worker_pool.hpp"
 
@@ -81,9 +82,10 @@ class Server : private SessionHost {
   Dispatcher dispatcher_;
   SessionRegistry sessions_;
   HttpService http_;
-  std::unique_ptr<SocialDirectory> social_;  // served with the HTTP side services
-  LoginPlugin* login_ = nullptr;             // owned by the dispatcher
-  std::unique_ptr<PushService> push_;        // with the HTTP side services or the push channel
+  std::unique_ptr<SocialDirectory> social_;   // served with the HTTP side services
+  std::unique_ptr<PromotionFeed> promotion_;  // the cross-promotion feed and its pictures
+  LoginPlugin* login_ = nullptr;              // owned by the dispatcher
+  std::unique_ptr<PushService> push_;         // with the HTTP side services or the push channel
   std::optional<crypto::RsaPrivateKey> key_;
   ServerContext context_;
   std::uint16_t port_ = 0;

@@ -105,6 +105,16 @@ bool BotPlayer::Shot(const std::string& moment) {
 }
 
 void BotPlayer::SignIn(BotPlayer& bot) {
+  if (bot.settings().training) {
+    // Without a server the watchdog offers the offline ride; with one there is nothing to wait
+    // for, so it says so.
+    if (Shown("NetworkAlert")) {
+      bot.Click("AlertOfflineButton", "a training ride needs no server");
+    } else if (Shown("LoginSelection")) {
+      engine::LogInfo("bot: waiting for the connection alert's Play offline (a server answered)");
+    }
+    return;
+  }
   if (Shown("LoginSelection")) {
     bot.Click("GuestButton", "a new player plays as a guest");
     return;
@@ -127,6 +137,11 @@ const char* BotPlayer::ModeButton(uint8_t mode) {
 
 void BotPlayer::Menu(BotPlayer& bot) {
   if (Shown("NetworkAlert") || Shown("NetworkLoading")) return;  // the watchdog's alert: wait
+  // An ad over the menu: closed once it offers its button.
+  if (Shown("AdOverlay")) {
+    if (Shown("AdCloseButton")) bot.Click("AdCloseButton", "the ad may be closed");
+    return;
+  }
   if (Shown("CashErr")) {
     engine::LogError("bot: the purse is too small to race");
     bot.Click("CashErrOk", "the notice is read");

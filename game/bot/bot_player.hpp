@@ -32,6 +32,7 @@ class BotPlayer : public engine::Component {
     uint8_t mode = 2;            // the race mode it asks for: 0 hurdles, 1 time trial, 2 flat race
     bool exitAfterRace = false;  // quit once the purse is settled, after the one result line
     int buyHorse = -1;           // the catalogue horse it buys and rides before it races (1-8), -1 none
+    bool training = false;       // ride a training ride offline rather than race online
     std::string shotsDir;        // pictures of each settled scene and of the race's moments
     BotFriends::Settings friends;
     // Writes a picture of the screen to a path (the window's capture, or the off-screen one).
@@ -66,7 +67,7 @@ class BotPlayer : public engine::Component {
   BotRace* race() const { return race_.get(); }
 
   // The sign-in screen: a new player plays as a guest; a message on the form sends it back to
-  // the choice panel to try again as a guest.
+  // the choice panel to try again as a guest. Training: the connection alert's Play offline.
   static void SignIn(BotPlayer& bot);
   // The main menu: the mode's button, and back out of a search that gave up to try again.
   static void Menu(BotPlayer& bot);

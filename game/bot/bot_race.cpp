@@ -44,6 +44,11 @@ BotRace::BotRace(uint32_t seed) : random_(seed) {}
 
 void BotRace::Frame(BotPlayer& bot) {
   if (done_) return;
+  // A training ride waits for the player to close its help.
+  if (bot.settings().training && Shown(engine::GameObject::Find(kHelp))) {
+    bot.Click(kHelpClose, "the help is read");
+    return;
+  }
   engine::GameObject* countdown = engine::GameObject::Find(kCountdown);
   for (int i = 0; countdown && i < 4; ++i)
     if (Shown(Child(countdown, i))) bot.Shot("countdown");
@@ -113,6 +118,30 @@ void BotRace::Jump(BotPlayer& bot) {
 }
 
 void BotRace::Results(BotPlayer& bot) {
+  if (bot.settings().training) {
+    // Alone on the track: the ride ends with the game-over panel, the only rider first.
+    if (!Shown(engine::GameObject::Find(kTrainingOver))) return;
+    if (!reported_) {
+      reported_ = true;
+      bot.Shot("training-over");
+    }
+    const std::string line = ResultLine(Board{1, 1}, GameManager::Instance().Mycash);
+    if (bot.settings().exitAfterRace) {
+      engine::LogInfo("bot: " + line);
+      std::printf("%s\n", line.c_str());
+      std::fflush(stdout);
+      done_ = true;
+      bot.Exit(0);
+      return;
+    }
+    // The ad that follows the ride covers the panel until it is closed.
+    if (Shown(engine::GameObject::Find(kAdClose))) {
+      bot.Click(kAdClose, "the ad may be closed");
+      return;
+    }
+    if (!Shown(engine::GameObject::Find(kAdOverlay))) done_ = bot.Click(kTrainingMenu, "the ride is over");
+    return;
+  }
   if (finishedAt_ < 0) return;
   const auto* logic = engine::FindObjectOfType<ControllerLogic>();
   // The purse is settled once the controller has decided the pay-out, paid or not; the board

@@ -31,6 +31,12 @@ class BotRace {
   static constexpr const char* kLeaveButton = "GoMenu";
   static constexpr const char* kHurdle = "dandag";
   static constexpr const char* kOwnHorseTag = "myPlayer";
+  static constexpr const char* kHelp = "HelpScreen";
+  static constexpr const char* kHelpClose = "OffHelp";
+  static constexpr const char* kTrainingOver = "GameOver";  // a training ride's end
+  static constexpr const char* kTrainingMenu = "GoMainMenu";
+  static constexpr const char* kAdOverlay = "AdOverlay";  // the local ad stand-in's overlay
+  static constexpr const char* kAdClose = "AdCloseButton";
 
   // Degrees either side of the centre in which it stops the needle when it aims, and how often it
   // aims (otherwise it stops the needle wherever it is, as a hurried player does).
@@ -81,6 +87,7 @@ class BotRace {
   double finishedAt_ = -1;  // game time the controls went away again (the horse finished)
   int field_ = 0;           // the most horses on the track while it raced
   bool done_ = false;
+  bool reported_ = false;
 };
 
 }  // namespace game

@@ -112,6 +112,15 @@ engine::Routine NetworkConnMsg::OfflineRide() {
   OffOnlineMode();
 }
 
+void NetworkConnMsg::OfflineLevels() { StartCoroutine(OfflineLevelMode()); }
+
+engine::Routine NetworkConnMsg::OfflineLevelMode() {
+  GameManager::Instance().isTrainingMode = false;
+  co_await engine::Wait(kOfflineDelay);
+  engine::World::Current().scenes().Load(SceneIndex::Level);
+  OffOnlineMode();
+}
+
 void NetworkConnMsg::OffOnlineMode() {
   if (!gameObject().destroyPending()) engine::Destroy(&gameObject());
 }

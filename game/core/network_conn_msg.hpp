@@ -53,6 +53,8 @@ class NetworkConnMsg : public ConnectionWatch, public engine::Component {
   void TryConnected();
   void Quit();
   void OfflineModeTraning();
+  // The level mode, without the server (as the training ride, the connection object goes).
+  void OfflineLevels();
   // Destroys the whole connection object (its client closes the connection).
   void OffOnlineMode();
 
@@ -70,6 +72,7 @@ class NetworkConnMsg : public ConnectionWatch, public engine::Component {
   engine::Routine TimerConn();
   engine::Routine ConnectThenResume();
   engine::Routine OfflineRide();
+  engine::Routine OfflineLevelMode();
   void StopRecheck();
 
   engine::RoutineId recheckRoutine_;

@@ -11,18 +11,19 @@ namespace game {
 
 void SplashLoading::Start() {
   GameManager::Instance().isStartLogin = 0;
-  startTime_ = engine::World::Current().frameTime().time();
+  // Real time: a scene left with the game paused must not hold the splash forever.
+  startTime_ = engine::World::Current().frameTime().unscaledTime();
   StartCoroutine(LoadNextScene());
 }
 
 void SplashLoading::Update() {
   if (!progressBar) return;
-  double elapsed = engine::World::Current().frameTime().time() - startTime_;
+  double elapsed = engine::World::Current().frameTime().unscaledTime() - startTime_;
   progressBar->fillAmount = static_cast<float>(std::clamp(elapsed / kWaitSeconds, 0.0, 1.0));
 }
 
 engine::Routine SplashLoading::LoadNextScene() {
-  co_await engine::Wait(kWaitSeconds);
+  co_await engine::WaitRealtime(kWaitSeconds);
   engine::SceneManager::LoadScene(1);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
+#include "game/ads/ads_calling_script.hpp"
 #include "game/core/build_settings.hpp"
 #include "game/core/game_control.hpp"
 #include "game/core/game_manager.hpp"
@@ -72,6 +73,7 @@ bool MenuUiController::Shown(const engine::Ref<engine::GameObject>& o) {
 void MenuUiController::Awake() {
   loadingSub_ = RoomManager::onMenuLoading().Subscribe([this](int32_t val) { LoadingUI(val); });
   friendsSub_ = FriendLayoutGroup::ActiveFrndStatus().Subscribe([this] { CountFriends(); });
+  coinsSub_ = AdsCallingScript::OnCoinPurchaseCall().Subscribe([this](int64_t coins) { AddCash(coins); });
 }
 
 void MenuUiController::CountFriends() {
@@ -86,6 +88,7 @@ void MenuUiController::CountFriends() {
 void MenuUiController::OnDestroy() {
   loadingSub_.Unsubscribe();
   friendsSub_.Unsubscribe();
+  coinsSub_.Unsubscribe();
 }
 
 void MenuUiController::Start() {

@@ -115,7 +115,8 @@ class MenuUiController : public engine::Component {
   static bool Shown(const engine::Ref<engine::GameObject>& o);
 
   engine::Subscription loadingSub_;
-  engine::Subscription friendsSub_;  // the friend panel's online and total count
+  engine::Subscription friendsSub_;
+  engine::Subscription coinsSub_;  // a finished rewarded video's coins  // the friend panel's online and total count
   engine::AsyncOperation* asyncLoad = nullptr;
   std::shared_ptr<bool> loadAlive_;  // cleared once the background load has finished
 };

@@ -46,17 +46,19 @@ GameObject* BuildNetworkAlert(GameObject* connectionObject, NetworkConnMsg* watc
   canvasObj->AddComponent<engine::Canvas>()->sortingOrder = kAlertSortingOrder;
   canvasObj->AddComponent<engine::Image>()->color = kDim;  // nothing under the alert takes clicks
 
-  GameObject* alert = Placed("NetworkAlert", canvasObj, {760, 300}, {0, 0});
+  GameObject* alert = Placed("NetworkAlert", canvasObj, {760, 390}, {0, 0});
   // First child: the message.
-  layout::AddText(Placed("AlertText", alert, {700, 60}, {0, -90}), NetworkConnMsg::kNotConnected, 34, Color::white(),
+  layout::AddText(Placed("AlertText", alert, {700, 60}, {0, -125}), NetworkConnMsg::kNotConnected, 34, Color::white(),
                   engine::TextAnchor::MiddleCenter, engine::FontStyle::Bold);
   layout::AddPanel(alert, kPanel);
-  layout::AddText(Placed("AlertHint", alert, {700, 40}, {0, -35}), "Retry, or race offline against the computer.", 24,
-                  kLight);
-  AddButton("AlertRetryButton", alert, "Retry", {-240, 80}, watchdog, [watchdog] { watchdog->TryConnected(); });
-  AddButton("AlertOfflineButton", alert, "Play offline", {0, 80}, watchdog,
+  layout::AddText(Placed("AlertHint", alert, {700, 40}, {0, -70}),
+                  "Retry, or ride offline: training or the level mode.", 24, kLight);
+  AddButton("AlertRetryButton", alert, "Retry", {-240, 45}, watchdog, [watchdog] { watchdog->TryConnected(); });
+  AddButton("AlertOfflineButton", alert, "Play offline", {0, 45}, watchdog,
             [watchdog] { watchdog->OfflineModeTraning(); });
-  AddButton("AlertQuitButton", alert, "Quit", {240, 80}, watchdog, [watchdog] { watchdog->Quit(); });
+  // Offline: the level mode as well as a training ride.
+  AddButton("AlertLevelsButton", alert, "Levels", {0, 135}, watchdog, [watchdog] { watchdog->OfflineLevels(); });
+  AddButton("AlertQuitButton", alert, "Quit", {240, 45}, watchdog, [watchdog] { watchdog->Quit(); });
 
   // Second child: the waiting indicator.
   GameObject* loading = Placed("NetworkLoading", canvasObj, {700, 90}, {0, 0});

@@ -7,6 +7,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
+#include "game/ads/ads_object.hpp"
 #include "game/core/game_control.hpp"
 #include "game/core/network_conn_msg.hpp"
 #include "game/core/server_client.hpp"
@@ -42,6 +43,7 @@ engine::GameObject* CreateConnectionObject() {
 
 void BuildSplashScene() {
   if (!GameControl::Client() && !engine::FindObjectOfType<GameControl>(true)) CreateConnectionObject();
+  CreateAdsObject();  // the persistent "ads" object; a copy from an earlier run of this scene stays the one
 
   GameObject* canvas = GameObject::Create("Canvas");
   canvas->AddComponent<engine::Canvas>();

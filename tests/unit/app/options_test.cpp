@@ -59,6 +59,7 @@ TEST(Options, RefusesBadCommandLinesWithAReason) {
       {{"--bot", "--buy", "0"}, "1 to 8"},
       {{"--bot", "--buy", "9"}, "1 to 8"},
       {{"--invite"}, "go with --bot"},
+      {{"--training"}, "go with --bot"},
       {{"--bot", "--time-scale", "0.5"}, "from 1 to 100"},
       {{"--bot", "--time-scale", "x"}, "from 1 to 100"},
       {{"--headless", "--fast", "--time-scale", "2"}, "no real clock"},

@@ -164,6 +164,17 @@ TEST_F(NetworkConnMsgTest, PlayingOfflineStartsATrainingRideWithoutTheConnection
   GameManager::Instance().isTrainingMode = false;
 }
 
+TEST_F(NetworkConnMsgTest, TheLevelsButtonOpensTheLevelModeWithoutTheConnectionObject) {
+  GameManager::Instance().isTrainingMode = true;
+  Press("AlertLevelsButton");
+  world.RunFor(1.1);
+  engine::World::Scope scope(world);
+  EXPECT_EQ(world.scenes().activeIndex(), game::SceneIndex::Level);
+  EXPECT_FALSE(GameManager::Instance().isTrainingMode) << "the level selection, not a ride";
+  EXPECT_FALSE(watchdog);
+  EXPECT_FALSE(game::GameControl::Client());
+}
+
 TEST_F(NetworkConnMsgTest, TheSignInScreensOfflineChoiceDropsTheConnectionObject) {
   {
     engine::World::Scope scope(world);
