@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <asio.hpp>
+#include <chrono>
 #include <thread>
 
 #include "net/framing.hpp"
@@ -64,6 +65,16 @@ class ServerFramingTest : public ::testing::Test {
     server_.Start();
   }
 
+  // The reason may be written just after the connection is closed.
+  bool LoggedWithin(const std::string& text, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!server_.LogContains(text)) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(10ms);
+    }
+    return true;
+  }
+
   // A well-behaved client still gets its answers.
   void ExpectOtherClientsServed(TestClient& good) {
     good.Send(net::LoginSubjects::LogoutUser);
@@ -96,7 +107,7 @@ TEST_F(ServerFramingTest, DropsPeersThatBreakTheFramingAndKeepsServingOthers) {
     RawPeer peer(server_.Port());
     peer.Write(c.bytes);
     EXPECT_TRUE(peer.ClosedByServerWithin(3s)) << c.name;
-    EXPECT_TRUE(server_.LogContains(c.logged)) << c.name;
+    EXPECT_TRUE(LoggedWithin(c.logged, 3s)) << c.name;
     ExpectOtherClientsServed(good);
   }
   EXPECT_TRUE(good.Raw().Connected());
