@@ -21,8 +21,8 @@
 #include "server/plugins/room_plugin.hpp"
 #include "server/server_keys.hpp"
 #include "server/session.hpp"
-#include "server/web/push_routes.hpp"
 #include "server/store/horse_store.hpp"
+#include "server/web/push_routes.hpp"
 #include "server/web/server_clock.hpp"
 
 namespace server {

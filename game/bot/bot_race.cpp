@@ -14,9 +14,9 @@
 #include "engine/ui/text.hpp"
 #include "game/bot/bot_player.hpp"
 #include "game/core/game_manager.hpp"
+#include "game/race/controller_logic.hpp"
 #include "game/rooms/player_info.hpp"
 #include "game/rooms/player_listing.hpp"
-#include "game/race/controller_logic.hpp"
 
 namespace game {
 

@@ -14,7 +14,6 @@
 #include "game/core/game_manager.hpp"
 #include "game/friends/accept_req_status.hpp"
 #include "game/friends/friend_info.hpp"
-#include "game/menus/menu_ui_controller.hpp"
 #include "game/friends/friend_listing.hpp"
 #include "game/friends/friend_manager.hpp"
 #include "game/friends/friend_online.hpp"
@@ -23,6 +22,7 @@
 #include "game/friends/join_req_intitialize.hpp"
 #include "game/friends/os_wala_kaam.hpp"
 #include "game/login/login_manager.hpp"
+#include "game/menus/menu_ui_controller.hpp"
 #include "game/rooms/room_manager.hpp"
 #include "game/scenes/scene_list.hpp"
 
