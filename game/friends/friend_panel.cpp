@@ -77,7 +77,8 @@ GameObject* BuildRow(GameObject* list) {
   GameObject* pic = Placed("Picture", row, {42, 42}, {-182, 0});
   AddPicture(pic);
   listing->FrndImg = pic;
-  listing->_friendNameText = AddText(Placed("Name", row, {190, 30}, {-50, -9}), "", 24, Color::white(),
+  // Up to the invite button: a guest's name (Guest and seven digits) shows whole.
+  listing->_friendNameText = AddText(Placed("Name", row, {232, 30}, {-29, -9}), "", 24, Color::white(),
                                      TextAnchor::MiddleLeft, engine::FontStyle::Bold);
   listing->_friendNameText->ellipsis = true;
   GameObject* on = Placed("OnlineImg", row, {190, 20}, {-50, 14});
