@@ -135,7 +135,11 @@ TEST_F(RelayTest, GreetingsAndInvitationsGoThroughTheRelayWithTheToken) {
   std::vector<FakeWeb::Request> relayed;
   for (auto& r : requests)
     if (r.path == "/gallopra.php") relayed.push_back(r);
+  // The two requests travel side by side, so either may arrive first: the greeting first here.
+  ASSERT_EQ(relayed.size(), 2u);
+  if (relayed[0].query.find("maqsad=4") == std::string::npos) std::swap(relayed[0], relayed[1]);
   EXPECT_EQ(relayed[0].authorization, "Bearer tok-1");
+  EXPECT_EQ(relayed[1].authorization, "Bearer tok-1");
   EXPECT_EQ(relayed[0].query,
             "tago=9&msgo=Hi%2C%20Ann%20%26%20Co%20is%20Online...&wtag=fbid&maqsad=4&mago=Ann%20%26%20Co_notfb");
   auto param = [](const FakeWeb::Request& r, const char* k) { return r.params.find(k)->second; };
