@@ -6,16 +6,21 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <string>
 
 #include "engine/core/application.hpp"
 #include "engine/core/world.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/platform/paths.hpp"
 #include "game/bot/bot_player.hpp"
+#include "game/core/build_settings.hpp"
 #include "game/core/client_setup.hpp"
+#include "game/friends/push_service.hpp"
 #include "game/login/social_setup.hpp"
 #include "render/gallery/gallery_scene.hpp"
 #include "render/window_system.hpp"
+#include "sdk/push/local_push_sdk.hpp"
 
 namespace app {
 
@@ -29,6 +34,18 @@ std::string SettingsFolderFor(const Options& o) {
 std::string LogFileFor(const Options& o) {
   if (!o.logFile.empty()) return o.logFile;
   return engine::StateHome() + "/gallopra/" + o.profile + ".log";
+}
+
+// Friends' notifications arrive through the game server's push channel, on the server's host.
+static void InstallPushService(engine::World& world) {
+  engine::World::Scope scope(world);
+  const game::BuildSettings& b = game::BuildSettings::Current();
+  sdk::push::LocalPushSdk::Config config;
+  config.host = b.serverAddress;
+  config.port = b.pushPort;
+  config.log = [log = &world.log()](std::string_view line) { log->Info("push: " + std::string(line)); };
+  if (b.pushPort == 0) world.log().Info("the push channel is off; friends' notifications are not received");
+  game::PushService::Install(world, std::make_unique<sdk::push::LocalPushSdk>(std::move(config)));
 }
 
 // The window for a run without --headless: its system comes first, so that the window's events
@@ -75,11 +92,13 @@ int RunClient(const Options& o) {
     world.scenes().LoadNow(0);
   }
   if (!o.gallery) {
-    // Build settings with the command line's server, web address and key; then the start-up scene.
-    if (auto err = game::SetUpClient(world, {o.server, o.web, o.publicKey})) {
+    // Build settings with the command line's server, web address, push port and key; then the
+    // push service and the start-up scene.
+    if (auto err = game::SetUpClient(world, {o.server, o.web, o.publicKey, o.pushPort})) {
       std::fprintf(stderr, "gallopra: %s\n", err->c_str());
       return 2;
     }
+    InstallPushService(world);
     if (auto err = game::SetUpSocial(world, o.socialUser)) {
       std::fprintf(stderr, "gallopra: %s\n", err->c_str());
       return 2;

@@ -34,6 +34,8 @@ Options:
   --log FILE            log file (default $XDG_STATE_HOME/gallopra/NAME.log)
   --server HOST[:PORT]  game server (default from the assets settings, port 4296)
   --web URL             base address of the server's web services
+  --push-port N         the server's push channel, where friends' notifications arrive
+                        (default from the assets settings, port 4298; 0: off)
   --public-key FILE     the server's public key (XML form) to encrypt passwords with
   --social-user ID      the social-network user this profile signs in as
   --bot                 an automated player: signs in as a guest, races, leaves
@@ -119,6 +121,7 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
     else if (a == "--log") err = value(o.logFile);
     else if (a == "--server") err = value(o.server);
     else if (a == "--web") err = value(o.web);
+    else if (a == "--push-port") err = value(o.pushPort);
     else if (a == "--public-key") err = value(o.publicKey);
     else if (a == "--social-user") err = value(o.socialUser);
     else if (a == "--screenshot") err = value(o.screenshot);

@@ -18,6 +18,7 @@ struct Options {
   std::string logFile;      // default $XDG_STATE_HOME/gallopra/<profile>.log
   std::string server;       // HOST[:PORT] of the game server
   std::string web;          // base address of the server's web services
+  std::string pushPort;     // port of the server's push channel ("0": off)
   std::string publicKey;    // file used as the "PublicKey" resource
   std::string socialUser;   // social-network user this profile signs in as
   std::string screenshot;   // write a PNG of the last frame here

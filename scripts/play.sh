@@ -11,6 +11,7 @@ cmake --build --preset dev -j "$(nproc)" --target gallopra gallopra-server
 host=${GALLOPRA_SERVER_HOST:-127.0.0.1}
 port=${GALLOPRA_SERVER_PORT:-4296}
 http_port=${GALLOPRA_HTTP_PORT:-4297}
+push_port=${GALLOPRA_PUSH_PORT:-4298}
 data=${GALLOPRA_SERVER_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/gallopra/server}
 state=${XDG_STATE_HOME:-$HOME/.local/state}/gallopra
 mkdir -p "$state"
@@ -27,7 +28,7 @@ else
   echo "No game server at $host:$port; starting a local one (data in $data, log in $state/server.log)"
   host=127.0.0.1
   build/dev/app/gallopra-server --data "$data" --bind 127.0.0.1 --port "$port" --http-port "$http_port" \
-    >>"$state/server.log" 2>&1 &
+    --push-port "$push_port" >>"$state/server.log" 2>&1 &
   server_pid=$!
   # The first start makes a 4096-bit key pair, which takes a few seconds.
   for _ in $(seq 1 600); do
@@ -41,6 +42,6 @@ else
   done
 fi
 
-args=(--server "$host:$port" --web "http://$host:$http_port")
+args=(--server "$host:$port" --web "http://$host:$http_port" --push-port "$push_port")
 [ -f "$data/PublicKey.xml" ] && args+=(--public-key "$data/PublicKey.xml")
 build/dev/app/gallopra "${args[@]}" "$@"

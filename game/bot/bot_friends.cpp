@@ -29,6 +29,11 @@ bool Clickable(const engine::GameObject* o) {
   return button && button->interactable;
 }
 
+bool Invitable(const engine::GameObject* o) {
+  auto* button = o ? o->GetComponent<engine::Button>() : nullptr;
+  return button && button->interactable;
+}
+
 }  // namespace
 
 std::string BotFriends::PathOf(const engine::GameObject& o) {
@@ -63,9 +68,10 @@ void BotFriends::Frame(BotPlayer& bot) {
 void BotFriends::InviteFriends(BotPlayer& bot) {
   const GameManager& gm = GameManager::Instance();
   if (!RoomManager::CurrentRoom() || !gm.InRoom || gm.isStartGame) return;
+  // A friend it may invite, whether or not the panel shows the row yet: the panel opens for it.
   std::string pending;
   for (const auto& row : FriendLayoutGroup::_onlineFriends())
-    if (row && !invited_.count(row->id) && Clickable(row->_button.get())) {
+    if (row && !invited_.count(row->id) && Invitable(row->_button.get())) {
       pending = row->id;
       break;
     }

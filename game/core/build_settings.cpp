@@ -41,10 +41,12 @@ struct WebSection {
 };
 struct PushSection {
   std::string appId, startAppId;
+  uint16_t port = 4298;
   template <class V>
   void Visit(V& v) {
     v("appId", appId);
     v("startAppId", startAppId);
+    v("port", port);
   }
 };
 struct StoreSection {
@@ -142,6 +144,7 @@ std::vector<std::string> BuildSettings::LoadJson(std::string_view text) {
   feedAppId = file->web.feedAppId;
   pushAppId = file->push.appId;
   pushStartAppId = file->push.startAppId;
+  pushPort = file->push.port;
   packageId = file->store.packageId;
   gameStoreLink = file->store.gameLink;
   developerPageUrl = file->store.developerPage;
@@ -190,6 +193,14 @@ std::optional<std::string> BuildSettings::ApplyWebOverride(std::string_view url)
     return "--web needs an http:// or https:// address, not \"" + std::string(url) + "\"";
   webBaseUrl = std::string(url);
   if (webBaseUrl.back() != '/') webBaseUrl += '/';
+  return std::nullopt;
+}
+
+std::optional<std::string> BuildSettings::ApplyPushPortOverride(std::string_view port) {
+  uint16_t parsed = 0;
+  if (port != "0" && !ParsePort(port, parsed))
+    return "--push-port needs a port number 1-65535 (0: off), not \"" + std::string(port) + "\"";
+  pushPort = parsed;
   return std::nullopt;
 }
 

@@ -11,7 +11,7 @@ namespace game {
 // Values of the build that the player does not store: where the game server and the web services
 // are, the built-in account passwords, SDK ids, store and e-mail addresses. They come from the text
 // resource "build_settings" (assets/build_settings.json); the command line may override the server,
-// the web base address and the public key. One copy per client world, read on first use.
+// the web base address, the push channel's port and the public key. One copy per client world, read on first use.
 struct BuildSettings {
   static BuildSettings& Current();
 
@@ -23,6 +23,8 @@ struct BuildSettings {
   std::optional<std::string> ApplyServerOverride(std::string_view hostPort);
   // An http:// or https:// address; a missing final '/' is added. Returns an error text otherwise.
   std::optional<std::string> ApplyWebOverride(std::string_view url);
+  // A port number 0-65535 (0: no push channel). Returns an error text otherwise.
+  std::optional<std::string> ApplyPushPortOverride(std::string_view port);
 
   // The cross-promotion feed: its own address when one is set, else "ad_images/" under the web
   // scripts' base address.
@@ -30,6 +32,8 @@ struct BuildSettings {
 
   std::string serverAddress;
   uint16_t serverPort = 4296;
+  // The game server's push channel, on the server's host; 0: notifications are not received.
+  uint16_t pushPort = 4298;
   std::string guestPassword;
   std::string linkedAccountPassword;  // the Facebook-linked accounts' password
   std::string webBaseUrl;             // base address of the web scripts (clock, notification relay)

@@ -16,6 +16,8 @@ std::optional<std::string> SetUpClient(engine::World& world, const ClientOverrid
     if (auto error = updated.ApplyServerOverride(overrides.server)) return error;
   if (!overrides.web.empty())
     if (auto error = updated.ApplyWebOverride(overrides.web)) return error;
+  if (!overrides.pushPort.empty())
+    if (auto error = updated.ApplyPushPortOverride(overrides.pushPort)) return error;
   if (!overrides.publicKey.empty()) {
     if (!std::ifstream(overrides.publicKey)) return "--public-key: cannot read \"" + overrides.publicKey + "\"";
     world.resources().Override("PublicKey", overrides.publicKey);

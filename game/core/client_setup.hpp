@@ -14,6 +14,7 @@ struct ClientOverrides {
   std::string server;     // HOST[:PORT]
   std::string web;        // base address of the server's web services
   std::string publicKey;  // file to use as the "PublicKey" resource
+  std::string pushPort;   // port of the server's push channel ("0": off)
 };
 
 // Reads the build settings of `world`, applies the overrides and registers the scenes. Returns an

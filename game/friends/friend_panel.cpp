@@ -77,7 +77,8 @@ GameObject* BuildRow(GameObject* list) {
   GameObject* pic = Placed("Picture", row, {42, 42}, {-182, 0});
   AddPicture(pic);
   listing->FrndImg = pic;
-  listing->_friendNameText = AddText(Placed("Name", row, {190, 30}, {-50, -9}), "", 24, Color::white(),
+  // Up to the invite button: a guest's name (Guest and seven digits) shows whole.
+  listing->_friendNameText = AddText(Placed("Name", row, {232, 30}, {-29, -9}), "", 24, Color::white(),
                                      TextAnchor::MiddleLeft, engine::FontStyle::Bold);
   listing->_friendNameText->ellipsis = true;
   GameObject* on = Placed("OnlineImg", row, {190, 20}, {-50, 14});
@@ -155,7 +156,8 @@ void BuildBanner(GameObject* root, FriendLayoutGroup* panel) {
 }
 
 void BuildOnlineNotice(GameObject* root, FriendLayoutGroup* panel) {
-  GameObject* notice = Placed("FriendOnlineNoti", root, {400, 76}, {220, -58}, {0, 1});
+  // Wide enough for "<a guest's name> is online".
+  GameObject* notice = Placed("FriendOnlineNoti", root, {460, 76}, {250, -58}, {0, 1});
   auto controller = std::make_shared<engine::AnimatorController>();
   controller->name = "online notice";
   controller->parameters.push_back({"online", engine::AnimatorParameterType::Int});
@@ -165,10 +167,10 @@ void BuildOnlineNotice(GameObject* root, FriendLayoutGroup* panel) {
   auto* online = notice->AddComponent<FriendOnline>();
   GameObject* box = Stretched("Box", notice);
   AddPanel(box, kPanel, false);
-  online->NameGet = AddText(Placed("Name", box, {300, 40}, {40, 0}), "", 26, Color::white(), TextAnchor::MiddleLeft,
+  online->NameGet = AddText(Placed("Name", box, {360, 40}, {50, 0}), "", 26, Color::white(), TextAnchor::MiddleLeft,
                             engine::FontStyle::Bold);
   online->NameGet->ellipsis = true;
-  AddPicture(Placed("Picture", notice, {56, 56}, {-160, 0}));
+  AddPicture(Placed("Picture", notice, {56, 56}, {-190, 0}));
   box->SetActive(false);
   panel->FriendOnlineNoti = notice;
 }
@@ -243,7 +245,8 @@ void BuildFriendPanel(engine::GameObject& canvas, bool withButton) {
   panel->DailyCashObj = BuildMessage(root, "DailyCashObj", "Daily cash", "Your daily cash is waiting for you.");
   panel->EventMsgObj = BuildMessage(root, "EventMsgObj", "News", "");
   BuildInvitation(root, panel);
-  panel->inviteOpener = AddButton("InviteFriendsButton", root, "Invite friends", {230, 56}, {135, 0}, panel,
+  // Low on the left, clear of the race's help box and its other controls.
+  panel->inviteOpener = AddButton("InviteFriendsButton", root, "Invite friends", {230, 56}, {135, 220}, panel,
                                   [panel] { panel->OnFriendObj(); }, {0, 0.5f});
   panel->inviteOpener->SetActive(false);
 }

@@ -13,6 +13,7 @@
 #include "game/core/game_manager.hpp"
 #include "game/core/pref_keys.hpp"
 #include "game/friends/friend_info.hpp"
+#include "game/friends/friend_layout_group.hpp"
 #include "game/friends/friend_listing.hpp"
 #include "game/friends/push_service.hpp"
 #include "game/login/login_manager.hpp"
@@ -36,6 +37,17 @@ void RaiseIfKeyed(const sdk::push::Notification& n) {
   auto key = data.find("key");
   auto value = data.find("value");
   if (key == data.end() || value == data.end()) return;
+  // Invitations and greetings come through the relay, which names the sending account: only a
+  // friend's are shown.
+  if (key->second == "1" || key->second == "4") {
+    auto sender = data.find("sender");
+    if (sender == data.end() || !FriendLayoutGroup::IsFriend(sender->second)) {
+      engine::LogWarning("a notification with the code " + key->second + " from " +
+                         (sender == data.end() ? std::string("an unnamed sender") : "account " + sender->second) +
+                         ", who is not a friend, is ignored");
+      return;
+    }
+  }
   auto& event = State().onFbFriendReceiveOpen;
   if (event.HasSubscribers()) event.Raise(n.body, key->second, value->second);
 }
@@ -94,6 +106,8 @@ void osWalaKaam::Update() { PushService::Current().Pump(); }
 void osWalaKaam::OnDestroy() {
   join_.Unsubscribe();
   online_.Unsubscribe();
+  // The service keeps no handler of this component: what arrives before the next set-up is dropped.
+  PushService::Current().Init(BuildSettings::Current().pushAppId, {}, {});
   // The panel goes at sign-out: the token belonged to the account that signed out.
   if (fetchedToken_) PushService::SetToken("");
 }

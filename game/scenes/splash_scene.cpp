@@ -12,6 +12,7 @@
 #include "game/core/network_conn_msg.hpp"
 #include "game/core/server_client.hpp"
 #include "game/core/splash_loading.hpp"
+#include "game/friends/game_start.hpp"
 #include "game/scenes/network_alert.hpp"
 
 namespace game {
@@ -63,6 +64,8 @@ void BuildSplashScene() {
 
   auto* splash = GameObject::Create("SplashLoading")->AddComponent<SplashLoading>();
   splash->progressBar = fill;
+  // The push service is set up as the game starts; the friend panel sets it up again at sign-in.
+  splash->gameObject().AddComponent<GameStart>();
 }
 
 }  // namespace game

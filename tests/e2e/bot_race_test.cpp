@@ -4,25 +4,20 @@
 // result board, they agree on the order, and the purses the server holds afterwards are the start
 // plus the reward, less the horse and the fee, plus the prize of each place.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
 #include "game/scenes/scene_list.hpp"
 #include "server/server_keys.hpp"
+#include "tests/e2e/child_process.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/test_key.hpp"
 
@@ -30,6 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using e2e::Process;
+using e2e::ReadAll;
+using e2e::WaitForLine;
 
 // The race runs this many times faster than real time, on the server and in every bot: a race of
 // about two minutes in one, and the host's ten seconds for late joiners still leave the other two
@@ -51,67 +49,6 @@ int64_t Prize(int place, int64_t fee) {
     case 4: return pot / 10;
     default: return 0;
   }
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// A child process with its standard output and error in files; killed when dropped.
-class Process {
- public:
-  Process(std::vector<std::string> args, const fs::path& out) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      FILE* f = std::freopen(out.c_str(), "w", stdout);
-      std::freopen((out.string() + ".err").c_str(), "w", stderr);
-      (void)f;
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-  }
-  ~Process() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  // The exit status once the process has ended within `limit`, or -1.
-  int Wait(std::chrono::steady_clock::time_point until) {
-    while (pid_ > 0 && std::chrono::steady_clock::now() < until) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    return -1;
-  }
-  void Stop() {
-    if (pid_ > 0) ::kill(pid_, SIGTERM);
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
-// Waits until the file holds a match of `pattern`; returns the first group.
-std::string WaitForLine(const fs::path& file, const std::regex& pattern, std::chrono::seconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < until) {
-    std::smatch m;
-    const std::string text = ReadAll(file);
-    if (std::regex_search(text, m, pattern)) return m.size() > 1 ? m[1].str() : m[0].str();
-    std::this_thread::sleep_for(50ms);
-  }
-  return {};
 }
 
 // The race scene of this build has its track (the lanes' parent "wps") and its result board

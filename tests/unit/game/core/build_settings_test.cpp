@@ -13,6 +13,7 @@ TEST(BuildSettings, ReadsEveryGroupOfTheSettingsFile) {
     "server": {"address": "10.0.0.5", "port": 5000},
     "accounts": {"guestPassword": "g", "linkedAccountPassword": "l"},
     "web": {"baseUrl": "http://127.0.0.1:9000/"},
+    "push": {"port": 6001},
     "store": {"feedbackEmail": "a@b.example"},
     "ads": {"bannerId": "banner"},
     "friends": {"defaultFriendName": "Pal", "defaultFriendFbId": "42", "testEntries": ["x", "y"]}
@@ -20,6 +21,7 @@ TEST(BuildSettings, ReadsEveryGroupOfTheSettingsFile) {
   EXPECT_TRUE(problems.empty());
   EXPECT_EQ(b.serverAddress, "10.0.0.5");
   EXPECT_EQ(b.serverPort, 5000);
+  EXPECT_EQ(b.pushPort, 6001);
   EXPECT_EQ(b.guestPassword, "g");
   EXPECT_EQ(b.linkedAccountPassword, "l");
   EXPECT_EQ(b.feedbackEmail, "a@b.example");
@@ -102,6 +104,23 @@ TEST(BuildSettings, WebOverrideTakesOnlyHttpAddresses) {
   EXPECT_TRUE(b.ApplyWebOverride("file:///etc/passwd"));
   EXPECT_TRUE(b.ApplyWebOverride("http://"));
   EXPECT_EQ(b.webBaseUrl, "http://127.0.0.1:8080/");
+}
+
+TEST(BuildSettings, PushPortOverride) {
+  struct Case {
+    const char* text;
+    bool ok;
+    uint16_t port;
+  } cases[] = {
+      {"5002", true, 5002}, {"0", true, 0},        {"", false, 4298},   {"65536", false, 4298},
+      {"-1", false, 4298},  {"12ab", false, 4298}, {"00", false, 4298},
+  };
+  for (const auto& c : cases) {
+    game::BuildSettings b;
+    auto error = b.ApplyPushPortOverride(c.text);
+    EXPECT_EQ(!error, c.ok) << c.text;
+    EXPECT_EQ(b.pushPort, c.port) << c.text;
+  }
 }
 
 }  // namespace

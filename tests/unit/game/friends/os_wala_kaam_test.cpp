@@ -135,7 +135,11 @@ TEST_F(RelayTest, GreetingsAndInvitationsGoThroughTheRelayWithTheToken) {
   std::vector<FakeWeb::Request> relayed;
   for (auto& r : requests)
     if (r.path == "/gallopra.php") relayed.push_back(r);
+  // The two requests travel side by side, so either may arrive first: the greeting first here.
+  ASSERT_EQ(relayed.size(), 2u);
+  if (relayed[0].query.find("maqsad=4") == std::string::npos) std::swap(relayed[0], relayed[1]);
   EXPECT_EQ(relayed[0].authorization, "Bearer tok-1");
+  EXPECT_EQ(relayed[1].authorization, "Bearer tok-1");
   EXPECT_EQ(relayed[0].query,
             "tago=9&msgo=Hi%2C%20Ann%20%26%20Co%20is%20Online...&wtag=fbid&maqsad=4&mago=Ann%20%26%20Co_notfb");
   auto param = [](const FakeWeb::Request& r, const char* k) { return r.params.find(k)->second; };
@@ -156,9 +160,11 @@ TEST_F(RelayTest, WithoutATokenNothingIsSent) {
   EXPECT_EQ(push->token, "");
 }
 
-// Received and opened notifications reach the panel only with both "key" and "value".
-TEST_F(RelayTest, NotificationsAreRaisedOnlyWithTheirData) {
+// Received and opened notifications reach the panel only with both "key" and "value", and an
+// invitation or greeting only when the relay names a friend as its sender.
+TEST_F(RelayTest, NotificationsAreRaisedOnlyWithTheirDataAndFromFriends) {
   OpenMenu();
+  Panel()->FriendListUpdate({"9_Al_notfb"}, {"12_Bo_notfb"});
   auto* status = engine::GameObject::Create("Status")->AddComponent<engine::Text>();
   Relay()->extraMessage = status;
   V heard;
@@ -176,10 +182,17 @@ TEST_F(RelayTest, NotificationsAreRaisedOnlyWithTheirData) {
     const char* status;
   } cases[] = {
       {"no data", std::nullopt, false, "", V{}, "Notification received with text: Hi\n Additional Data == null"},
-      {"with data", Data{{"key", "4"}, {"value", "Al_notfb"}}, false, "", V{"Hi|4|Al_notfb"},
-       R"(Hi, additionalData: {"key":"4","value":"Al_notfb"})"},
-      {"no value", Data{{"key", "4"}}, false, "", V{}, R"(Hi, additionalData: {"key":"4"})"},
-      {"opened", Data{{"key", "1"}, {"value", "x-1-2-Al"}}, true, "", V{"Hi|1|x-1-2-Al"},
+      {"with data", Data{{"key", "4"}, {"value", "Al_notfb"}, {"sender", "9"}}, false, "", V{"Hi|4|Al_notfb"},
+       R"(Hi, additionalData: {"key":"4","sender":"9","value":"Al_notfb"})"},
+      {"no value", Data{{"key", "4"}, {"sender", "9"}}, false, "", V{},
+       R"(Hi, additionalData: {"key":"4","sender":"9"})"},
+      {"greeting from a stranger", Data{{"key", "4"}, {"value", "Ed_notfb"}, {"sender", "77"}}, false, "", V{},
+       R"(Hi, additionalData: {"key":"4","sender":"77","value":"Ed_notfb"})"},
+      {"invitation without a sender", Data{{"key", "1"}, {"value", "x-1-2-Al"}}, false, "", V{},
+       R"(Hi, additionalData: {"key":"1","value":"x-1-2-Al"})"},
+      {"opened", Data{{"key", "1"}, {"value", "x-1-2-Bo"}, {"sender", "12"}}, true, "", V{"Hi|1|x-1-2-Bo"},
+       "Notification opened with text: Hi"},
+      {"opened from a stranger", Data{{"key", "1"}, {"value", "x-1-2-Ed"}, {"sender", "77"}}, true, "", V{},
        "Notification opened with text: Hi"},
       {"opened with a button", Data{{"key", "3"}, {"value", ""}}, true, "join", V{"Hi|3|"}, "Pressed ButtonId: join"},
       {"opened without data", std::nullopt, true, "", V{}, "Notification opened with text: Hi"},
