@@ -189,6 +189,11 @@ void AdsCallingScript::WatchScenes() {
   // scene before is no longer wanted.
   if (world.scenes().activeIndex() == SceneIndex::MainMenu) {
     matchmaking_ = false;
+  } else if (Blocked()) {
+    // An online race: the loading interstitial of the first Play does not stay over it.
+    isSimpleCall_ = false;
+    EndOverlay();
+    First().DismissInterstitial();
   } else if (isSimpleCall_ && !isFirstTimer && !isSectimer) {
     isSimpleCall_ = false;
   }

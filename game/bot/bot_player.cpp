@@ -142,6 +142,11 @@ void BotPlayer::Menu(BotPlayer& bot) {
     if (Shown("AdCloseButton")) bot.Click("AdCloseButton", "the ad may be closed");
     return;
   }
+  // The rating prompt after a race: not now.
+  if (Shown("RateusObj")) {
+    if (!bot.Click("Cancel_Center", "it rates another time")) bot.Click("Cancel_Left", "it rates another time");
+    return;
+  }
   if (Shown("CashErr")) {
     engine::LogError("bot: the purse is too small to race");
     bot.Click("CashErrOk", "the notice is read");

@@ -58,6 +58,8 @@ class AdsSdk {
   virtual bool IsInterstitialLoaded() const = 0;
   virtual void ShowInterstitial() = 0;
   virtual void DestroyInterstitial() = 0;
+  // Takes a shown interstitial down, where the SDK can (the game has moved on under it).
+  virtual void DismissInterstitial() {}
 
   virtual void LoadRewarded(const std::string& unitId, const AdRequest& request, RewardedEvents events) = 0;
   virtual bool IsRewardedLoaded() const = 0;

@@ -125,6 +125,8 @@ void LocalAdsSdk::DestroyInterstitial() {
   ++interstitialGen_;
 }
 
+void LocalAdsSdk::DismissInterstitial() { LocalAdsView::Get().DismissInterstitial(); }
+
 void LocalAdsSdk::LoadRewarded(const std::string&, const AdRequest&, RewardedEvents events) {
   rewardedEvents_ = std::move(events);
   rewarded_ = State::Loading;

@@ -40,6 +40,7 @@ class LocalAdsSdk : public AdsSdk {
   bool IsInterstitialLoaded() const override { return interstitial_ == State::Loaded; }
   void ShowInterstitial() override;
   void DestroyInterstitial() override;
+  void DismissInterstitial() override;
   void LoadRewarded(const std::string& unitId, const AdRequest& request, RewardedEvents events) override;
   bool IsRewardedLoaded() const override { return rewarded_ == State::Loaded; }
   void ShowRewarded() override;

@@ -126,6 +126,10 @@ void LocalAdsView::PressClose() {
   Finish(kind_ == Kind::Video ? (shown >= length_ ? Outcome::Finished : Outcome::Skipped) : Outcome::Closed);
 }
 
+void LocalAdsView::DismissInterstitial() {
+  if (presenting_ && kind_ == Kind::Interstitial) Finish(Outcome::Closed);
+}
+
 void LocalAdsView::Finish(Outcome outcome) {
   presenting_ = false;
   overlay_->SetActive(false);

@@ -42,6 +42,8 @@ class LocalAdsView : public engine::Component {
 
   // The overlay's button (Close or Skip), as a tap would press it.
   void PressClose();
+  // Takes an interstitial down at once, as closed (the game has moved on under it).
+  void DismissInterstitial();
 
   void Update() override;
 
