@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -374,6 +376,32 @@ TEST(CollisionShapeTest, OverlapOfTurnedBoxesAndCapsules) {
     const Vector3 shift{0.75f, -0.5f, 2};
     EXPECT_EQ(CollisionShape::Overlap(c.s.Translated(-shift), shift, c.t), c.overlap) << c.what << " (shifted)";
   }
+}
+
+TEST(CollisionShapeTest, BoundsOfBoxesTurnedAboutTheVerticalAreTheRotatedExtentsToTheBit) {
+  // The rotated half extents summed, as for a box turned any way: a box turned about the vertical
+  // only must get exactly these bounds (positions and grid cells follow from them).
+  auto reference = [](const CollisionShape& s) {
+    auto abs = [](Vector3 v) { return Vector3{std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; };
+    const Vector3 h = s.halfExtents;
+    const Vector3 ex = abs(s.rotation * Vector3{h.x, 0, 0}) + abs(s.rotation * Vector3{0, h.y, 0}) +
+                       abs(s.rotation * Vector3{0, 0, h.z});
+    return Bounds{s.center - ex, s.center + ex};
+  };
+  const Vector3 sizes[] = {{0.5f, 1, 1}, {8.5f, 2, 0.1f}, {0, 3, 1e-3f}, {1e29f, 1, 7}};
+  for (const Vector3& half : sizes)
+    for (int step = -720; step <= 720; ++step) {
+      CollisionShape s;
+      s.type = CollisionShape::Type::Box;
+      s.center = {123.25f, -0.5f, -4711.125f};
+      s.halfExtents = half;
+      s.rotation = Quaternion::AngleAxis(step * 0.25f + 0.01f * (step % 7), Vector3::up());
+      // A product of turns may leave negative zeros, and a turn may come negated.
+      if (step % 3 == 0) s.rotation = {-0.0f, s.rotation.y, -0.0f, s.rotation.w};
+      if (step % 5 == 0) s.rotation = {0, -s.rotation.y, 0, -s.rotation.w};
+      const Bounds got = s.bounds(), want = reference(s);
+      ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << "half " << half.x << " step " << step;
+    }
 }
 
 }  // namespace
