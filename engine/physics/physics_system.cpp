@@ -417,13 +417,14 @@ void PhysicsSystem::TestPair(Mover& mv, int oi) {
   const Bounds& otherBox = *box;
   // A pair that touched in the last step enters nothing new: all that counts is whether it still
   // touches at the end of this one (the samples along the way would only say when it entered).
+  // The pair is looked up once: nothing below changes the table before it is touched.
   const uint64_t key = PairKey(mv.slot, oi);
-  if (contacts_.Contains(key)) {
+  if (const int known = contacts_.Find(key); known >= 0) {
     const bool overlapsAtEnd = Near(mv.endBox, Vector3::zero(), otherBox) && CollisionShape::Overlap(mv.end, other);
     if (!overlapsAtEnd && !otherMoved) return;
     if (!unmoved && SameBody(mv, *b)) return;
     if (otherMoved) pending_.emplace_back(oi, slots_[oi].generation);
-    if (overlapsAtEnd) contacts_.Touch(key, step_);
+    if (overlapsAtEnd) contacts_.TouchAt(known, step_);
     return;
   }
   // From the start of the step to its end; the first sample that overlaps is when it entered.
