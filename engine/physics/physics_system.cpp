@@ -255,18 +255,23 @@ void PhysicsSystem::FilePending() {
 }
 
 void PhysicsSystem::Revalidate() {
-  if (slots_.empty()) return;
-  const int count = std::min(kRevalidatePerStep, static_cast<int>(slots_.size()));
+  const size_t n = slots_.size();
+  if (n == 0) return;
+  const int count = std::min(kRevalidatePerStep, static_cast<int>(n));
+  // The cursor is kept in a local: the calls below could otherwise change it, for all the compiler
+  // knows, and it would be stored and read again on every turn. Filing moves no slot.
+  size_t at = revalidateCursor_;
   for (int i = 0; i < count; ++i) {
-    if (++revalidateCursor_ >= slots_.size()) revalidateCursor_ = 0;  // no division: this runs every step
-    Slot& s = slots_[revalidateCursor_];
+    if (++at >= n) at = 0;  // no division: this runs every step
+    Slot& s = slots_[at];
     if (!s.live || s.moving || !s.inGrid) continue;
-    if (s.collider->SameInputs(filedFrom_[revalidateCursor_])) continue;  // cheaper than measuring the shape again
+    if (s.collider->SameInputs(filedFrom_[at])) continue;  // cheaper than measuring the shape again
     if (Moved(s.collider->bounds(), s.bounds)) {
-      Unfile(static_cast<int>(revalidateCursor_));
-      File(static_cast<int>(revalidateCursor_));
+      Unfile(static_cast<int>(at));
+      File(static_cast<int>(at));
     }
   }
+  revalidateCursor_ = at;
 }
 
 void PhysicsSystem::SyncTransforms() {
