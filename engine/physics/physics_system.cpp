@@ -405,18 +405,17 @@ void PhysicsSystem::TestPair(Mover& mv, int oi) {
       if ((atEnd > limit && atStart > limit) || (atEnd < -limit && atStart < -limit)) return;
     }
   }
-  // A static collider made from what it was filed from has the shape it was filed with.
-  CollisionShape measured;
+  // A static collider made from what it was filed from has the shape it was filed with; any other
+  // is measured into storage kept for it (nothing here runs the tests of another pair meanwhile).
   const CollisionShape* shape = &filedShape_[oi];
   const Bounds* box = &os.bounds;
-  Bounds measuredBox;
   bool otherMoved = false;
   if (!unmoved) {
-    measured = b->WorldShape();
-    measuredBox = measured.bounds();
-    shape = &measured;
-    box = &measuredBox;
-    otherMoved = !os.moving && Moved(measuredBox, os.bounds);
+    measured_ = b->WorldShape();
+    measuredBox_ = measured_.bounds();
+    shape = &measured_;
+    box = &measuredBox_;
+    otherMoved = !os.moving && Moved(measuredBox_, os.bounds);
   }
   const CollisionShape& other = *shape;
   const Bounds& otherBox = *box;
@@ -476,13 +475,19 @@ void PhysicsSystem::Gather(Nearby& nearby, const int c0[3], const int c1[3]) {
 
 void PhysicsSystem::Detect() {
   entries_.clear();
-  movers_.clear();
+  // The movers of the last step are written over, every field of each: making each one afresh
+  // would first clear all of its shape.
+  size_t count = 0;
   for (int mi : moving_) {
     Slot& m = slots_[mi];
     Collider* a = m.collider;
     if (!a->isActiveAndEnabled()) continue;
-    Mover& mv = movers_.emplace_back();
+    if (count == movers_.size()) movers_.emplace_back();
+    Mover& mv = movers_[count++];
     mv.slot = mi;
+    mv.samples = 0;
+    mv.body = nullptr;
+    mv.bodyKnown = false;
     mv.end = a->WorldShape();
     mv.endBox = mv.end.bounds();
     mv.box = mv.endBox;
@@ -508,6 +513,7 @@ void PhysicsSystem::Detect() {
     Vector3 margin{kNearMargin, kNearMargin, kNearMargin};
     mv.box = {mv.box.min - margin, mv.box.max + margin};
   }
+  movers_.resize(count);
 
   // Moving against static: the grid cells each swept box covers.
   for (Mover& mv : movers_) {
