@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -306,6 +307,61 @@ TEST_F(PhysicsTest, ScenerySizedOrMovedInPlaceIsFoundAfterAWhile) {
   moved->transform().SetPosition({0.5f, 0, 0});
   world.RunFor(1);
   EXPECT_EQ(log->own, (std::vector<std::string>{"grown", "moved"}));
+}
+
+TEST_F(PhysicsTest, SceneryMovedByAnyWriteOfItsTransformIsFound) {
+  // However a static collider's transform is written, the physics must see that it may have moved.
+  GameObject* h = Horse({0, 0, 0}, 0);
+  auto* log = h->AddComponent<TriggerLog>();
+  GameObject* parent = GameObject::Create("parent");
+  parent->transform().SetPosition({0, 0, -29.5f});
+  struct Case {
+    const char* name;
+    Vector3 at, size;
+    void (*move)(Transform& t, Transform& parent);
+  };
+  // A long box beside the horse, turned a quarter about the vertical, lies across it.
+  const Vector3 away{0, 0, 30}, beside{10, 0, 0}, unit{1, 1, 1}, rod{1, 1, 22};
+  const Case cases[] = {
+      {"local position", away, unit,
+       [](Transform& t, Transform&) {
+         t.SetLocalPosition({0, 0, 0.5f});
+       }},
+      {"position", away, unit,
+       [](Transform& t, Transform&) {
+         t.SetPosition({0, 0, 0.5f});
+       }},
+      {"local scale", away, unit,
+       [](Transform& t, Transform&) {
+         t.SetLocalScale({1, 1, 62});
+       }},
+      {"local rotation", beside, rod,
+       [](Transform& t, Transform&) { t.SetLocalRotation(Quaternion::Euler(0, 90, 0)); }},
+      {"rotation", beside, rod, [](Transform& t, Transform&) { t.SetRotation(Quaternion::Euler(0, 90, 0)); }},
+      {"local euler angles", beside, rod,
+       [](Transform& t, Transform&) {
+         t.SetLocalEulerAngles({0, 90, 0});
+       }},
+      {"rotate", beside, rod,
+       [](Transform& t, Transform&) {
+         t.Rotate({0, 90, 0});
+       }},
+      {"parent", away, unit, [](Transform& t, Transform& p) { t.SetParent(&p, false); }},
+  };
+  std::vector<GameObject*> markers;
+  for (const Case& c : cases) markers.push_back(Marker(c.name, c.at, c.size));
+  world.RunFrames(5);
+  // Written again with what it holds: not a move, and the horse stays clear of all of them.
+  for (GameObject* m : markers) m->transform().SetLocalPosition(m->transform().localPosition());
+  world.RunFor(1);
+  ASSERT_TRUE(log->own.empty());
+  for (size_t i = 0; i < markers.size(); ++i) cases[i].move(markers[i]->transform(), parent->transform());
+  world.RunFor(2);
+  std::vector<std::string> heard = log->own, want;
+  for (const Case& c : cases) want.emplace_back(c.name);
+  std::sort(heard.begin(), heard.end());
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(heard, want);
 }
 
 TEST_F(PhysicsTest, SceneryAddedOrReplacedBesideAMoverIsMetAtOnce) {
