@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -434,6 +436,12 @@ TEST(CollisionShapeTest, OverlapOfTurnedBoxesAndCapsules) {
   }
 }
 
+// The bits of a box's corners: the same bits, the same bounds (a zero's sign and a NaN count).
+std::array<uint32_t, 6> Bits(const Bounds& b) {
+  return {std::bit_cast<uint32_t>(b.min.x), std::bit_cast<uint32_t>(b.min.y), std::bit_cast<uint32_t>(b.min.z),
+          std::bit_cast<uint32_t>(b.max.x), std::bit_cast<uint32_t>(b.max.y), std::bit_cast<uint32_t>(b.max.z)};
+}
+
 TEST(CollisionShapeTest, BoundsOfBoxesTurnedAboutTheVerticalAreTheRotatedExtentsToTheBit) {
   // The rotated half extents summed, as for a box turned any way: a box turned about the vertical
   // only must get exactly these bounds (positions and grid cells follow from them).
@@ -456,7 +464,7 @@ TEST(CollisionShapeTest, BoundsOfBoxesTurnedAboutTheVerticalAreTheRotatedExtents
       if (step % 3 == 0) s.rotation = {-0.0f, s.rotation.y, -0.0f, s.rotation.w};
       if (step % 5 == 0) s.rotation = {0, -s.rotation.y, 0, -s.rotation.w};
       const Bounds got = s.bounds(), want = reference(s);
-      ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << "half " << half.x << " step " << step;
+      ASSERT_EQ(Bits(got), Bits(want)) << "half " << half.x << " step " << step;
     }
 }
 
