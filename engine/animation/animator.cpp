@@ -157,7 +157,8 @@ bool Animator::Holds(const AnimatorTransition& t) const {
 }
 
 void Animator::Advance(float dt) {
-  EnsureBound();
+  // Asked here before the call: the call itself costs more than the test, every frame.
+  if (runtimeAnimatorController.get() != bound_) EnsureBound();
   if (!bound_ || !state_) return;
   float rate = speed * state_->speed;
   if (std::isfinite(rate) && rate > 0) time_ += dt * rate;

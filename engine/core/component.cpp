@@ -18,8 +18,6 @@ void Component::SetEnabled(bool on) {
   if (owner_) owner_->world().lifecycle().OnEnabledChanged(*this);
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
-
 RoutineId Component::StartCoroutine(Routine routine) {
   return owner_->world().routines().Start(*this, std::move(routine));
 }

@@ -55,7 +55,7 @@ class Component {
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool on);
-  bool isActiveAndEnabled() const;
+  inline bool isActiveAndEnabled() const;  // defined with GameObject
   bool destroyed() const { return !life_->alive; }
 
   // Components of the same object.

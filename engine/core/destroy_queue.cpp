@@ -59,6 +59,7 @@ void DestroyQueue::DestroyNow(GameObject& object) {
     if (c->life_->alive) DestroyComponentNow(*c);
   if (Transform* p = object.transform_.parent_) std::erase(p->children_, &object.transform_);
   object.transform_.parent_ = nullptr;
+  ++object.transform_.changes_;
   object.life_->alive = false;
   world_.lifecycle().RequestCompact(object);
 }

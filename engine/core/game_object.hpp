@@ -170,4 +170,7 @@ T* Component::GetComponent() const {
   return owner_->GetComponent<T>();
 }
 
+// Inline: the physics asks it of every collider near a horse in every step.
+inline bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
+
 }  // namespace engine

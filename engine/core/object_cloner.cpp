@@ -45,6 +45,7 @@ GameObject* ObjectCloner::CloneTree(const GameObject& original, Transform* paren
   copy->transform_.localPosition_ = original.transform_.localPosition_;
   copy->transform_.localRotation_ = original.transform_.localRotation_;
   copy->transform_.localScale_ = original.transform_.localScale_;
+  ++copy->transform_.changes_;
   for (Transform* child : original.transform_.children_) CloneTree(child->gameObject(), &copy->transform_, map, copies);
   for (auto& comp : original.components_) {
     if (comp->destroyPending_) continue;

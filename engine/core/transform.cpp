@@ -15,10 +15,10 @@ Vector3 Transform::lossyScale() const {
   return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
 }
 
-void Transform::SetPosition(Vector3 p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
+void Transform::SetPosition(Vector3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 
 void Transform::SetRotation(Quaternion q) {
-  localRotation_ = parent_ ? (parent_->rotation().inverse() * q).normalized() : q;
+  SetLocalRotation(parent_ ? (parent_->rotation().inverse() * q).normalized() : q);
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
@@ -57,6 +57,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   Vector3 s = lossyScale();
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
+  ++changes_;
   if (parent_) parent_->children_.push_back(this);
   if (worldPositionStays) {
     SetPosition(p);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -22,11 +23,23 @@ class Transform {
   Vector3 localPosition() const { return localPosition_; }
   Quaternion localRotation() const { return localRotation_; }
   Vector3 localScale() const { return localScale_; }
-  void SetLocalPosition(Vector3 p) { localPosition_ = p; }
-  void SetLocalRotation(Quaternion q) { localRotation_ = q; }
-  void SetLocalScale(Vector3 s) { localScale_ = s; }
+  void SetLocalPosition(Vector3 p) {
+    localPosition_ = p;
+    ++changes_;
+  }
+  void SetLocalRotation(Quaternion q) {
+    localRotation_ = q;
+    ++changes_;
+  }
+  void SetLocalScale(Vector3 s) {
+    localScale_ = s;
+    ++changes_;
+  }
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-  void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+  void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
+  // Counts every write of the local position, rotation or scale and every change of parent (same
+  // values written again count too): while it stands still, so does the transform.
+  uint64_t changes() const { return changes_; }
 
   // World space.
   Vector3 position() const;
@@ -51,7 +64,7 @@ class Transform {
   Vector3 InverseTransformDirection(Vector3 world) const { return rotation().inverse() * world; }
 
   void Translate(Vector3 delta) { SetPosition(position() + delta); }
-  void Rotate(Vector3 eulerDegrees) { localRotation_ = localRotation_ * Quaternion::Euler(eulerDegrees); }
+  void Rotate(Vector3 eulerDegrees) { SetLocalRotation(localRotation_ * Quaternion::Euler(eulerDegrees)); }
   void LookAt(Vector3 worldTarget, Vector3 up = Vector3::up());
 
   Transform* parent() const { return parent_; }
@@ -82,6 +95,7 @@ class Transform {
   Vector3 localPosition_{};
   Quaternion localRotation_{};
   Vector3 localScale_ = Vector3::one();
+  uint64_t changes_ = 0;
 };
 
 }  // namespace engine

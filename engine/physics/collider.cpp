@@ -54,19 +54,34 @@ Collider::ShapeInputs Collider::Inputs() const {
   in.values.rotation = t.localRotation();
   in.values.scale = t.localScale();
   in.values.center = center;
+  in.changes = t.changes();
   return in;
 }
 
 bool Collider::SameInputs(const ShapeInputs& filed) const {
-  if (!filed.known || filed.transform->parent()) return false;
+  if (!filed.known) return false;
   const Transform& t = *filed.transform;
-  ShapeInputs::Values now{t.localPosition(), t.localRotation(), t.localScale(), center, {}};
-  ShapeSizes(now.sizes);
   // Bit for bit: the same bits make the same shape, and a NaN that stays a NaN stays unmoved.
-  static_assert(sizeof(ShapeInputs::Values) == 16 * sizeof(float), "the values are compared as bytes");
   // The bytes are what is meant: a zero's sign or a NaN's bits count as a change, or as none.
-  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
-  return std::memcmp(&now, &filed.values, sizeof now) == 0;
+  float sizes[3]{};
+  ShapeSizes(sizes);
+  static_assert(sizeof sizes == sizeof filed.values.sizes, "the sizes are compared as bytes");
+  // NOLINTBEGIN(bugprone-suspicious-memory-comparison)
+  if (std::memcmp(&center, &filed.values.center, sizeof center) != 0 ||
+      std::memcmp(sizes, filed.values.sizes, sizeof sizes) != 0)
+    return false;
+  // A transform not written since is as it was: static scenery is found unmoved without reading it.
+  if (t.changes() == filed.changes) return true;
+  if (t.parent()) return false;
+  const Vector3 position = t.localPosition(), scale = t.localScale();
+  const Quaternion rotation = t.localRotation();
+  const bool same = std::memcmp(&position, &filed.values.position, sizeof position) == 0 &&
+                    std::memcmp(&rotation, &filed.values.rotation, sizeof rotation) == 0 &&
+                    std::memcmp(&scale, &filed.values.scale, sizeof scale) == 0;
+  // NOLINTEND(bugprone-suspicious-memory-comparison)
+  // Written again with the same values: the count is taken up, and the next look is short again.
+  if (same) filed.changes = t.changes();
+  return same;
 }
 
 void Collider::OnEnable() { gameObject().world().GetSystem<PhysicsSystem>().Add(*this); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/component.hpp"
 #include "engine/math/quaternion.hpp"
 #include "engine/math/vector3.hpp"
@@ -49,6 +51,9 @@ class Collider : public Component {
   struct ShapeInputs {
     bool known = false;                    // false: on a child object, or sizes unknown
     const Transform* transform = nullptr;  // the collider's own, which never changes
+    // The transform's count of changes when the values were taken or last found the same: while
+    // it stands, the position, rotation and scale are as taken, and the object has no parent.
+    mutable uint64_t changes = 0;
     // Floats only, without padding: compared as bytes, bit for bit.
     struct Values {
       Vector3 position;

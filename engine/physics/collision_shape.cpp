@@ -174,6 +174,18 @@ Bounds CollisionShape::bounds() const {
       // Unturned, the rotated extents below come out as the half extents themselves.
       if (rotation.x == 0 && rotation.y == 0 && rotation.z == 0 && rotation.w == 1)
         return {center - halfExtents, center + halfExtents};
+      // Turned about the vertical only (horses, markers): the terms of the three rotated extents
+      // below that are not products with a zero, in the same order, so the bounds are the same to
+      // the bit. Within these limits no term overflows and none of the dropped ones is a NaN.
+      if (rotation.x == 0 && rotation.z == 0 && std::fabs(rotation.y) <= 2 && std::fabs(rotation.w) <= 2 &&
+          std::fabs(halfExtents.x) <= 1e30f && std::fabs(halfExtents.y) <= 1e30f && std::fabs(halfExtents.z) <= 1e30f) {
+        const float y = rotation.y, w = rotation.w;
+        const float tx = -(y * halfExtents.x) * 2.0f;  // twice the cross product's z, for the right axis
+        const float tz = (y * halfExtents.z) * 2.0f;   // and its x, for the forward axis
+        const Vector3 ex{std::fabs(halfExtents.x + y * tx) + std::fabs(tz * w), std::fabs(halfExtents.y),
+                         std::fabs(tx * w) + std::fabs(halfExtents.z - y * tz)};
+        return {center - ex, center + ex};
+      }
       Vector3 ex = Abs(rotation * Vector3{halfExtents.x, 0, 0}) + Abs(rotation * Vector3{0, halfExtents.y, 0}) +
                    Abs(rotation * Vector3{0, 0, halfExtents.z});
       return {center - ex, center + ex};

@@ -19,6 +19,9 @@ class ContactTable {
   // Marks the pair as overlapping in `step`; returns whether it was known before.
   bool Touch(uint64_t pair, uint32_t step);
   bool Contains(uint64_t pair) const;
+  // Where the pair is kept (for TouchAt until the table next changes), or -1 when it is unknown.
+  int Find(uint64_t pair) const { return index_.empty() ? -1 : index_[Locate(pair)]; }
+  void TouchAt(int item, uint32_t step) { items_[static_cast<std::size_t>(item)].step = step; }
   // Forgets every pair not seen in `step`.
   void KeepOnly(uint32_t step);
   // Forgets every pair with the slot on either side.

@@ -255,18 +255,23 @@ void PhysicsSystem::FilePending() {
 }
 
 void PhysicsSystem::Revalidate() {
-  if (slots_.empty()) return;
-  const int count = std::min(kRevalidatePerStep, static_cast<int>(slots_.size()));
+  const size_t n = slots_.size();
+  if (n == 0) return;
+  const int count = std::min(kRevalidatePerStep, static_cast<int>(n));
+  // The cursor is kept in a local: the calls below could otherwise change it, for all the compiler
+  // knows, and it would be stored and read again on every turn. Filing moves no slot.
+  size_t at = revalidateCursor_;
   for (int i = 0; i < count; ++i) {
-    if (++revalidateCursor_ >= slots_.size()) revalidateCursor_ = 0;  // no division: this runs every step
-    Slot& s = slots_[revalidateCursor_];
+    if (++at >= n) at = 0;  // no division: this runs every step
+    Slot& s = slots_[at];
     if (!s.live || s.moving || !s.inGrid) continue;
-    if (s.collider->SameInputs(filedFrom_[revalidateCursor_])) continue;  // cheaper than measuring the shape again
+    if (s.collider->SameInputs(filedFrom_[at])) continue;  // cheaper than measuring the shape again
     if (Moved(s.collider->bounds(), s.bounds)) {
-      Unfile(static_cast<int>(revalidateCursor_));
-      File(static_cast<int>(revalidateCursor_));
+      Unfile(static_cast<int>(at));
+      File(static_cast<int>(at));
     }
   }
+  revalidateCursor_ = at;
 }
 
 void PhysicsSystem::SyncTransforms() {
@@ -400,30 +405,30 @@ void PhysicsSystem::TestPair(Mover& mv, int oi) {
       if ((atEnd > limit && atStart > limit) || (atEnd < -limit && atStart < -limit)) return;
     }
   }
-  // A static collider made from what it was filed from has the shape it was filed with.
-  CollisionShape measured;
+  // A static collider made from what it was filed from has the shape it was filed with; any other
+  // is measured into storage kept for it (nothing here runs the tests of another pair meanwhile).
   const CollisionShape* shape = &filedShape_[oi];
   const Bounds* box = &os.bounds;
-  Bounds measuredBox;
   bool otherMoved = false;
   if (!unmoved) {
-    measured = b->WorldShape();
-    measuredBox = measured.bounds();
-    shape = &measured;
-    box = &measuredBox;
-    otherMoved = !os.moving && Moved(measuredBox, os.bounds);
+    measured_ = b->WorldShape();
+    measuredBox_ = measured_.bounds();
+    shape = &measured_;
+    box = &measuredBox_;
+    otherMoved = !os.moving && Moved(measuredBox_, os.bounds);
   }
   const CollisionShape& other = *shape;
   const Bounds& otherBox = *box;
   // A pair that touched in the last step enters nothing new: all that counts is whether it still
   // touches at the end of this one (the samples along the way would only say when it entered).
+  // The pair is looked up once: nothing below changes the table before it is touched.
   const uint64_t key = PairKey(mv.slot, oi);
-  if (contacts_.Contains(key)) {
+  if (const int known = contacts_.Find(key); known >= 0) {
     const bool overlapsAtEnd = Near(mv.endBox, Vector3::zero(), otherBox) && CollisionShape::Overlap(mv.end, other);
     if (!overlapsAtEnd && !otherMoved) return;
     if (!unmoved && SameBody(mv, *b)) return;
     if (otherMoved) pending_.emplace_back(oi, slots_[oi].generation);
-    if (overlapsAtEnd) contacts_.Touch(key, step_);
+    if (overlapsAtEnd) contacts_.TouchAt(known, step_);
     return;
   }
   // From the start of the step to its end; the first sample that overlaps is when it entered.
@@ -470,13 +475,19 @@ void PhysicsSystem::Gather(Nearby& nearby, const int c0[3], const int c1[3]) {
 
 void PhysicsSystem::Detect() {
   entries_.clear();
-  movers_.clear();
+  // The movers of the last step are written over, every field of each: making each one afresh
+  // would first clear all of its shape.
+  size_t count = 0;
   for (int mi : moving_) {
     Slot& m = slots_[mi];
     Collider* a = m.collider;
     if (!a->isActiveAndEnabled()) continue;
-    Mover& mv = movers_.emplace_back();
+    if (count == movers_.size()) movers_.emplace_back();
+    Mover& mv = movers_[count++];
     mv.slot = mi;
+    mv.samples = 0;
+    mv.body = nullptr;
+    mv.bodyKnown = false;
     mv.end = a->WorldShape();
     mv.endBox = mv.end.bounds();
     mv.box = mv.endBox;
@@ -502,6 +513,7 @@ void PhysicsSystem::Detect() {
     Vector3 margin{kNearMargin, kNearMargin, kNearMargin};
     mv.box = {mv.box.min - margin, mv.box.max + margin};
   }
+  movers_.resize(count);
 
   // Moving against static: the grid cells each swept box covers.
   for (Mover& mv : movers_) {

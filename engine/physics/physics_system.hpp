@@ -148,6 +148,8 @@ class PhysicsSystem : public System {
   std::vector<int> candidates_;
   std::vector<Collider*> found_;  // a woken body's colliders (Reclassify)
   std::vector<Mover> movers_;
+  CollisionShape measured_;  // TestPair's measure of a collider that is not as it was filed
+  Bounds measuredBox_;
   std::vector<std::pair<float, int>> order_;  // movers by the left edge of their swept box
   size_t revalidateCursor_ = 0;
   uint32_t step_ = 0;

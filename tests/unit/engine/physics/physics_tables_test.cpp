@@ -67,7 +67,14 @@ TEST(ContactTableTest, TracksPairsAcrossStepsLikeAMap) {
     for (int k = 0; k < 30; ++k) {
       uint64_t p = pair(rng() % 20, rng() % 20);
       bool known = expected.count(p) > 0;
-      ASSERT_EQ(table.Touch(p, step), known);
+      if (k % 2 == 0) {
+        ASSERT_EQ(table.Touch(p, step), known);
+      } else {  // a known pair is found, then marked where it lies, as the physics does
+        const int at = table.Find(p);
+        ASSERT_EQ(at >= 0, known);
+        if (at >= 0) table.TouchAt(at, step);
+        else table.Touch(p, step);
+      }
       expected[p] = step;
     }
     if (step % 7 == 0) {  // a collider goes: every pair with its slot on either side

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -306,6 +311,61 @@ TEST_F(PhysicsTest, ScenerySizedOrMovedInPlaceIsFoundAfterAWhile) {
   EXPECT_EQ(log->own, (std::vector<std::string>{"grown", "moved"}));
 }
 
+TEST_F(PhysicsTest, SceneryMovedByAnyWriteOfItsTransformIsFound) {
+  // However a static collider's transform is written, the physics must see that it may have moved.
+  GameObject* h = Horse({0, 0, 0}, 0);
+  auto* log = h->AddComponent<TriggerLog>();
+  GameObject* parent = GameObject::Create("parent");
+  parent->transform().SetPosition({0, 0, -29.5f});
+  struct Case {
+    const char* name;
+    Vector3 at, size;
+    void (*move)(Transform& t, Transform& parent);
+  };
+  // A long box beside the horse, turned a quarter about the vertical, lies across it.
+  const Vector3 away{0, 0, 30}, beside{10, 0, 0}, unit{1, 1, 1}, rod{1, 1, 22};
+  const Case cases[] = {
+      {"local position", away, unit,
+       [](Transform& t, Transform&) {
+         t.SetLocalPosition({0, 0, 0.5f});
+       }},
+      {"position", away, unit,
+       [](Transform& t, Transform&) {
+         t.SetPosition({0, 0, 0.5f});
+       }},
+      {"local scale", away, unit,
+       [](Transform& t, Transform&) {
+         t.SetLocalScale({1, 1, 62});
+       }},
+      {"local rotation", beside, rod,
+       [](Transform& t, Transform&) { t.SetLocalRotation(Quaternion::Euler(0, 90, 0)); }},
+      {"rotation", beside, rod, [](Transform& t, Transform&) { t.SetRotation(Quaternion::Euler(0, 90, 0)); }},
+      {"local euler angles", beside, rod,
+       [](Transform& t, Transform&) {
+         t.SetLocalEulerAngles({0, 90, 0});
+       }},
+      {"rotate", beside, rod,
+       [](Transform& t, Transform&) {
+         t.Rotate({0, 90, 0});
+       }},
+      {"parent", away, unit, [](Transform& t, Transform& p) { t.SetParent(&p, false); }},
+  };
+  std::vector<GameObject*> markers;
+  for (const Case& c : cases) markers.push_back(Marker(c.name, c.at, c.size));
+  world.RunFrames(5);
+  // Written again with what it holds: not a move, and the horse stays clear of all of them.
+  for (GameObject* m : markers) m->transform().SetLocalPosition(m->transform().localPosition());
+  world.RunFor(1);
+  ASSERT_TRUE(log->own.empty());
+  for (size_t i = 0; i < markers.size(); ++i) cases[i].move(markers[i]->transform(), parent->transform());
+  world.RunFor(2);
+  std::vector<std::string> heard = log->own, want;
+  for (const Case& c : cases) want.emplace_back(c.name);
+  std::sort(heard.begin(), heard.end());
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(heard, want);
+}
+
 TEST_F(PhysicsTest, SceneryAddedOrReplacedBesideAMoverIsMetAtOnce) {
   // The horse ambles within one grid cell for the whole test, so what lies near it changes only
   // through the scenery added and removed around it.
@@ -374,6 +434,38 @@ TEST(CollisionShapeTest, OverlapOfTurnedBoxesAndCapsules) {
     const Vector3 shift{0.75f, -0.5f, 2};
     EXPECT_EQ(CollisionShape::Overlap(c.s.Translated(-shift), shift, c.t), c.overlap) << c.what << " (shifted)";
   }
+}
+
+// The bits of a box's corners: the same bits, the same bounds (a zero's sign and a NaN count).
+std::array<uint32_t, 6> Bits(const Bounds& b) {
+  return {std::bit_cast<uint32_t>(b.min.x), std::bit_cast<uint32_t>(b.min.y), std::bit_cast<uint32_t>(b.min.z),
+          std::bit_cast<uint32_t>(b.max.x), std::bit_cast<uint32_t>(b.max.y), std::bit_cast<uint32_t>(b.max.z)};
+}
+
+TEST(CollisionShapeTest, BoundsOfBoxesTurnedAboutTheVerticalAreTheRotatedExtentsToTheBit) {
+  // The rotated half extents summed, as for a box turned any way: a box turned about the vertical
+  // only must get exactly these bounds (positions and grid cells follow from them).
+  auto reference = [](const CollisionShape& s) {
+    auto abs = [](Vector3 v) { return Vector3{std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; };
+    const Vector3 h = s.halfExtents;
+    const Vector3 ex = abs(s.rotation * Vector3{h.x, 0, 0}) + abs(s.rotation * Vector3{0, h.y, 0}) +
+                       abs(s.rotation * Vector3{0, 0, h.z});
+    return Bounds{s.center - ex, s.center + ex};
+  };
+  const Vector3 sizes[] = {{0.5f, 1, 1}, {8.5f, 2, 0.1f}, {0, 3, 1e-3f}, {1e29f, 1, 7}};
+  for (const Vector3& half : sizes)
+    for (int step = -720; step <= 720; ++step) {
+      CollisionShape s;
+      s.type = CollisionShape::Type::Box;
+      s.center = {123.25f, -0.5f, -4711.125f};
+      s.halfExtents = half;
+      s.rotation = Quaternion::AngleAxis(step * 0.25f + 0.01f * (step % 7), Vector3::up());
+      // A product of turns may leave negative zeros, and a turn may come negated.
+      if (step % 3 == 0) s.rotation = {-0.0f, s.rotation.y, -0.0f, s.rotation.w};
+      if (step % 5 == 0) s.rotation = {0, -s.rotation.y, 0, -s.rotation.w};
+      const Bounds got = s.bounds(), want = reference(s);
+      ASSERT_EQ(Bits(got), Bits(want)) << "half " << half.x << " step " << step;
+    }
 }
 
 }  // namespace
