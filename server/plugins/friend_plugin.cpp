@@ -292,22 +292,29 @@ asio::awaitable<void> FriendPlugin::AddMyFriends(Session& session, const net::Me
   if (anyAccepted && !session.Stopped()) session.Send(FriendSubjects::AddFriendSucessfully);
 }
 
-asio::awaitable<void> FriendPlugin::AcceptRequest(Session& session, const net::Message& message) {
-  constexpr auto Failed = FriendSubjects::AcceptRequestFailed;
+// The account a signed-in sender names by one friend entry (AcceptRequest, DeclineRequest,
+// RemoveFriend); otherwise the refusal is sent under `failed` and nothing is returned.
+std::optional<std::int64_t> FriendPlugin::OtherAccount(Session& session, const net::Message& message,
+                                                       std::uint16_t failed, const char* what) {
   if (!session.Account()) {
-    SendCode(session, Failed, FriendFailedCodes::NotSignedIn);
-    co_return;
+    SendCode(session, failed, FriendFailedCodes::NotSignedIn);
+    return std::nullopt;
   }
-  std::optional<std::int64_t> id;
   try {
     const auto entry = net::ReadFriendInfo(OneString(message));
-    if (entry) id = AccountId(entry->Id);
-    if (!id) throw BadPayload("no friend entry of an account");
+    if (const auto id = entry ? AccountId(entry->Id) : std::nullopt) return id;
+    throw BadPayload("no friend entry of an account");
   } catch (const std::runtime_error& e) {
-    Note(session, Log::Level::Warning, "malformed AcceptRequest from " + Client(session) + ": " + e.what());
-    SendCode(session, Failed, FriendFailedCodes::Malformed);
-    co_return;
+    Note(session, Log::Level::Warning, std::string("malformed ") + what + " from " + Client(session) + ": " + e.what());
+    SendCode(session, failed, FriendFailedCodes::Malformed);
+    return std::nullopt;
   }
+}
+
+asio::awaitable<void> FriendPlugin::AcceptRequest(Session& session, const net::Message& message) {
+  constexpr auto Failed = FriendSubjects::AcceptRequestFailed;
+  const std::optional<std::int64_t> id = OtherAccount(session, message, Failed, "AcceptRequest");
+  if (!id) co_return;
   const SignedInAccount me = *session.Account();
   try {
     auto accept = context_.database.Run([from = *id, to = me.id, limits = limits_](sqlite3* db) {
@@ -331,20 +338,8 @@ asio::awaitable<void> FriendPlugin::AcceptRequest(Session& session, const net::M
 
 asio::awaitable<void> FriendPlugin::DeclineRequest(Session& session, const net::Message& message) {
   constexpr auto Failed = FriendSubjects::DeclineRequestFailed;
-  if (!session.Account()) {
-    SendCode(session, Failed, FriendFailedCodes::NotSignedIn);
-    co_return;
-  }
-  std::optional<std::int64_t> id;
-  try {
-    const auto entry = net::ReadFriendInfo(OneString(message));
-    if (entry) id = AccountId(entry->Id);
-    if (!id) throw BadPayload("no friend entry of an account");
-  } catch (const std::runtime_error& e) {
-    Note(session, Log::Level::Warning, "malformed DeclineRequest from " + Client(session) + ": " + e.what());
-    SendCode(session, Failed, FriendFailedCodes::Malformed);
-    co_return;
-  }
+  const std::optional<std::int64_t> id = OtherAccount(session, message, Failed, "DeclineRequest");
+  if (!id) co_return;
   const std::int64_t me = session.Account()->id;
   try {
     auto decline = context_.database.Run([from = *id, to = me](sqlite3* db) {
@@ -367,20 +362,8 @@ asio::awaitable<void> FriendPlugin::DeclineRequest(Session& session, const net::
 
 asio::awaitable<void> FriendPlugin::RemoveFriend(Session& session, const net::Message& message) {
   constexpr auto Failed = FriendSubjects::RemoveFriendFailed;
-  if (!session.Account()) {
-    SendCode(session, Failed, FriendFailedCodes::NotSignedIn);
-    co_return;
-  }
-  std::optional<std::int64_t> id;
-  try {
-    const auto entry = net::ReadFriendInfo(OneString(message));
-    if (entry) id = AccountId(entry->Id);
-    if (!id) throw BadPayload("no friend entry of an account");
-  } catch (const std::runtime_error& e) {
-    Note(session, Log::Level::Warning, "malformed RemoveFriend from " + Client(session) + ": " + e.what());
-    SendCode(session, Failed, FriendFailedCodes::Malformed);
-    co_return;
-  }
+  const std::optional<std::int64_t> id = OtherAccount(session, message, Failed, "RemoveFriend");
+  if (!id) co_return;
   const std::int64_t me = session.Account()->id;
   try {
     auto remove = context_.database.Run([a = me, b = *id](sqlite3* db) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@ class FriendPlugin : public Plugin {
   asio::awaitable<void> AcceptRequest(Session& session, const net::Message& message);
   asio::awaitable<void> DeclineRequest(Session& session, const net::Message& message);
   asio::awaitable<void> RemoveFriend(Session& session, const net::Message& message);
+  std::optional<std::int64_t> OtherAccount(Session& session, const net::Message& message, std::uint16_t failed,
+                                           const char* what);
   asio::awaitable<void> GetOnlineFriends(Session& session, const net::Message& message);
   asio::awaitable<void> GetAllFriends(Session& session);
   // Sends AcceptRequestSuccess to both sides (those online) of a new friendship.
