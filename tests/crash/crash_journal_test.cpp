@@ -12,9 +12,9 @@ namespace {
 using crash::CrashJournal;
 using Observed = CrashJournal::Observed;
 
-constexpr std::int64_t Start = 50000;
+constexpr std::int64_t kStart = 50000;
 
-constexpr const char* Journal =
+constexpr const char* kJournal =
     "account ann pwA\n"
     "account bob pwB\n"
     "account cy pwC\n"
@@ -30,8 +30,8 @@ constexpr const char* Journal =
 // The accounts as the server must show them when nothing was lost.
 std::map<std::string, Observed> Intact() {
   return {{"ann", Observed{48800, {1}, {"bob"}, {}}},
-          {"bob", Observed{Start, {}, {"ann"}, {"cy"}}},
-          {"cy", Observed{Start, {}, {}, {}}}};
+          {"bob", Observed{kStart, {}, {"ann"}, {"cy"}}},
+          {"cy", Observed{kStart, {}, {}, {}}}};
 }
 
 struct Case {
@@ -61,7 +61,7 @@ TEST(CrashJournal, CountsEachAcknowledgedWriteThatIsGoneAndNothingACrashMayUndo)
   for (const Case& c : cases) {
     auto observed = Intact();
     c.damage(observed);
-    const auto verdict = CrashJournal::Compare(Journal, observed, Start);
+    const auto verdict = CrashJournal::Compare(kJournal, observed, kStart);
     EXPECT_EQ(verdict.acknowledged, 8u) << c.name;
     EXPECT_EQ(verdict.lost, c.lost) << c.name;
     EXPECT_EQ(verdict.problems.empty(), c.lost == 0) << c.name;
@@ -70,9 +70,9 @@ TEST(CrashJournal, CountsEachAcknowledgedWriteThatIsGoneAndNothingACrashMayUndo)
 
 TEST(CrashJournal, ARacersPurseIsNotComparedAndAnUnknownLineIsAnError) {
   const std::string racing = "account rae pwR\nracer rae\n";
-  EXPECT_EQ(CrashJournal::Compare(racing, {{"rae", Observed{123, {}, {}, {}}}}, Start).lost, 0u);
-  EXPECT_THROW(CrashJournal::Replay("account ann pwA\nhorse zed 1\n", Start), std::runtime_error);
-  EXPECT_THROW(CrashJournal::Replay("rank ann 1\n", Start), std::runtime_error);
+  EXPECT_EQ(CrashJournal::Compare(racing, {{"rae", Observed{123, {}, {}, {}}}}, kStart).lost, 0u);
+  EXPECT_THROW(CrashJournal::Replay("account ann pwA\nhorse zed 1\n", kStart), std::runtime_error);
+  EXPECT_THROW(CrashJournal::Replay("rank ann 1\n", kStart), std::runtime_error);
 }
 
 TEST(CrashJournal, LinesWrittenAreReadBackInOrder) {
@@ -86,7 +86,7 @@ TEST(CrashJournal, LinesWrittenAreReadBackInOrder) {
   const auto text = CrashJournal::ReadFile(file);
   ASSERT_TRUE(text);
   EXPECT_EQ(*text, "account ann pwA\npurse ann 10\n");
-  EXPECT_EQ(CrashJournal::Replay(*text, Start).at("ann").purse, 10);
+  EXPECT_EQ(CrashJournal::Replay(*text, kStart).at("ann").purse, 10);
 }
 
 }  // namespace

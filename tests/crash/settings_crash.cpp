@@ -18,7 +18,7 @@
 namespace crash {
 namespace {
 
-constexpr int KeyCount = 24;
+constexpr int kKeyCount = 24;
 
 // A text long enough that the file takes several writes' worth of pages, naming its generation.
 std::string Filler(std::int32_t generation) {
@@ -33,7 +33,7 @@ std::string Filler(std::int32_t generation) {
   for (;;) {
     ++generation;
     store.SetInt("generation", generation);
-    for (int k = 0; k < KeyCount; ++k) store.SetInt("key" + std::to_string(k), generation);
+    for (int k = 0; k < kKeyCount; ++k) store.SetInt("key" + std::to_string(k), generation);
     store.SetString("filler", Filler(generation));
     store.SetString("password", "pw" + std::to_string(generation));
     if (!store.Save()) _exit(3);
@@ -59,7 +59,7 @@ std::int32_t GenerationOf(const std::filesystem::path& file, bool credentials, s
   const auto field = [&j](const std::string& key) { return j.value(key, nlohmann::json::object()).value("int", -1); };
   const std::int32_t generation = field("generation");
   bool whole = j.value("filler", nlohmann::json::object()).value("string", "") == Filler(generation);
-  for (int k = 0; k < KeyCount; ++k) whole = whole && field("key" + std::to_string(k)) == generation;
+  for (int k = 0; k < kKeyCount; ++k) whole = whole && field("key" + std::to_string(k)) == generation;
   if (!whole) problems.push_back("settings.json mixes generations around " + std::to_string(generation));
   return generation;
 }
