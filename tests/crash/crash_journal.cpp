@@ -117,13 +117,13 @@ CrashJournal::Verdict CrashJournal::Compare(std::string_view journal, const std:
     for (const std::string& other : e.friends) {
       if (o.friends.contains(other)) continue;
       ++v.lost;
-      v.problems.push_back(name + ": friend " + other + " is missing");
+      v.problems.push_back(std::string(name).append(": friend ").append(other).append(" is missing"));
     }
     for (const std::string& other : e.asked) {
       // An accept sent but not answered may have made them friends in the meantime.
       if (o.asked.contains(other) || o.friends.contains(other)) continue;
       ++v.lost;
-      v.problems.push_back(name + ": the request to " + other + " is missing");
+      v.problems.push_back(std::string(name).append(": the request to ").append(other).append(" is missing"));
     }
   }
   return v;
