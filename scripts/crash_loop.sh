@@ -81,7 +81,10 @@ for round in $(seq 1 "$rounds"); do
   # 0.2 to 1.5 s: long enough for the driver to be in full flow, short enough to land anywhere.
   delay_ms=$((200 + RANDOM % 1300))
   sleep "$((delay_ms / 1000)).$(printf '%03d' $((delay_ms % 1000)))"
-  kill -KILL "$server_pid"
+  if ! kill -KILL "$server_pid" 2>/dev/null; then
+    tail -n 20 "$work/server.out" >&2
+    fail "round $round: the server ended by itself before the kill"
+  fi
   wait "$server_pid" 2>/dev/null || true
   server_pid=""
   if ! wait "$driver_pid"; then

@@ -107,8 +107,8 @@ class Writer {
     } catch (const ServerGone&) {
     }
     std::cout << "crash_driver write: " << acknowledged_ << " acknowledged writes, " << unanswered_
-              << " purse writes sent unanswered, " << ranks_ << " ranks; the server went away during " << step
-              << std::endl;
+              << " UpdateCash sent (no answer of their own), " << ranks_ << " ranks; the server went away during "
+              << step << std::endl;
   }
 
  private:
