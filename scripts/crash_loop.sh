@@ -3,8 +3,9 @@
 #
 # Each round runs the crash driver against gallopra-server (sign-ups, entry fees, horse purchases,
 # friend requests and accepts, ranks), kills the server with SIGKILL after a random delay, checks
-# the database (PRAGMA integrity_check, foreign_key_check), restarts the server on the same data
-# and has the driver sign in to every account it was ever answered for and compare what it reads
+# a copy of the database as the kill left it (PRAGMA integrity_check, foreign_key_check), restarts
+# the server on the same data (every fifth round it is killed once more while starting) and has
+# the driver sign in to every account it was ever answered for and compare what it reads
 # with its journal of acknowledged writes. Then the client's settings are saved by a child process
 # killed ROUNDS x 10 times at random moments, and read back after each kill.
 #
@@ -70,6 +71,20 @@ start_server() {
   fail "the server did not start listening within 20 s"
 }
 
+# Checks the database as a kill left it: on a copy, so that the server's own start recovers the
+# original from its write-ahead log.
+check_database() {
+  rm -rf "$work/copy"
+  mkdir "$work/copy"
+  for f in "$data/gallopra.db" "$data/gallopra.db-wal"; do
+    if [ -f "$f" ]; then cp "$f" "$work/copy/"; fi
+  done
+  if ! "$driver" check --db "$work/copy/gallopra.db" >"$work/check.out" 2>&1; then
+    cat "$work/check.out" >&2
+    fail "$1: the database is damaged"
+  fi
+}
+
 start_server
 acknowledged=0
 lost=0
@@ -96,9 +111,19 @@ for round in $(seq 1 "$rounds"); do
   during=$(sed -n 's/.*the server went away during \(.*\)$/\1/p' "$work/write.out")
   killed_during[${during:-?}]=$((${killed_during[${during:-?}]:-0} + 1))
 
-  if ! "$driver" check --db "$data/gallopra.db" >"$work/check.out" 2>&1; then
-    cat "$work/check.out" >&2
-    fail "round $round: the database is damaged"
+  check_database "round $round"
+  if [ $((round % 5)) -eq 0 ]; then
+    # Every fifth round the server is killed again while it starts: while it opens and recovers
+    # the database after the last kill.
+    "$server" --data "$data" --port 0 --bind 127.0.0.1 --hash-iterations 1000 --workers 2 \
+      >>"$work/server.out" 2>&1 &
+    server_pid=$!
+    sleep "0.0$((RANDOM % 10))"
+    kill -KILL "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+    server_pid=""
+    check_database "round $round, killed while starting"
+    killed_during[start-up]=$((${killed_during[start-up]:-0} + 1))
   fi
   start_server
   status=0
