@@ -88,8 +88,10 @@ SettingsCrash::Result SettingsCrash::Run(const std::string& folder, int kills) {
       SaveForever(folder, pipeFds[1]);
     }
     ::close(pipeFds[1]);
-    // Up to 40 ms: kills land before the child's first save as well as in the middle of one.
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
+    // Up to 40 ms: kills land before the child's first save as well as in the middle of one;
+    // every fifth round waits longer, so that saves return even where a sync is slow.
+    const auto delay = round % 5 == 4 ? 100000 + random() % 200000 : random() % 40000;
+    std::this_thread::sleep_for(std::chrono::microseconds(delay));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
