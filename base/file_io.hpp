@@ -12,6 +12,11 @@ namespace base {
 std::optional<std::string> WriteFileAtomically(const std::string& path, const std::string& contents,
                                                unsigned mode = 0644);
 
+// Removes the temporary files that writes of `path` by processes now gone left behind (a process
+// killed between creating its temporary file and the rename leaves one, which may hold a secret).
+// Those of running processes are theirs to finish. Errors are ignored: a leftover only costs space.
+void RemoveStaleTemporaries(const std::string& path);
+
 // Reads a whole file; nothing when it does not exist or cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 

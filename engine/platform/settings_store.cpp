@@ -134,6 +134,9 @@ void SettingsStore::LoadFile(std::map<std::string, Value>& into, const char* nam
 
 void SettingsStore::Load() {
   if (folder_.empty()) return;
+  // A client killed in the middle of a save leaves its temporary file; the credentials' one holds
+  // the password.
+  for (const char* name : {kSettingsFile, kCredentialsFile}) base::RemoveStaleTemporaries(folder_ + "/" + name);
   LoadFile(values_, kSettingsFile);
   LoadFile(credentials_, kCredentialsFile);
 }

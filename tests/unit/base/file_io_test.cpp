@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -41,6 +42,25 @@ TEST_F(FileIoTest, AFailedWriteSaysWhyAndLeavesNothing) {
   ASSERT_TRUE(error);
   EXPECT_NE(error->find("not-a-folder"), std::string::npos) << *error;
   EXPECT_FALSE(base::ReadWholeFile((dir_ / "missing").string()));
+}
+
+// A process killed between creating its temporary file and the rename leaves it behind; only those
+// of processes that are gone are removed, and nothing else in the folder.
+TEST_F(FileIoTest, StaleTemporariesOfEndedProcessesGoAndAllElseStays) {
+  const pid_t gone = ::fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  ::waitpid(gone, nullptr, 0);
+  const auto file = (dir_ / "settings.json").string();
+  const std::string leftover = file + ".tmp." + std::to_string(gone);
+  const std::string ours = file + ".tmp." + std::to_string(::getpid());
+  const std::string parent = file + ".tmp." + std::to_string(::getppid());
+  const std::string others[] = {file, ours, parent, file + ".tmp.x1", (dir_ / "other.json.tmp.1").string()};
+  ASSERT_FALSE(base::WriteFileAtomically(leftover, "password"));
+  for (const auto& keep : others) ASSERT_FALSE(base::WriteFileAtomically(keep, "{}"));
+  base::RemoveStaleTemporaries(file);
+  EXPECT_FALSE(fs::exists(leftover));
+  for (const auto& keep : others) EXPECT_TRUE(fs::exists(keep)) << keep;
 }
 
 }  // namespace
