@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config git
+  cmake ninja-build g++ lld pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev openssl
   libasio-dev nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev libjpeg-dev
