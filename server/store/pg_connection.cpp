@@ -1,0 +1,130 @@
+#include "server/store/pg_connection.hpp"
+
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <stdexcept>
+#include <vector>
+
+namespace server {
+namespace {
+
+constexpr Oid kInt8Oid = 20;
+constexpr Oid kTextOid = 25;
+
+std::string ErrorOf(const pg_conn* conn) {
+  std::string message = conn ? PQerrorMessage(conn) : "out of memory";
+  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+  return message;
+}
+
+}  // namespace
+
+PgResult::~PgResult() { PQclear(result_); }
+
+std::string PgResult::CommandTag() const { return PQcmdStatus(result_); }
+
+int PgResult::Rows() const { return PQntuples(result_); }
+
+std::int64_t PgResult::Changed() const {
+  const std::string_view text = PQcmdTuples(result_);
+  std::int64_t n = 0;
+  std::from_chars(text.data(), text.data() + text.size(), n);
+  return n;
+}
+
+bool PgResult::IsNull(int row, int column) const { return PQgetisnull(result_, row, column) != 0; }
+
+std::string PgResult::Text(int row, int column) const {
+  return std::string(PQgetvalue(result_, row, column), static_cast<std::size_t>(PQgetlength(result_, row, column)));
+}
+
+std::int64_t PgResult::Int64(int row, int column) const {
+  const char* text = PQgetvalue(result_, row, column);
+  const auto length = static_cast<std::size_t>(PQgetlength(result_, row, column));
+  std::int64_t value = 0;
+  auto [end, ec] = std::from_chars(text, text + length, value);
+  if (ec != std::errc() || end != text + length) throw std::runtime_error("PostgreSQL returned a non-number");
+  return value;
+}
+
+PgConnection::PgConnection(const std::string& url) : conn_(PQconnectdb(url.c_str())) {
+  if (PQstatus(conn_) != CONNECTION_OK) {
+    const std::string message = ErrorOf(conn_);
+    PQfinish(conn_);
+    throw std::runtime_error("Cannot connect to PostgreSQL: " + message);
+  }
+  // Texts travel as UTF-8 whatever the database's default; notices stay out of stderr.
+  PQsetClientEncoding(conn_, "UTF8");
+  PQsetNoticeProcessor(
+      conn_, [](void*, const char*) {}, nullptr);
+}
+
+PgConnection::~PgConnection() { PQfinish(conn_); }
+
+void PgConnection::ReconnectIfLost() {
+  if (inTransaction_ || PQstatus(conn_) == CONNECTION_OK) return;
+  PQreset(conn_);
+  if (PQstatus(conn_) != CONNECTION_OK) throw std::runtime_error("Lost PostgreSQL: " + ErrorOf(conn_));
+  PQsetClientEncoding(conn_, "UTF8");
+}
+
+PgResult PgConnection::Check(pg_result* result, std::string_view what) {
+  PgResult owned(result);
+  const auto status = PQresultStatus(result);
+  if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return owned;
+  const char* message = result ? PQresultErrorMessage(result) : nullptr;
+  std::string text = message && *message ? message : ErrorOf(conn_);
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  throw std::runtime_error(std::string(what) + " failed: " + text);
+}
+
+PgResult PgConnection::Exec(std::string_view sql, std::initializer_list<PgParam> params) {
+  ReconnectIfLost();
+  std::vector<Oid> types;
+  std::vector<const char*> values;
+  std::vector<int> lengths;
+  std::vector<int> formats;
+  for (const auto& p : params) {
+    // Texts go as binary text: their length is sent, so a NUL byte cannot cut one short (the
+    // server refuses it instead). Numbers go as decimal text.
+    types.push_back(p.IsText() ? kTextOid : kInt8Oid);
+    values.push_back(p.Value() ? p.Value()->data() : nullptr);
+    lengths.push_back(p.Value() ? static_cast<int>(p.Value()->size()) : 0);
+    formats.push_back(p.IsText() ? 1 : 0);
+  }
+  const std::string text(sql);
+  return Check(PQexecParams(conn_, text.c_str(), static_cast<int>(values.size()), types.data(), values.data(),
+                            lengths.data(), formats.data(), 0),
+               "SQL");
+}
+
+void PgConnection::ExecScript(const char* sql) {
+  ReconnectIfLost();
+  Check(PQexec(conn_, sql), "SQL");
+}
+
+PgConnection::Transaction::Transaction(PgConnection& connection) : connection_(connection) {
+  connection_.Exec("BEGIN");
+  connection_.inTransaction_ = true;
+}
+
+PgConnection::Transaction::~Transaction() {
+  if (done_) return;
+  connection_.inTransaction_ = false;
+  if (PQstatus(connection_.conn_) == CONNECTION_OK) PQclear(PQexec(connection_.conn_, "ROLLBACK"));
+}
+
+void PgConnection::Transaction::Commit() {
+  done_ = true;
+  // Still marked as in a transaction while COMMIT runs: a connection lost by then is not opened
+  // again for it, so a lost transaction fails instead of "committing" on a fresh connection.
+  struct Ended {
+    bool& flag;
+    ~Ended() { flag = false; }
+  } ended{connection_.inTransaction_};
+  const auto result = connection_.Exec("COMMIT");
+  if (result.CommandTag() != "COMMIT") throw std::runtime_error("PostgreSQL rolled the transaction back");
+}
+
+}  // namespace server
