@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "server/store/database.hpp"
-#include "tests/unit/server/store/scratch_store.hpp"
+#include "tests/support/scratch_store.hpp"
 
 namespace {
 

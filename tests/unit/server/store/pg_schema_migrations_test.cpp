@@ -8,7 +8,7 @@
 
 #include "server/store/database.hpp"
 #include "server/store/pg_connection.hpp"
-#include "tests/unit/server/store/scratch_store.hpp"
+#include "tests/support/scratch_store.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/unit/server/store/scratch_store.hpp"
+#include "tests/support/scratch_store.hpp"
 
 #include <unistd.h>
 
