@@ -48,7 +48,12 @@ std::int64_t PgResult::Int64(int row, int column) const {
   return value;
 }
 
-PgConnection::PgConnection(const std::string& url) : conn_(PQconnectdb(url.c_str())) {
+PgConnection::PgConnection(const std::string& url) {
+  // A connection attempt gives up after ten seconds unless the URL says otherwise (libpq would
+  // wait as long as TCP does); the URL's own values come after ours and win.
+  const char* const keywords[] = {"connect_timeout", "dbname", nullptr};
+  const char* const values[] = {"10", url.c_str(), nullptr};
+  conn_ = PQconnectdbParams(keywords, values, 1);
   if (PQstatus(conn_) != CONNECTION_OK) {
     const std::string message = ErrorOf(conn_);
     PQfinish(conn_);
