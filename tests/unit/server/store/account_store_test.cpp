@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "server/store/database.hpp"
+#include "server/store/pg_schema_migrations.hpp"
+#include "server/store/schema_migrations.hpp"
 #include "tests/support/scratch_store.hpp"
 
 namespace {
@@ -92,7 +94,9 @@ TEST_P(AccountStoreTest, KeepsThePurseAcrossReopeningAndNeverNegative) {
   auto negative = Make("Bob", "", -1);
   EXPECT_THROW(Create(negative), std::invalid_argument);
   db_ = scratch_->Open();
-  EXPECT_EQ(db_->SchemaVersion(), 3);
+  const auto steps = GetParam() == store_test::Engine::Sqlite ? server::SchemaMigrations::Steps().size()
+                                                              : server::PgSchemaMigrations::Steps().size();
+  EXPECT_EQ(db_->SchemaVersion(), static_cast<int>(steps));
   auto found = Accounts().FindById(a.id);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->cash, 123456);

@@ -38,7 +38,7 @@ TEST_F(PgSchemaMigrationsTest, ADatabaseOfTheFirstVersionKeepsItsAccountsAndGain
       "INSERT INTO accounts (user_name, display_name, kind, password_hash, cash, created_at) "
       "VALUES ('Old', 'Old', 3, 'h', 777, 1)");
   auto db = scratch_->Open();
-  EXPECT_EQ(db->SchemaVersion(), 3);
+  EXPECT_EQ(db->SchemaVersion(), static_cast<int>(PgSchemaMigrations::Steps().size()));
   auto old = db->RunNow([](server::Store& s) { return s.Accounts().FindByName("old"); });
   ASSERT_TRUE(old);
   EXPECT_EQ(old->cash, 777);
@@ -84,7 +84,8 @@ TEST_F(PgSchemaMigrationsTest, ServersStartingAtOnceOnAnEmptyDatabaseEachStepRun
   }
   for (auto& t : servers) t.join();
   EXPECT_EQ(failures.load(), 0);
-  EXPECT_EQ(raw_->Exec("SELECT count(*) FROM schema_migrations").Int64(0, 0), 3);
+  EXPECT_EQ(raw_->Exec("SELECT count(*) FROM schema_migrations").Int64(0, 0),
+            static_cast<std::int64_t>(PgSchemaMigrations::Steps().size()));
 }
 
 }  // namespace
