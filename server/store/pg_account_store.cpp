@@ -34,6 +34,7 @@ std::optional<Account> OneAccount(const PgResult& r) {
 }  // namespace
 
 std::optional<Account> PgAccountStore::FindByName(std::string_view userName) {
+  if (!PgConnection::CanHold(userName)) return std::nullopt;
   return OneAccount(db_.Exec(std::string("SELECT ") + kColumns + " FROM accounts WHERE " + kSameName, {userName}));
 }
 
@@ -42,10 +43,12 @@ std::optional<Account> PgAccountStore::FindById(std::int64_t id) {
 }
 
 bool PgAccountStore::NameTaken(std::string_view userName) {
+  if (!PgConnection::CanHold(userName)) return false;
   return db_.Exec(std::string("SELECT 1 FROM accounts WHERE ") + kSameName, {userName}).Rows() > 0;
 }
 
 bool PgAccountStore::FbIdLinked(std::string_view fbId) {
+  if (!PgConnection::CanHold(fbId)) return false;
   return db_.Exec("SELECT 1 FROM accounts WHERE fb_id = $1", {fbId}).Rows() > 0;
 }
 

@@ -61,6 +61,10 @@ class PgConnection {
   PgConnection(const PgConnection&) = delete;
   PgConnection& operator=(const PgConnection&) = delete;
 
+  // False for text PostgreSQL cannot hold (bad UTF-8, a NUL byte): no stored text equals it, so a
+  // lookup of it finds nothing, where a statement would fail.
+  static bool CanHold(std::string_view text);
+
   // Runs one statement with `params` bound to $1, $2, ...
   PgResult Exec(std::string_view sql, std::initializer_list<PgParam> params = {});
   // Runs SQL without parameters, several statements at once allowed (schema steps).

@@ -144,6 +144,7 @@ std::vector<FriendStore::Entry> PgFriendStore::RequestsFrom(std::int64_t id, std
 }
 
 std::optional<FriendStore::Entry> PgFriendStore::FindByFbId(std::string_view fbId) {
+  if (!PgConnection::CanHold(fbId)) return std::nullopt;
   return OneEntry(db_.Exec("SELECT id, display_name, fb_id FROM accounts WHERE fb_id = $1", {fbId}));
 }
 

@@ -173,6 +173,14 @@ TEST_P(AccountStoreTest, NamesAreBoundNotPasted) {
   EXPECT_EQ(Create(evil), AccountStore::CreateResult::Created);
   EXPECT_TRUE(Accounts().FindByName(evil.userName));
   EXPECT_FALSE(Accounts().FindByName("x' OR '1'='1"));
+  // Text that no account can have (a NUL byte, bad UTF-8, from a peer) is not found, on either
+  // engine, rather than failing the query.
+  for (const std::string_view odd : {std::string_view("x'\0'", 4), std::string_view("\xff\xfe"),
+                                     std::string_view("\xc0\xaf"), std::string_view("\xed\xa0\x80")}) {
+    EXPECT_FALSE(Accounts().FindByName(odd));
+    EXPECT_FALSE(Accounts().NameTaken(odd));
+    EXPECT_FALSE(Accounts().FbIdLinked(odd));
+  }
 }
 
 STORE_TEST_ON_BOTH_ENGINES(AccountStoreTest);
