@@ -95,6 +95,7 @@ PgConnection::PgConnection(const std::string& url) {
   }
   // Texts travel as UTF-8 whatever the database's default; notices stay out of stderr.
   PQsetClientEncoding(conn_, "UTF8");
+  LimitStatementTime();
   PQsetNoticeProcessor(
       conn_, [](void*, const char*) {}, nullptr);
 }
@@ -106,6 +107,16 @@ void PgConnection::ReconnectIfLost() {
   PQreset(conn_);
   if (PQstatus(conn_) != CONNECTION_OK) throw std::runtime_error("Lost PostgreSQL: " + ErrorOf(conn_));
   PQsetClientEncoding(conn_, "UTF8");
+  LimitStatementTime();
+}
+
+void PgConnection::LimitStatementTime() {
+  // A statement that waits on a lock held by a stuck server gives up after 30 s (a failure the
+  // caller reports) instead of holding its player forever; a limit the URL, the user or the
+  // database sets stays.
+  PQclear(PQexec(conn_,
+                 "SELECT set_config('statement_timeout', '30s', false) "
+                 "WHERE current_setting('statement_timeout') = '0'"));
 }
 
 PgResult PgConnection::Check(pg_result* result, std::string_view what) {

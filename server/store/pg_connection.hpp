@@ -86,6 +86,7 @@ class PgConnection {
 
  private:
   void ReconnectIfLost();
+  void LimitStatementTime();
   PgResult Check(pg_result* result, std::string_view what);
 
   pg_conn* conn_ = nullptr;
