@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev openssl
   libasio-dev nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev libjpeg-dev
+  libpq-dev postgresql
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libepoxy-dev fonts-dejavu-core libpng-dev
   xvfb xauth
   clang-format clang-tidy

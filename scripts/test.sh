@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the normal and the sanitizer configuration, checks the format and
 # runs clang-tidy on the files the change touches (scripts/check.sh), and runs every test of both
-# builds with CTest. In CI (CI=true) compiler warnings are errors. Exits non-zero on any failure.
+# builds with CTest, the store's tests against a throwaway PostgreSQL cluster too
+# (scripts/postgres_cluster.sh: started before the tests, removed on exit). In CI (CI=true)
+# compiler warnings are errors. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -19,9 +21,13 @@ for preset in dev asan; do
   cmake --preset "$preset" -DGALLOPRA_WERROR="$werror" "${debug_flags[$preset]}" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
+source scripts/postgres_cluster.sh
+trap postgres_cluster_stop EXIT
 status=0
 echo "== format and static checks"
 scripts/check.sh || status=1
+echo "== PostgreSQL for the store tests"
+postgres_cluster_start || status=1
 for preset in dev asan; do
   echo "== tests: $preset"
   ctest --preset "$preset" -j "$jobs" || status=1

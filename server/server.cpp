@@ -91,7 +91,9 @@ void Server::Start() {
     if (settings_.httpPort) http_.Bind(settings_.bindAddress, *settings_.httpPort);
     key_.emplace(ServerKeys::LoadOrCreate(settings_, log_));
     context_.key = &*key_;
-    database_.Open(settings_.DatabaseFile());
+    const auto store = settings_.StoreAt();
+    database_.Open(store);
+    log_.Info("accounts are kept in " + store.Describe());
     if (settings_.httpPort) social_ = std::make_unique<SocialDirectory>(settings_.dataDir, log_);
     RegisterPlugins();
     if (settings_.httpPort || settings_.pushPort) push_ = std::make_unique<PushService>(context_, *login_);

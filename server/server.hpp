@@ -31,7 +31,8 @@ class LoginPlugin;
 // connection, the plug-ins behind the dispatcher, and the HTTP side services.
 //
 // Threads: one network thread runs every socket, session and plug-in; a worker pool does RSA and
-// password hashing; one thread does all SQLite work; the HTTP service has its own pool.
+// password hashing; the database has its own threads (one for the SQLite file, a few with a
+// connection each for PostgreSQL); the HTTP service has its own pool.
 //
 // Tests start it in-process with port 0 and read Port().
 class Server : private SessionHost {

@@ -43,6 +43,7 @@ const std::map<std::string, std::string>& OptionKeys() {
       {"--frame-timeout-ms", "frame_timeout_ms"},
       {"--log-level", "log_level"},
       {"--time-scale", "time_scale"},
+      {"--store", "store"},
   };
   return keys;
 }
@@ -72,7 +73,13 @@ int ServerSettings::EffectiveMaxConnections(std::uint64_t descriptors) const {
 std::string ServerSettings::Set(const std::string& key, const std::string& value) {
   auto bad = [&](const char* what) { return "bad value \"" + value + "\" for " + key + ": " + what; };
   std::uint16_t u16 = 0;
-  if (key == "port") {
+  if (key == "store") {
+    // The value is not repeated in the error: a PostgreSQL URL may hold a password.
+    std::string error;
+    auto where = StoreLocation::Parse(value, error);
+    if (!where) return "bad value for store: " + error;
+    store = std::move(*where);
+  } else if (key == "port") {
     if (!ParseNumber<std::uint16_t>(value, u16, 0, 65535)) return bad("expected a port number 0-65535");
     port = u16;
   } else if (key == "http_port") {
@@ -188,6 +195,8 @@ void ServerSettings::WriteConfigTemplate() const {
   if (std::filesystem::exists(ConfigFile())) return;
   std::ofstream out(ConfigFile());
   out << "# gallopra-server settings. Command-line options override these.\n"
+         "# store = sqlite:DIR/gallopra.db   # or postgresql://USER:PASSWORD@HOST:PORT/DATABASE,\n"
+         "#                                  # shared by several servers\n"
          "# port = 4296\n"
          "# http_port = off\n"
          "# push_port = off         # the push channel, where devices wait for notifications\n"
@@ -231,6 +240,10 @@ std::string CommandLine::Usage() {
          "\n"
          "Options (each also a setting in DIR/server.conf, which they override):\n"
          "  --data DIR              data folder (required)\n"
+         "  --store WHERE           sqlite:PATH (default: gallopra.db in the data folder) or\n"
+         "                          postgresql://USER@HOST:PORT/DATABASE, which several servers\n"
+         "                          can share (a password is better kept in server.conf's store=\n"
+         "                          or in ~/.pgpass than on the command line)\n"
          "  --port N                game port (default 4296; 0 picks a free one)\n"
          "  --http-port N           port of the HTTP side services (default: off)\n"
          "  --push-port N           port of the push channel (default: off)\n"

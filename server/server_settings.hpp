@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "server/log.hpp"
+#include "server/store/store_location.hpp"
 
 namespace server {
 
@@ -14,6 +15,9 @@ namespace server {
 // starts a comment) and then from the command line, which wins.
 struct ServerSettings {
   std::filesystem::path dataDir;
+  // Where accounts, purses and friends are kept: the data folder's SQLite file unless set
+  // (store = sqlite:PATH or store = postgresql://...). A PostgreSQL URL may hold a password.
+  std::optional<StoreLocation> store;
   std::string bindAddress = "::";  // all interfaces, IPv6 and IPv4
   std::uint16_t port = 4296;       // 0 picks a free port (tests)
   std::optional<std::uint16_t> httpPort;
@@ -69,6 +73,7 @@ struct ServerSettings {
   std::filesystem::path PrivateKeyFile() const { return dataDir / "server_key.pem"; }
   std::filesystem::path PublicKeyFile() const { return dataDir / "PublicKey.xml"; }
   std::filesystem::path DatabaseFile() const { return dataDir / "gallopra.db"; }
+  StoreLocation StoreAt() const { return store ? *store : StoreLocation::SqliteFile(DatabaseFile()); }
   std::filesystem::path LogFile() const { return dataDir / "log" / "gallopra-server.log"; }
 
   // Sets one setting by its config-file name; returns an error text, empty on success.

@@ -87,16 +87,16 @@ int main(int argc, char** argv) {
   const std::uint8_t pw[] = {'p', 'w'};
   const std::string hash = crypto::PasswordHash::Hash(pw, 1000);
   std::vector<std::int64_t> ids;
-  srv.Context().database.RunNow([&](sqlite3* db) {
+  srv.Context().database.RunNow([&](server::Store& store) {
     for (int i = 0; i <= accounts; ++i) {
       server::Account a;
       a.userName = a.displayName = "Rider" + std::to_string(i);
       a.passwordHash = hash;
       a.cash = 1000;
-      server::AccountStore::Create(db, a);
+      store.Accounts().Create(a);
       ids.push_back(a.id);
     }
-    for (int i = 1; i <= accounts; ++i) server::FriendStore::Befriend(db, ids[0], ids[i], {1000000, 1, 1});
+    for (int i = 1; i <= accounts; ++i) store.Friends().Befriend(ids[0], ids[i], {1000000, 1, 1});
     return 0;
   });
   httplib::Client web("127.0.0.1", *srv.HttpPort());

@@ -146,8 +146,8 @@ asio::awaitable<void> FriendPlugin::FriendRequest(Session& session, const net::M
   }
   FriendStore::RequestResult result{};
   try {
-    auto add = context_.database.Run([from = me.id, to = other.id, limits = limits_](sqlite3* db) {
-      return FriendStore::AddRequest(db, from, to, limits);
+    auto add = context_.database.Run([from = me.id, to = other.id, limits = limits_](Store& store) {
+      return store.Friends().AddRequest(from, to, limits);
     });
     result = co_await std::move(add);
   } catch (const std::exception& e) {
@@ -204,7 +204,7 @@ asio::awaitable<std::optional<FriendStore::Entry>> FriendPlugin::FacebookFriend(
              "\" is not a friend of its Facebook user in the social directory; ignored");
     co_return std::nullopt;
   }
-  auto find = context_.database.Run([fbId = entry.Id](sqlite3* db) { return FriendStore::FindByFbId(db, fbId); });
+  auto find = context_.database.Run([fbId = entry.Id](Store& store) { return store.Friends().FindByFbId(fbId); });
   auto other = co_await std::move(find);
   if (!other) {
     context_.log.Debug("AddMyFriends from " + Client(session) + ": Facebook friend \"" + PeerText(entry.Id) +
@@ -250,9 +250,9 @@ asio::awaitable<void> FriendPlugin::AddMyFriends(Session& session, const net::Me
         auto lookup = FacebookFriend(session, me, *entry);
         const auto other = co_await std::move(lookup);
         if (!other || other->id == me.id) continue;
-        auto befriend = context_.database.Run([a = me.id, b = other->id, limits = limits_](sqlite3* db) {
-          if (FriendStore::AreFriends(db, a, b)) return std::optional<bool>(false);
-          return FriendStore::Befriend(db, a, b, limits) ? std::optional<bool>(true) : std::nullopt;
+        auto befriend = context_.database.Run([a = me.id, b = other->id, limits = limits_](Store& store) {
+          if (store.Friends().AreFriends(a, b)) return std::optional<bool>(false);
+          return store.Friends().Befriend(a, b, limits) ? std::optional<bool>(true) : std::nullopt;
         });
         const auto made = co_await std::move(befriend);
         if (!made) {
@@ -269,10 +269,10 @@ asio::awaitable<void> FriendPlugin::AddMyFriends(Session& session, const net::Me
              "AddMyFriends from " + Client(session) + ": \"" + PeerText(entry->Id) + "\" is no other account; ignored");
         continue;
       }
-      auto accept = context_.database.Run([from = *id, to = me.id, limits = limits_](sqlite3* db) {
-        const auto result = FriendStore::Accept(db, from, to, limits);
+      auto accept = context_.database.Run([from = *id, to = me.id, limits = limits_](Store& store) {
+        const auto result = store.Friends().Accept(from, to, limits);
         return std::make_pair(
-            result, result == FriendStore::AcceptResult::Accepted ? FriendStore::FindById(db, from) : std::nullopt);
+            result, result == FriendStore::AcceptResult::Accepted ? store.Friends().FindById(from) : std::nullopt);
       });
       const auto [result, other] = co_await std::move(accept);
       if (result != FriendStore::AcceptResult::Accepted || !other) {
@@ -317,10 +317,10 @@ asio::awaitable<void> FriendPlugin::AcceptRequest(Session& session, const net::M
   if (!id) co_return;
   const SignedInAccount me = *session.Account();
   try {
-    auto accept = context_.database.Run([from = *id, to = me.id, limits = limits_](sqlite3* db) {
-      const auto result = FriendStore::Accept(db, from, to, limits);
+    auto accept = context_.database.Run([from = *id, to = me.id, limits = limits_](Store& store) {
+      const auto result = store.Friends().Accept(from, to, limits);
       return std::make_pair(
-          result, result == FriendStore::AcceptResult::Accepted ? FriendStore::FindById(db, from) : std::nullopt);
+          result, result == FriendStore::AcceptResult::Accepted ? store.Friends().FindById(from) : std::nullopt);
     });
     const auto [result, other] = co_await std::move(accept);
     if (result != FriendStore::AcceptResult::Accepted || !other) {
@@ -342,8 +342,8 @@ asio::awaitable<void> FriendPlugin::DeclineRequest(Session& session, const net::
   if (!id) co_return;
   const std::int64_t me = session.Account()->id;
   try {
-    auto decline = context_.database.Run([from = *id, to = me](sqlite3* db) {
-      return FriendStore::Decline(db, from, to) ? FriendStore::FindById(db, from) : std::nullopt;
+    auto decline = context_.database.Run([from = *id, to = me](Store& store) {
+      return store.Friends().Decline(from, to) ? store.Friends().FindById(from) : std::nullopt;
     });
     const auto other = co_await std::move(decline);
     if (session.Stopped()) co_return;
@@ -366,8 +366,8 @@ asio::awaitable<void> FriendPlugin::RemoveFriend(Session& session, const net::Me
   if (!id) co_return;
   const std::int64_t me = session.Account()->id;
   try {
-    auto remove = context_.database.Run([a = me, b = *id](sqlite3* db) {
-      return FriendStore::Remove(db, a, b) ? FriendStore::FindById(db, b) : std::nullopt;
+    auto remove = context_.database.Run([a = me, b = *id](Store& store) {
+      return store.Friends().Remove(a, b) ? store.Friends().FindById(b) : std::nullopt;
     });
     const auto other = co_await std::move(remove);
     if (session.Stopped()) co_return;
@@ -402,7 +402,7 @@ asio::awaitable<void> FriendPlugin::GetOnlineFriends(Session& session, const net
   const std::int64_t me = session.Account()->id;
   try {
     auto list = context_.database.Run(
-        [me, limit = limits_.maxFriends](sqlite3* db) { return FriendStore::FriendsOf(db, me, limit); });
+        [me, limit = limits_.maxFriends](Store& store) { return store.Friends().FriendsOf(me, limit); });
     const auto friends = co_await std::move(list);
     if (session.Stopped()) co_return;
     std::vector<std::string> online, offline;
@@ -422,10 +422,10 @@ asio::awaitable<void> FriendPlugin::GetAllFriends(Session& session) {
   }
   const std::int64_t me = session.Account()->id;
   try {
-    auto read = context_.database.Run([me, limits = limits_](sqlite3* db) {
-      return std::make_tuple(FriendStore::FriendsOf(db, me, limits.maxFriends),
-                             FriendStore::RequestsTo(db, me, limits.maxAskedOf),
-                             FriendStore::RequestsFrom(db, me, limits.maxOpenRequests));
+    auto read = context_.database.Run([me, limits = limits_](Store& store) {
+      return std::make_tuple(store.Friends().FriendsOf(me, limits.maxFriends),
+                             store.Friends().RequestsTo(me, limits.maxAskedOf),
+                             store.Friends().RequestsFrom(me, limits.maxOpenRequests));
     });
     const auto [friends, asked, asking] = co_await std::move(read);
     if (session.Stopped()) co_return;
@@ -465,8 +465,8 @@ asio::awaitable<void> FriendPlugin::SendPresence() {
     const PresenceNotice notice = std::move(presence_.front());
     presence_.pop_front();
     try {
-      auto list = context_.database.Run([id = notice.account.id, limit = limits_.maxFriends](sqlite3* db) {
-        return FriendStore::FriendsOf(db, id, limit);
+      auto list = context_.database.Run([id = notice.account.id, limit = limits_.maxFriends](Store& store) {
+        return store.Friends().FriendsOf(id, limit);
       });
       const auto friends = co_await std::move(list);
       net::MessageWriter w;

@@ -41,7 +41,7 @@ asio::awaitable<void> HorseShop::GetMyHorses(Session& session, const net::Messag
   const auto id = session.Account()->id;
   std::vector<std::int32_t> horses;
   try {
-    horses = co_await context_.database.Run([id](sqlite3* db) { return HorseStore::Owned(db, id); });
+    horses = co_await context_.database.Run([id](Store& store) { return store.Horses().Owned(id); });
   } catch (const std::exception& e) {
     context_.log.Error("reading the horses of account " + std::to_string(id) + " failed: " + e.what());
     if (!session.Stopped()) SendCode(session, LoginSubjects::GetMyHorsesFailed, HorseFailedCodes::ServerError);
@@ -79,7 +79,7 @@ asio::awaitable<void> HorseShop::BuyHorse(Session& session, const net::Message& 
   HorseStore::Purchase purchase;
   try {
     purchase = co_await context_.database.Run(
-        [id, horse, price](sqlite3* db) { return HorseStore::Buy(db, id, horse, price); });
+        [id, horse, price](Store& store) { return store.Horses().Buy(id, horse, price); });
   } catch (const std::exception& e) {
     context_.log.Error("recording horse " + std::to_string(horse) + " for account " + std::to_string(id) +
                        " failed: " + e.what());

@@ -122,7 +122,7 @@ asio::awaitable<void> LoginPlugin::LoginUser(Session& session, const net::Messag
   std::optional<Account> account;
   bool verified = false;
   try {
-    auto lookup = context_.database.Run([name](sqlite3* db) { return AccountStore::FindByName(db, name); });
+    auto lookup = context_.database.Run([name](Store& store) { return store.Accounts().FindByName(name); });
     account = co_await std::move(lookup);
     const std::string hash = account ? account->passwordHash : dummyHash_;
     const crypto::RsaPrivateKey* key = context_.key;
@@ -175,7 +175,7 @@ asio::awaitable<void> LoginPlugin::LoginUser(Session& session, const net::Messag
   std::int64_t cash = account->cash;
   try {
     const auto id = account->id;
-    auto read = context_.database.Run([id](sqlite3* db) { return AccountStore::FindById(db, id); });
+    auto read = context_.database.Run([id](Store& store) { return store.Accounts().FindById(id); });
     auto fresh = co_await std::move(read);
     if (fresh) cash = fresh->cash;
   } catch (const std::exception& e) {
@@ -229,9 +229,9 @@ asio::awaitable<void> LoginPlugin::AddUser(Session& session, const net::Message&
 
   try {
     // Cheap checks first, so a taken name does not cost a hash.
-    auto precheck = context_.database.Run([name = account.userName, fbId = account.fbId](sqlite3* db) {
-      if (AccountStore::NameTaken(db, name)) return AccountStore::CreateResult::NameTaken;
-      if (!fbId.empty() && AccountStore::FbIdLinked(db, fbId)) return AccountStore::CreateResult::FbIdLinked;
+    auto precheck = context_.database.Run([name = account.userName, fbId = account.fbId](Store& store) {
+      if (store.Accounts().NameTaken(name)) return AccountStore::CreateResult::NameTaken;
+      if (!fbId.empty() && store.Accounts().FbIdLinked(fbId)) return AccountStore::CreateResult::FbIdLinked;
       return AccountStore::CreateResult::Created;
     });
     auto result = co_await std::move(precheck);
@@ -253,7 +253,7 @@ asio::awaitable<void> LoginPlugin::AddUser(Session& session, const net::Message&
         co_return;
       }
       account.passwordHash = std::move(hash);
-      auto insert = context_.database.Run([&account](sqlite3* db) { return AccountStore::Create(db, account); });
+      auto insert = context_.database.Run([&account](Store& store) { return store.Accounts().Create(account); });
       result = co_await std::move(insert);
     }
     if (session.Stopped()) co_return;
@@ -319,7 +319,7 @@ asio::awaitable<void> LoginPlugin::UpdateCash(Session& session, const net::Messa
   }
   const auto id = account->id;
   try {
-    auto write = context_.database.Run([id, cash](sqlite3* db) { return AccountStore::SetCash(db, id, cash); });
+    auto write = context_.database.Run([id, cash](Store& store) { return store.Accounts().SetCash(id, cash); });
     co_await std::move(write);
     context_.log.Debug("purse of account " + std::to_string(id) + " is now " + std::to_string(cash));
   } catch (const std::exception& e) {

@@ -23,7 +23,7 @@ class Session;
 // Rules:
 //   - Every method runs on the server's one network thread, so plug-in state needs no locks and
 //     sessions may be used directly. Never block that thread: run slow work with
-//     `co_await context.workers.Run(...)` (CPU) or `co_await context.database.Run(...)` (SQLite).
+//     `co_await context.workers.Run(...)` (CPU) or `co_await context.database.Run(...)` (the store).
 //   - A session's messages are handled one at a time, in order: the next message of that session
 //     waits until Handle() has finished, so replies keep the order of requests.
 //   - The player's identity is Session::Account(), never a name or id inside a payload.

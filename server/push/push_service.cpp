@@ -138,7 +138,7 @@ asio::awaitable<PushService::Answer> PushService::IssueTokenHere(std::string use
   std::optional<Account> account;
   bool verified = false;
   try {
-    auto lookup = context_.database.Run([user](sqlite3* db) { return AccountStore::FindByName(db, user); });
+    auto lookup = context_.database.Run([user](Store& store) { return store.Accounts().FindByName(user); });
     account = co_await std::move(lookup);
     const std::string hash = account ? account->passwordHash : login_.DummyHash();
     auto check = context_.workers.Run([key = context_.key, ciphertext = std::move(*ciphertext), hash]() {
@@ -191,7 +191,7 @@ asio::awaitable<PushService::Answer> PushService::RelayHere(RelayRequest r) {
                          "relay request of account " + std::to_string(from.id) + " refused: too many");
     co_return Answer{429, "too many notifications; try later"};
   }
-  auto check = context_.database.Run([a = from.id, b = *to](sqlite3* db) { return FriendStore::AreFriends(db, a, b); });
+  auto check = context_.database.Run([a = from.id, b = *to](Store& store) { return store.Friends().AreFriends(a, b); });
   const bool friends = co_await std::move(check);
   if (!friends) {
     context_.log.Limited(session->Id(), Log::Level::Info,

@@ -1,58 +1,70 @@
 #include "server/store/database.hpp"
 
-#include <fcntl.h>
-#include <sqlite3.h>
-#include <unistd.h>
-
 #include <stdexcept>
 #include <string>
 
-#include "server/store/schema_migrations.hpp"
-#include "server/store/sqlite_statement.hpp"
+#include "server/store/pg_store.hpp"
+#include "server/store/sqlite_store.hpp"
 
 namespace server {
+namespace {
+
+// Connections (and threads) to a PostgreSQL database: enough for the sign-ins and friend lists of
+// a busy server to overlap, few enough for many servers on one database.
+constexpr int kPgConnections = 4;
+
+}  // namespace
 
 Database::Database() = default;
 
 Database::~Database() { Close(); }
 
-void Database::Open(const std::filesystem::path& file) {
-  if (db_) throw std::logic_error("Database::Open called twice");
-  // The file holds password hashes: made owner-only before SQLite creates it (its -wal and -shm
-  // files take the same mode).
-  if (const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600); fd >= 0) ::close(fd);
-  if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                      nullptr) != SQLITE_OK) {
-    std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
-    sqlite3_close(db_);
-    db_ = nullptr;
-    throw std::runtime_error("Cannot open the database " + file.string() + ": " + message);
+void Database::Open(const StoreLocation& where) {
+  if (!stores_.empty()) throw std::logic_error("Database::Open called twice");
+  if (!where.IsPostgres()) {
+    stores_.push_back(std::make_unique<SqliteStore>(where.File()));
+  } else {
+    try {
+      for (int i = 0; i < kPgConnections; ++i) stores_.push_back(std::make_unique<PgStore>(where.Url(), i == 0));
+    } catch (const std::exception& e) {
+      stores_.clear();
+      throw std::runtime_error("Cannot open " + where.Describe() + ": " + e.what());
+    }
   }
-  try {
-    sqlite3_busy_timeout(db_, 5000);
-    SqliteStatement::Exec(db_, "PRAGMA journal_mode=WAL");
-    SqliteStatement::Exec(db_, "PRAGMA synchronous=FULL");
-    SqliteStatement::Exec(db_, "PRAGMA foreign_keys=ON");
-    SchemaMigrations::Apply(db_, SchemaMigrations::Steps());
-  } catch (const std::exception& e) {
-    sqlite3_close(db_);
-    db_ = nullptr;
-    throw std::runtime_error("Cannot prepare the database " + file.string() + ": " + e.what());
-  }
-  thread_ = std::make_unique<asio::thread_pool>(1);
+  for (const auto& s : stores_) free_.push_back(s.get());
+  threads_ = std::make_unique<asio::thread_pool>(stores_.size());
 }
 
 void Database::Close() {
-  if (thread_) {
-    thread_->join();
-    thread_.reset();
+  if (threads_) {
+    threads_->join();
+    threads_.reset();
   }
-  if (db_) {
-    sqlite3_close(db_);
-    db_ = nullptr;
-  }
+  std::lock_guard lock(freeMutex_);
+  free_.clear();
+  stores_.clear();
 }
 
-int Database::SchemaVersion() { return SchemaMigrations::Version(db_); }
+Store* Database::Take() {
+  std::unique_lock lock(freeMutex_);
+  if (stores_.empty()) throw std::logic_error("the database is not open");
+  // A database thread always finds one free (there are as many as threads); RunNow may wait.
+  freeChanged_.wait(lock, [this] { return !free_.empty(); });
+  Store* store = free_.back();
+  free_.pop_back();
+  return store;
+}
+
+void Database::Give(Store* store) {
+  {
+    std::lock_guard lock(freeMutex_);
+    free_.push_back(store);
+  }
+  freeChanged_.notify_one();
+}
+
+int Database::SchemaVersion() {
+  return RunNow([](Store& s) { return s.SchemaVersion(); });
+}
 
 }  // namespace server

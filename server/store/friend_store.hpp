@@ -6,14 +6,14 @@
 
 #include "server/store/account.hpp"
 
-struct sqlite3;
-
 namespace server {
 
-// Friendships and open friend requests between accounts. Call on the database thread
-// (Database::Run); SQLite failures throw std::runtime_error. Every change that checks first
-// checks and writes in one transaction, so two players asking each other at once make one request.
-struct FriendStore {
+// Friendships and open friend requests between accounts, one implementation per database engine.
+// Call them through Database::Run; failures of the database throw std::runtime_error. Every
+// change that checks first checks and writes in one transaction, so two players asking each
+// other at once make one request, on one server or on two.
+class FriendStore {
+ public:
   struct Limits {
     std::size_t maxFriends = 150;      // per account
     std::size_t maxOpenRequests = 50;  // asked by one account and not yet answered
@@ -29,27 +29,29 @@ struct FriendStore {
     std::string fbId;  // empty when not linked to Facebook
   };
 
-  static bool AreFriends(sqlite3* db, std::int64_t a, std::int64_t b);
-  static bool RequestOpen(sqlite3* db, std::int64_t from, std::int64_t to);
+  virtual ~FriendStore() = default;
+
+  virtual bool AreFriends(std::int64_t a, std::int64_t b) = 0;
+  virtual bool RequestOpen(std::int64_t from, std::int64_t to) = 0;
   // Stores a request from `from` to `to` unless they are friends, a request is open either way,
   // or either side is at its limit.
-  static RequestResult AddRequest(sqlite3* db, std::int64_t from, std::int64_t to, const Limits& limits);
+  virtual RequestResult AddRequest(std::int64_t from, std::int64_t to, const Limits& limits) = 0;
   // Makes the two friends when `from` has an open request to `to`; the requests between them go.
-  static AcceptResult Accept(sqlite3* db, std::int64_t from, std::int64_t to, const Limits& limits);
+  virtual AcceptResult Accept(std::int64_t from, std::int64_t to, const Limits& limits) = 0;
   // Makes the two friends without a request (friends elsewhere); false when they already are or
   // either is at its limit.
-  static bool Befriend(sqlite3* db, std::int64_t a, std::int64_t b, const Limits& limits);
+  virtual bool Befriend(std::int64_t a, std::int64_t b, const Limits& limits) = 0;
   // False when there was no such request.
-  static bool Decline(sqlite3* db, std::int64_t from, std::int64_t to);
+  virtual bool Decline(std::int64_t from, std::int64_t to) = 0;
   // False when they were not friends.
-  static bool Remove(sqlite3* db, std::int64_t a, std::int64_t b);
+  virtual bool Remove(std::int64_t a, std::int64_t b) = 0;
 
   // At most `limit` entries each, by account id.
-  static std::vector<Entry> FriendsOf(sqlite3* db, std::int64_t id, std::size_t limit);
-  static std::vector<Entry> RequestsTo(sqlite3* db, std::int64_t id, std::size_t limit);
-  static std::vector<Entry> RequestsFrom(sqlite3* db, std::int64_t id, std::size_t limit);
-  static std::optional<Entry> FindByFbId(sqlite3* db, std::string_view fbId);
-  static std::optional<Entry> FindById(sqlite3* db, std::int64_t id);
+  virtual std::vector<Entry> FriendsOf(std::int64_t id, std::size_t limit) = 0;
+  virtual std::vector<Entry> RequestsTo(std::int64_t id, std::size_t limit) = 0;
+  virtual std::vector<Entry> RequestsFrom(std::int64_t id, std::size_t limit) = 0;
+  virtual std::optional<Entry> FindByFbId(std::string_view fbId) = 0;
+  virtual std::optional<Entry> FindById(std::int64_t id) = 0;
 };
 
 }  // namespace server

@@ -3,8 +3,6 @@
 // server's clock and is credited once per day.
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <memory>
 #include <string>
 
@@ -123,7 +121,7 @@ class HorseShopClientTest : public ::testing::Test {
   std::unique_ptr<GameRun> Start() { return std::make_unique<GameRun>(machine_.Path().string(), server_); }
   int64_t ServerPurse(const std::string& name) {
     return server_.Get().Context().database.RunNow(
-        [&](sqlite3* db) { return server::AccountStore::FindByName(db, name)->cash; });
+        [&](server::Store& store) { return store.Accounts().FindByName(name)->cash; });
   }
 
   testing_support::DataDir serverDir_, machine_;

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <thread>
 
 #include "net/login_subjects.hpp"
@@ -86,7 +84,7 @@ TEST_F(ServerLoginTest, CreatesAccountsOfEachKindWithTheServersStartingPurse) {
     EXPECT_EQ(reply.cash, c.cash) << c.name;
     EXPECT_FALSE(reply.recordId.empty());
     const auto account = server_.Get().Context().database.RunNow(
-        [&](sqlite3* db) { return server::AccountStore::FindByName(db, c.name); });
+        [&](server::Store& store) { return store.Accounts().FindByName(c.name); });
     ASSERT_TRUE(account);
     EXPECT_EQ(account->kind, c.kind) << c.name;
     EXPECT_EQ(std::to_string(account->id), reply.recordId);
@@ -105,7 +103,7 @@ TEST_F(ServerLoginTest, RefusesATakenNameALinkedFacebookIdAndMalformedRequests) 
 
   // A Facebook id linked to an account under another name (e.g. one made before names had to
   // be the id) cannot be linked again.
-  server_.Get().Context().database.RunNow([](sqlite3* db) {
+  server_.Get().Context().database.RunNow([](server::Store& store) {
     server::Account a;
     a.userName = "old-name";
     a.displayName = "Ali";
@@ -113,7 +111,7 @@ TEST_F(ServerLoginTest, RefusesATakenNameALinkedFacebookIdAndMalformedRequests) 
     a.fbId = "555";
     a.passwordHash = "x";
     a.cash = 1;
-    return server::AccountStore::Create(db, a);
+    return store.Accounts().Create(a);
   });
   c->AddUser("555", "pw", "555", 100000);
   ExpectCode(*c, LoginSubjects::AddUserFailed, 5);

@@ -52,6 +52,34 @@ TEST_F(ServerSettingsTest, ExplainsBadCommandLines) {
   }
 }
 
+TEST_F(ServerSettingsTest, TheStoreIsTheDataFoldersFileUnlessNamedAndItsPasswordIsNeverShown) {
+  auto plain = CommandLine::Parse({"--data", dir_.string()});
+  ASSERT_EQ(plain.action, CommandLine::Action::Run) << plain.error;
+  EXPECT_FALSE(plain.settings.StoreAt().IsPostgres());
+  EXPECT_EQ(plain.settings.StoreAt().File(), dir_ / "gallopra.db");
+
+  auto file = CommandLine::Parse({"--data", dir_.string(), "--store", "sqlite:/srv/other.db"});
+  ASSERT_EQ(file.action, CommandLine::Action::Run) << file.error;
+  EXPECT_EQ(file.settings.StoreAt().File(), "/srv/other.db");
+
+  // From server.conf, with a password: used whole, described without it.
+  std::ofstream(dir_ / "server.conf") << "store = postgresql://game:s3cret@db.example:5433/gallopra?sslmode=require\n";
+  auto pg = CommandLine::Parse({"--data", dir_.string()});
+  ASSERT_EQ(pg.action, CommandLine::Action::Run) << pg.error;
+  const auto where = pg.settings.StoreAt();
+  ASSERT_TRUE(where.IsPostgres());
+  EXPECT_EQ(where.Url(), "postgresql://game:s3cret@db.example:5433/gallopra?sslmode=require");
+  EXPECT_EQ(where.Describe(), "the PostgreSQL database gallopra on db.example:5433");
+
+  // Refused values are not repeated: the text may hold a password.
+  for (const char* bad :
+       {"mysql://game:s3cret@db/x", "postgresql://game:s3cret@db/x?nosuchoption=1", "sqlite:", "s3cret"}) {
+    const auto c = CommandLine::Parse({"--data", dir_.string(), "--store", bad});
+    EXPECT_EQ(c.action, CommandLine::Action::Error) << bad;
+    EXPECT_EQ(c.error.find("s3cret"), std::string::npos) << c.error;
+  }
+}
+
 TEST_F(ServerSettingsTest, TheConfigFileIsReadAndTheCommandLineWins) {
   std::ofstream(dir_ / "server.conf") << "# comment\nport = 5001\nworkers = 3  # inline\nhttp_port = 8081\n"
                                       << "race_timeout_ms = 1200\ntime_trial_race_timeout_ms = 900\n"

@@ -51,7 +51,7 @@ TEST_F(SchemaMigrationsTest, AFileOfTheFirstVersionKeepsItsAccountsAndGainsTheLa
   server::Database db;
   db.Open(file_);
   EXPECT_EQ(db.SchemaVersion(), static_cast<int>(SchemaMigrations::Steps().size()));
-  auto old = db.RunNow([](sqlite3* s) { return server::AccountStore::FindByName(s, "old"); });
+  auto old = db.RunNow([](server::Store& s) { return s.Accounts().FindByName("old"); });
   ASSERT_TRUE(old);
   EXPECT_EQ(old->cash, 777);
   db.Close();

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "server/store/database.hpp"
+#include "server/store/sqlite_store.hpp"
 #include "server/store/sqlite_statement.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -17,13 +17,12 @@ std::string Pragma(sqlite3* db, const char* name) {
   return st.Step() ? st.Text(0) : std::string();
 }
 
-TEST(Database, CommitsAreSyncedThroughTheWriteAheadLogBeforeTheyReturn) {
+TEST(SqliteStore, CommitsAreSyncedThroughTheWriteAheadLogBeforeTheyReturn) {
   test_support::TempDir dir("database");
-  server::Database database;
-  database.Open(dir.Path() / "gallopra.db");
-  EXPECT_EQ(database.RunNow([](sqlite3* db) { return Pragma(db, "journal_mode"); }), "wal");
+  server::SqliteStore store(dir.Path() / "gallopra.db");
+  EXPECT_EQ(Pragma(store.Connection(), "journal_mode"), "wal");
   // 2 is FULL: the log is synced at every commit (NORMAL, 1, may lose the last commits on a power cut).
-  EXPECT_EQ(database.RunNow([](sqlite3* db) { return Pragma(db, "synchronous"); }), "2");
+  EXPECT_EQ(Pragma(store.Connection(), "synchronous"), "2");
 }
 
 }  // namespace
