@@ -19,7 +19,10 @@ constexpr int kLargeCells = 512;        // a static collider over more cells tha
 constexpr int kRevalidatePerStep = 16;  // static colliders re-checked for movement per step
 constexpr int kMaxSamples = 32;
 constexpr float kMoveEpsilon = 1e-4f;
-constexpr int kSpareNearby = 16;
+// Room for this many moving colliders at once (a field of horses and every hurdle of a race knocked)
+// is taken when the physics is made: a collider that starts moving in a race costs no allocation.
+constexpr int kMovingRoom = 64;
+constexpr int kSpareNearby = 32;
 
 bool Moved(const Bounds& a, const Bounds& b) {
   return (a.min - b.min).sqrMagnitude() > kMoveEpsilon * kMoveEpsilon ||
@@ -38,12 +41,14 @@ int CellOf(float v, float size) {
 
 PhysicsSystem::PhysicsSystem() {
   slots_.reserve(256);
-  moving_.reserve(32);
+  moving_.reserve(kMovingRoom);
+  movers_.reserve(kMovingRoom);
+  order_.reserve(kMovingRoom);
   entries_.reserve(16);
   candidates_.reserve(64);
   pending_.reserve(64);
   filing_.reserve(64);
-  // Neighbour lists for the first few moving colliders (a field of horses, knocked hurdles).
+  // Neighbour lists for the first moving colliders (a field of horses, knocked hurdles).
   spareNearby_.reserve(kSpareNearby);
   for (int i = 0; i < kSpareNearby; ++i) spareNearby_.emplace_back().reserve(128);
 }
