@@ -6,7 +6,7 @@ namespace engine {
 
 // A cylinder with round ends along one local axis (`direction` 0 = x, 1 = y, 2 = z); `height` is the
 // whole length, end caps included.
-class CapsuleCollider : public Collider {
+class CapsuleCollider final : public Collider {
  public:
   float radius = 0.5f;
   float height = 2;
