@@ -45,7 +45,11 @@ Rigidbody* Collider::attachedRigidbody() const {
 Collider::ShapeInputs Collider::Inputs() const {
   ShapeInputs in;
   const Transform& t = transform();
-  if (t.parent() || sizeBytes_ == 0) return in;
+  if (sizeBytes_ == 0) return in;
+  for (const Transform* p = t.parent(); p; p = p->parent()) {
+    if (in.parentCount == kParents) return {};
+    in.parents[in.parentCount++] = {p, p->changes()};
+  }
   in.known = true;
   in.transform = &t;
   in.values.position = t.localPosition();
@@ -60,7 +64,8 @@ Collider::ShapeInputs Collider::Inputs() const {
 
 bool Collider::SameTransform(const ShapeInputs& filed) const {
   const Transform& t = *filed.transform;
-  if (t.parent()) return false;
+  // The values of a child are its place in its parent: written since, it is measured again.
+  if (t.parent() || filed.parentCount > 0) return false;
   const Vector3 position = t.localPosition(), scale = t.localScale();
   const Quaternion rotation = t.localRotation();
   // NOLINTBEGIN(bugprone-suspicious-memory-comparison)

@@ -52,14 +52,25 @@ class Collider : public Component {
   static constexpr uint8_t kSizeBytes = 12;
   friend class PhysicsSystem;
 
-  // Everything the world shape of a collider on a top-level object is made from: while these are the
-  // same, so is the shape, and the physics need not measure it again to see whether it moved.
+  // A collider on a child object is found unmoved through this many parents at most.
+  static constexpr int kParents = 4;
+
+  // Everything the world shape of a collider is made from: while these are the same, so is the
+  // shape, and the physics need not measure it again to see whether it moved.
   struct ShapeInputs {
-    bool known = false;                    // false: on a child object, or sizes unknown
+    bool known = false;                    // false: sizes unknown, or too many parents
     const Transform* transform = nullptr;  // the collider's own, which never changes
     // The transform's count of changes when the values were taken or last found the same: while
-    // it stands, the position, rotation and scale are as taken, and the object has no parent.
+    // it stands, the position, rotation, scale and parent are as taken.
     mutable uint64_t changes = 0;
+    // On a child object: its parents, nearest first, each with its count of changes when taken.
+    // While every count stands, the parents' places are as they were, and so is the chain: a
+    // change of parent counts as a change of the child.
+    struct Parent {
+      const Transform* transform = nullptr;
+      uint64_t changes = 0;
+    } parents[kParents];
+    int parentCount = 0;
     // Floats only, without padding: compared as bytes, bit for bit.
     struct Values {
       Vector3 position;
@@ -70,7 +81,7 @@ class Collider : public Component {
   };
   ShapeInputs Inputs() const;
   // Inline: the physics asks it of sixteen colliders and of every collider near a horse in every
-  // step, and most often the sizes and the centre are as filed and the transform was not written.
+  // step, and most often the sizes and the centre are as filed and no transform was written.
   bool SameInputs(const ShapeInputs& filed) const {
     if (!filed.known) return false;
     // Bit for bit: the same bits make the same shape, and a NaN that stays a NaN stays unmoved.
@@ -82,9 +93,15 @@ class Collider : public Component {
       return false;
     // NOLINTEND(bugprone-suspicious-memory-comparison)
     // A transform not written since is as it was: static scenery is found unmoved without reading it.
-    return filed.transform->changes() == filed.changes || SameTransform(filed);
+    if (filed.transform->changes() != filed.changes) return SameTransform(filed);
+    // Each parent is looked at only once the one below it is found unchanged, and so still has it
+    // for its parent: none can have gone.
+    for (int i = 0; i < filed.parentCount; ++i)
+      if (filed.parents[i].transform->changes() != filed.parents[i].changes) return false;
+    return true;
   }
-  // Whether the transform, written since the values were taken, still holds them.
+  // Whether the transform of a top-level collider, written since the values were taken, still
+  // holds them.
   bool SameTransform(const ShapeInputs& filed) const;
 
   const void* sizes_ = nullptr;

@@ -370,9 +370,9 @@ PhysicsSystem::Slab PhysicsSystem::SlabOf(const CollisionShape& shape) {
 }
 
 // Whether `other` belongs to the mover's body. The bodies are looked up only when asked: the walk
-// up the parents is dear. A static collider found unmoved is never asked: it sits on a top-level
-// object, which would have to carry the mover's body itself, and the colliders of an awake body
-// are filed as moving before the step's tests.
+// up the parents is dear. A static collider found unmoved is never asked: the colliders of an
+// awake body (on its object and under it) are filed as moving before the step's tests, and one
+// moved under such a body since it was filed, or whose parents moved, is not found unmoved.
 bool PhysicsSystem::SameBody(Mover& mv, const Collider& other) {
   if (!mv.bodyKnown) {
     mv.body = slots_[mv.slot].collider->attachedRigidbody();

@@ -445,6 +445,52 @@ TEST_F(PhysicsTest, SceneryMovedByAnyWriteOfItsTransformIsFound) {
   EXPECT_EQ(heard, want);
 }
 
+TEST_F(PhysicsTest, SceneryUnderParentsIsFoundWhenAnyOfThemMovesOrItLeavesThem) {
+  // Scenery on child objects (the track's markers and hurdles) is found where its parents put it.
+  GameObject* h = Horse({0, 0, 0}, 0);
+  auto* log = h->AddComponent<TriggerLog>();
+  auto chain = [](int levels, Vector3 top) {
+    std::vector<Transform*> parents;
+    for (int i = 0; i < levels; ++i) {
+      GameObject* p = GameObject::Create("parent", i ? parents.back() : nullptr);
+      p->transform().SetLocalPosition(i ? Vector3{} : top);
+      parents.push_back(&p->transform());
+    }
+    return parents;
+  };
+  auto under = [&](const char* name, Transform& parent, Vector3 local) {
+    GameObject* m = Marker(name, {}, {1, 1, 1});
+    m->transform().SetParent(&parent, false);
+    m->transform().SetLocalPosition(local);
+    return m;
+  };
+  const Vector3 away{0, 0, 30}, here{0, 0, 0.5f};
+  auto one = chain(1, away), two = chain(2, away), five = chain(5, away), left = chain(1, away);
+  auto from = chain(1, away), to = chain(1, {}), moved = chain(1, {});
+  under("parent moved", *one[0], {});
+  under("grandparent moved", *two[1], {});
+  under("five levels down", *five[4], {});
+  GameObject* leaving = under("left its parent", *left[0], here);
+  under("parent moved to another", *moved[0], here);
+  moved[0]->SetParent(from[0], false);
+  world.RunFrames(5);
+  for (auto* parents : {&one, &two, &five, &moved})
+    for (Transform* t : *parents) t->SetLocalPosition(t->localPosition());  // written, not moved
+  // (The parent the marker leaves is not written: its count alone must not be what finds it.)
+  world.RunFor(1);
+  ASSERT_TRUE(log->own.empty()) << log->own.front();
+  one[0]->SetPosition(here);
+  two[0]->SetPosition(here);
+  five[0]->SetPosition(here);
+  leaving->transform().SetParent(nullptr, false);  // the same local values, now in the world
+  moved[0]->SetParent(to[0], false);
+  world.RunFor(2);
+  std::vector<std::string> heard = log->own;
+  std::sort(heard.begin(), heard.end());
+  EXPECT_EQ(heard, (std::vector<std::string>{"five levels down", "grandparent moved", "left its parent", "parent moved",
+                                             "parent moved to another"}));
+}
+
 TEST_F(PhysicsTest, SceneryAddedOrReplacedBesideAMoverIsMetAtOnce) {
   // The horse ambles within one grid cell for the whole test, so what lies near it changes only
   // through the scenery added and removed around it.
