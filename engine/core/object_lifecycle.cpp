@@ -253,7 +253,7 @@ void ObjectLifecycle::Compact() {
   }
   named_.erase(gone, named_.end());
   if (!named_.empty()) {
-    const std::less<const GameObject*> before;
+    const std::less<> before;
     std::sort(named_.begin(), named_.end(), before);
     // Most objects lie outside the span of the few addresses that went: two comparisons put them
     // aside without the search.
