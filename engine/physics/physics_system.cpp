@@ -346,7 +346,7 @@ constexpr float kNearMargin = 0.01f;
 
 // Whether `box` moved by `shift` comes within kNearMargin of `other`: when it does not, the shapes
 // inside them cannot overlap, and the exact test is skipped.
-bool Near(const Bounds& box, Vector3 shift, const Bounds& other) {
+[[gnu::always_inline]] inline bool Near(const Bounds& box, Vector3 shift, const Bounds& other) {
   return box.min.x + shift.x <= other.max.x + kNearMargin && box.max.x + shift.x >= other.min.x - kNearMargin &&
          box.min.y + shift.y <= other.max.y + kNearMargin && box.max.y + shift.y >= other.min.y - kNearMargin &&
          box.min.z + shift.z <= other.max.z + kNearMargin && box.max.z + shift.z >= other.min.z - kNearMargin;
@@ -383,8 +383,9 @@ bool PhysicsSystem::SameBody(Mover& mv, const Collider& other) {
   return ra && other.transform().IsChildOf(ra->transform()) && ra == other.attachedRigidbody();
 }
 
-void PhysicsSystem::TestPair(Mover& mv, int oi) {
-  Collider* a = slots_[mv.slot].collider;
+// Inline where it is called: most pairs end here, on the slab of a marker they are not near.
+[[gnu::always_inline]] inline void PhysicsSystem::TestPair(Mover& mv, int oi) {
+  const Collider* a = slots_[mv.slot].collider;
   Collider* b = slots_[oi].collider;
   if (!a->isTrigger && !b->isTrigger) return;
   Slot& os = slots_[oi];
@@ -410,6 +411,13 @@ void PhysicsSystem::TestPair(Mover& mv, int oi) {
       if ((atEnd > limit && atStart > limit) || (atEnd < -limit && atStart < -limit)) return;
     }
   }
+  TestShapes(mv, oi, unmoved);
+}
+
+void PhysicsSystem::TestShapes(Mover& mv, int oi, bool unmoved) {
+  Collider* a = slots_[mv.slot].collider;
+  Collider* b = slots_[oi].collider;
+  Slot& os = slots_[oi];
   // A static collider made from what it was filed from has the shape it was filed with; any other
   // is measured into storage kept for it (nothing here runs the tests of another pair meanwhile).
   const CollisionShape* shape = &filedShape_[oi];
