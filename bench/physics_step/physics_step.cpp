@@ -4,6 +4,7 @@
 // allocations per step (goal: none).
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -117,8 +118,79 @@ void PhysicsStepMarkersOnly(benchmark::State& state) {
   ReportAllocations(state, bench::AllocationCount() - before);
 }
 
+// A horse that knocks every hurdle it enters, as the race's riders do: the hurdle becomes a trigger
+// no longer and falls, a moving collider from the next step on.
+struct Knocker : Component {
+  long* knocks = nullptr;
+  void OnTriggerEnter(Collider& other) override {
+    auto* body = other.GetComponent<Rigidbody>();
+    if (!body || body->useGravity()) return;
+    other.isTrigger = false;
+    body->SetUseGravity(true);
+    body->AddForce({0, 0, 500});
+    ++*knocks;
+  }
+};
+
+// Steps that make new contacts and wake the colliders they meet: five horses ride down five lanes
+// of hurdles and knock every one, so the moving colliders grow from five to the whole field.
+// The figure that counts is the allocations per step.
+void PhysicsStepKnocks(benchmark::State& state) {
+  constexpr int kLanes = 5;
+  constexpr int kHurdles = 8;
+  constexpr int kSteps = 600;  // 12 s at 18 units a second: past the last hurdle
+  long knocks = 0;
+  size_t moving = 0;
+  bench::Allocations made;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto world = std::make_unique<World>(WorldOptions::Quiet());
+    std::vector<GameObject*> horses;
+    for (int lane = 0; lane < kLanes; ++lane) {
+      for (int i = 0; i < kHurdles; ++i) {
+        GameObject* h = GameObject::Create("hurdle");
+        h->transform().SetPosition({3.f * lane, 0.5f, 20.f + 25.f * i});
+        h->AddComponent<Rigidbody>()->SetUseGravity(false);
+        auto* c = h->AddComponent<CapsuleCollider>();
+        c->isTrigger = true;
+        c->direction = 0;
+        c->height = 2.5f;
+        c->radius = 0.3f;
+      }
+      GameObject* horse = GameObject::Create("horse");
+      horse->AddComponent<Knocker>()->knocks = &knocks;
+      horse->AddComponent<Rigidbody>()->SetIsKinematic(true);
+      auto* box = horse->AddComponent<BoxCollider>();
+      box->isTrigger = true;
+      box->size = {1, 2, 2};
+      horses.push_back(horse);
+    }
+    auto& physics = world->GetSystem<PhysicsSystem>();
+    physics.FixedStep(0.02f);  // files the new colliders
+    const bench::Allocations before = bench::AllocationCount();
+    state.ResumeTiming();
+    for (int step = 0; step < kSteps; ++step) {
+      for (int lane = 0; lane < kLanes; ++lane)
+        horses[lane]->transform().SetPosition({3.f * lane, 0, static_cast<float>(step) * 0.36f});
+      physics.FixedStep(0.02f);
+    }
+    state.PauseTiming();
+    const bench::Allocations race = bench::AllocationCount() - before;
+    made = {made.total + race.total, made.game + race.game};
+    moving = physics.movingCount();
+    world.reset();
+    state.ResumeTiming();
+  }
+  const double steps = static_cast<double>(state.iterations()) * kSteps;
+  state.counters["allocs/step"] = static_cast<double>(made.total) / steps;
+  state.counters["game_allocs/step"] = static_cast<double>(made.game) / steps;
+  state.counters["knocks/race"] = static_cast<double>(knocks) / static_cast<double>(state.iterations());
+  state.counters["moving_at_end"] = static_cast<double>(moving);
+}
+
 }  // namespace
 
+BENCHMARK(PhysicsStepKnocks)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(PhysicsStepMarkersOnly)->Arg(3000)->Arg(30000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PhysicsStep)->Arg(3000)->Arg(30000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,12 @@ namespace engine {
 class World;
 
 namespace detail {
+// Whether a component made as the type named `made` (typeid(...).name()) is exactly of the type
+// named `wanted`: the same name, as the runtime's own type comparison decides (a name that starts
+// with '*' belongs to a type of one translation unit and matches only itself).
+inline bool SameTypeName(const char* made, const char* wanted) {
+  return made == wanted || (wanted[0] != '*' && std::strcmp(made, wanted) == 0);
+}
 enum Hook : uint8_t { kUpdate = 1, kLateUpdate = 2, kFixedUpdate = 4 };
 template <class T>
 constexpr uint8_t HooksOf() {
@@ -74,11 +81,27 @@ class GameObject {
     return raw;
   }
 
+  // A component made as T itself is found without the dynamic cast, which costs more than the rest
+  // of the walk (the physics asks for the rigid body of a collider many times a step); for a final
+  // T nothing else can be one.
   template <class T>
   T* GetComponent() const {
-    for (auto& c : components_)
-      if (!c->destroyPending_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if constexpr (std::is_base_of_v<Component, T>) {
+      const char* wanted = typeid(T).name();
+      for (auto& c : components_) {
+        if (c->destroyPending_) continue;
+        if (c->typeName_ == wanted) return static_cast<T*>(c.get());
+        if constexpr (std::is_final_v<T>) {
+          if (detail::SameTypeName(c->typeName_, wanted)) return static_cast<T*>(c.get());
+        } else if (auto* t = dynamic_cast<T*>(c.get())) {
+          return t;
+        }
+      }
+    } else {
+      for (auto& c : components_)
+        if (!c->destroyPending_)
+          if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    }
     return nullptr;
   }
   template <class T>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/routine_scheduler.hpp"
@@ -252,9 +253,15 @@ void ObjectLifecycle::Compact() {
   }
   named_.erase(gone, named_.end());
   if (!named_.empty()) {
-    std::sort(named_.begin(), named_.end());
-    std::erase_if(objects_, [this](const std::unique_ptr<GameObject>& o) {
-      return std::binary_search(named_.begin(), named_.end(), o.get());
+    const std::less<> before;
+    std::sort(named_.begin(), named_.end(), before);
+    // Most objects lie outside the span of the few addresses that went: two comparisons put them
+    // aside without the search.
+    const GameObject* first = named_.front();
+    const GameObject* last = named_.back();
+    std::erase_if(objects_, [&](const std::unique_ptr<GameObject>& o) {
+      const GameObject* p = o.get();
+      return !before(p, first) && !before(last, p) && std::binary_search(named_.begin(), named_.end(), p, before);
     });
   }
   named_.clear();

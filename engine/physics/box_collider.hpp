@@ -4,19 +4,14 @@
 
 namespace engine {
 
-class BoxCollider : public Collider {
+class BoxCollider final : public Collider {
  public:
   Vector3 size = Vector3::one();
 
-  CollisionShape WorldShape() const override;
+  BoxCollider() { BindSizes(&size, sizeof size); }
+  BoxCollider(const BoxCollider& o) : Collider(o), size(o.size) { BindSizes(&size, sizeof size); }
 
- protected:
-  bool ShapeSizes(float out[3]) const override {
-    out[0] = size.x;
-    out[1] = size.y;
-    out[2] = size.z;
-    return true;
-  }
+  CollisionShape WorldShape() const override;
 };
 
 }  // namespace engine

@@ -42,39 +42,33 @@ Rigidbody* Collider::attachedRigidbody() const {
   return nullptr;
 }
 
-bool Collider::ShapeSizes(float*) const { return false; }
-
 Collider::ShapeInputs Collider::Inputs() const {
   ShapeInputs in;
   const Transform& t = transform();
-  if (t.parent() || !ShapeSizes(in.values.sizes)) return in;
+  if (sizeBytes_ == 0) return in;
+  for (const Transform* p = t.parent(); p; p = p->parent()) {
+    if (in.parentCount == kParents) return {};
+    in.parents[in.parentCount++] = {p, p->changes()};
+  }
   in.known = true;
   in.transform = &t;
   in.values.position = t.localPosition();
   in.values.rotation = t.localRotation();
   in.values.scale = t.localScale();
   in.values.center = center;
+  static_assert(sizeof in.values.sizes == kSizeBytes, "the sizes are kept as bytes");
+  std::memcpy(in.values.sizes, sizes_, sizeBytes_);
   in.changes = t.changes();
   return in;
 }
 
-bool Collider::SameInputs(const ShapeInputs& filed) const {
-  if (!filed.known) return false;
+bool Collider::SameTransform(const ShapeInputs& filed) const {
   const Transform& t = *filed.transform;
-  // Bit for bit: the same bits make the same shape, and a NaN that stays a NaN stays unmoved.
-  // The bytes are what is meant: a zero's sign or a NaN's bits count as a change, or as none.
-  float sizes[3]{};
-  ShapeSizes(sizes);
-  static_assert(sizeof sizes == sizeof filed.values.sizes, "the sizes are compared as bytes");
-  // NOLINTBEGIN(bugprone-suspicious-memory-comparison)
-  if (std::memcmp(&center, &filed.values.center, sizeof center) != 0 ||
-      std::memcmp(sizes, filed.values.sizes, sizeof sizes) != 0)
-    return false;
-  // A transform not written since is as it was: static scenery is found unmoved without reading it.
-  if (t.changes() == filed.changes) return true;
-  if (t.parent()) return false;
+  // The values of a child are its place in its parent: written since, it is measured again.
+  if (t.parent() || filed.parentCount > 0) return false;
   const Vector3 position = t.localPosition(), scale = t.localScale();
   const Quaternion rotation = t.localRotation();
+  // NOLINTBEGIN(bugprone-suspicious-memory-comparison)
   const bool same = std::memcmp(&position, &filed.values.position, sizeof position) == 0 &&
                     std::memcmp(&rotation, &filed.values.rotation, sizeof rotation) == 0 &&
                     std::memcmp(&scale, &filed.values.scale, sizeof scale) == 0;
@@ -109,6 +103,16 @@ CollisionShape SphereCollider::WorldShape() const {
   s.center = t.TransformPoint(center);
   s.radius = std::fabs(radius) * std::max({sc.x, sc.y, sc.z});
   return s;
+}
+
+// The three sizes are compared as one run of bytes when they lie side by side, as declared;
+// otherwise the capsule is measured again whenever it is looked at.
+void CapsuleCollider::Bind() {
+  const auto* first = reinterpret_cast<const unsigned char*>(&radius);
+  if (reinterpret_cast<const unsigned char*>(&height) == first + sizeof radius &&
+      reinterpret_cast<const unsigned char*>(&direction) == first + sizeof radius + sizeof height &&
+      sizeof radius + sizeof height + sizeof direction == 12)
+    BindSizes(&radius, 12);
 }
 
 CollisionShape CapsuleCollider::WorldShape() const {

@@ -19,7 +19,10 @@ constexpr int kLargeCells = 512;        // a static collider over more cells tha
 constexpr int kRevalidatePerStep = 16;  // static colliders re-checked for movement per step
 constexpr int kMaxSamples = 32;
 constexpr float kMoveEpsilon = 1e-4f;
-constexpr int kSpareNearby = 16;
+// Room for this many moving colliders at once (a field of horses and every hurdle of a race knocked)
+// is taken when the physics is made: a collider that starts moving in a race costs no allocation.
+constexpr int kMovingRoom = 64;
+constexpr int kSpareNearby = 32;
 
 bool Moved(const Bounds& a, const Bounds& b) {
   return (a.min - b.min).sqrMagnitude() > kMoveEpsilon * kMoveEpsilon ||
@@ -38,12 +41,14 @@ int CellOf(float v, float size) {
 
 PhysicsSystem::PhysicsSystem() {
   slots_.reserve(256);
-  moving_.reserve(32);
+  moving_.reserve(kMovingRoom);
+  movers_.reserve(kMovingRoom);
+  order_.reserve(kMovingRoom);
   entries_.reserve(16);
   candidates_.reserve(64);
   pending_.reserve(64);
   filing_.reserve(64);
-  // Neighbour lists for the first few moving colliders (a field of horses, knocked hurdles).
+  // Neighbour lists for the first moving colliders (a field of horses, knocked hurdles).
   spareNearby_.reserve(kSpareNearby);
   for (int i = 0; i < kSpareNearby; ++i) spareNearby_.emplace_back().reserve(128);
 }
@@ -341,7 +346,7 @@ constexpr float kNearMargin = 0.01f;
 
 // Whether `box` moved by `shift` comes within kNearMargin of `other`: when it does not, the shapes
 // inside them cannot overlap, and the exact test is skipped.
-bool Near(const Bounds& box, Vector3 shift, const Bounds& other) {
+[[gnu::always_inline]] inline bool Near(const Bounds& box, Vector3 shift, const Bounds& other) {
   return box.min.x + shift.x <= other.max.x + kNearMargin && box.max.x + shift.x >= other.min.x - kNearMargin &&
          box.min.y + shift.y <= other.max.y + kNearMargin && box.max.y + shift.y >= other.min.y - kNearMargin &&
          box.min.z + shift.z <= other.max.z + kNearMargin && box.max.z + shift.z >= other.min.z - kNearMargin;
@@ -365,9 +370,9 @@ PhysicsSystem::Slab PhysicsSystem::SlabOf(const CollisionShape& shape) {
 }
 
 // Whether `other` belongs to the mover's body. The bodies are looked up only when asked: the walk
-// up the parents is dear. A static collider found unmoved is never asked: it sits on a top-level
-// object, which would have to carry the mover's body itself, and the colliders of an awake body
-// are filed as moving before the step's tests.
+// up the parents is dear. A static collider found unmoved is never asked: the colliders of an
+// awake body (on its object and under it) are filed as moving before the step's tests, and one
+// moved under such a body since it was filed, or whose parents moved, is not found unmoved.
 bool PhysicsSystem::SameBody(Mover& mv, const Collider& other) {
   if (!mv.bodyKnown) {
     mv.body = slots_[mv.slot].collider->attachedRigidbody();
@@ -378,8 +383,9 @@ bool PhysicsSystem::SameBody(Mover& mv, const Collider& other) {
   return ra && other.transform().IsChildOf(ra->transform()) && ra == other.attachedRigidbody();
 }
 
-void PhysicsSystem::TestPair(Mover& mv, int oi) {
-  Collider* a = slots_[mv.slot].collider;
+// Inline where it is called: most pairs end here, on the slab of a marker they are not near.
+[[gnu::always_inline]] inline void PhysicsSystem::TestPair(Mover& mv, int oi) {
+  const Collider* a = slots_[mv.slot].collider;
   Collider* b = slots_[oi].collider;
   if (!a->isTrigger && !b->isTrigger) return;
   Slot& os = slots_[oi];
@@ -405,6 +411,13 @@ void PhysicsSystem::TestPair(Mover& mv, int oi) {
       if ((atEnd > limit && atStart > limit) || (atEnd < -limit && atStart < -limit)) return;
     }
   }
+  TestShapes(mv, oi, unmoved);
+}
+
+void PhysicsSystem::TestShapes(Mover& mv, int oi, bool unmoved) {
+  Collider* a = slots_[mv.slot].collider;
+  Collider* b = slots_[oi].collider;
+  Slot& os = slots_[oi];
   // A static collider made from what it was filed from has the shape it was filed with; any other
   // is measured into storage kept for it (nothing here runs the tests of another pair meanwhile).
   const CollisionShape* shape = &filedShape_[oi];

@@ -120,6 +120,8 @@ class PhysicsSystem : public System {
   void Reclassify(GameObject& root);
   void Detect();
   void TestPair(Mover& mover, int otherSlot);
+  // The rest of TestPair for a pair that may touch: the shapes' tests.
+  void TestShapes(Mover& mover, int otherSlot, bool unmoved);
   static Slab SlabOf(const CollisionShape& shape);
   bool SameBody(Mover& mover, const Collider& other);
   void Gather(Nearby& nearby, const int c0[3], const int c1[3]);

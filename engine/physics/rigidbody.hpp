@@ -16,7 +16,7 @@ enum class ForceMode {
 // (its transform) and only takes part in trigger contacts; it ignores gravity and forces.
 // A body that the physics would not move (not kinematic, gravity off, no velocity or force) rests;
 // the setters and AddForce wake it.
-class Rigidbody : public Component {
+class Rigidbody final : public Component {
  public:
   float mass = 1;
   float drag = 0;  // velocity lost per second, as a fraction

@@ -4,18 +4,14 @@
 
 namespace engine {
 
-class SphereCollider : public Collider {
+class SphereCollider final : public Collider {
  public:
   float radius = 0.5f;
 
-  CollisionShape WorldShape() const override;
+  SphereCollider() { BindSizes(&radius, sizeof radius); }
+  SphereCollider(const SphereCollider& o) : Collider(o), radius(o.radius) { BindSizes(&radius, sizeof radius); }
 
- protected:
-  bool ShapeSizes(float out[3]) const override {
-    out[0] = radius;
-    out[1] = out[2] = 0;
-    return true;
-  }
+  CollisionShape WorldShape() const override;
 };
 
 }  // namespace engine

@@ -216,6 +216,39 @@ TEST_F(LifecycleTest, InstantiateCopiesComponentsAndChildren) {
   EXPECT_EQ(journal, (std::vector<std::string>{"h.Awake", "h.OnEnable"}));
 }
 
+struct Kind : engine::Component {};
+struct SubKind : Kind {};
+struct Sealed final : engine::Component {};
+
+// Found by the exact type first and by the type's bases too, in the order added, on copies as well,
+// and never once it is being destroyed.
+TEST_F(LifecycleTest, GetComponentFindsTheFirstOfATypeOrOfATypeDerivedFromIt) {
+  auto* o = GameObject::Create("a");
+  EXPECT_EQ(o->GetComponent<Sealed>(), nullptr);
+  auto* sub = o->AddComponent<SubKind>();
+  auto* kind = o->AddComponent<Kind>();
+  auto* sealed1 = o->AddComponent<Sealed>();
+  auto* sealed2 = o->AddComponent<Sealed>();
+  EXPECT_EQ(o->GetComponent<Kind>(), sub) << "a derived component added first is the first Kind";
+  EXPECT_EQ(o->GetComponent<SubKind>(), sub);
+  EXPECT_EQ(o->GetComponent<Sealed>(), sealed1);
+  EXPECT_EQ(o->GetComponent<engine::Component>(), sub);
+
+  auto* copy = engine::Instantiate(*o);
+  EXPECT_NE(copy->GetComponent<SubKind>(), nullptr);
+  EXPECT_NE(copy->GetComponent<Sealed>(), nullptr);
+  EXPECT_EQ(copy->GetComponent<Kind>(), copy->GetComponent<SubKind>());
+
+  engine::Destroy(sub);
+  engine::Destroy(sealed1);
+  EXPECT_EQ(o->GetComponent<Kind>(), kind) << "a component being destroyed is not found";
+  EXPECT_EQ(o->GetComponent<SubKind>(), nullptr);
+  EXPECT_EQ(o->GetComponent<Sealed>(), sealed2);
+  world.RunFrame();
+  EXPECT_EQ(o->GetComponent<Kind>(), kind);
+  EXPECT_EQ(o->GetComponent<Sealed>(), sealed2);
+}
+
 struct Pointer : engine::Component {
   engine::Ref<test::Recorder> inside;
   engine::Ref<test::Recorder> outside;

@@ -311,6 +311,85 @@ TEST_F(PhysicsTest, ScenerySizedOrMovedInPlaceIsFoundAfterAWhile) {
   EXPECT_EQ(log->own, (std::vector<std::string>{"grown", "moved"}));
 }
 
+TEST_F(PhysicsTest, ScenerySizedInPlaceIsFoundWhateverItsKindAndOnCopies) {
+  // Every size a collider's shape is made from counts, for every kind, and a copy's sizes are its
+  // own: changing them is found even once the original is gone.
+  GameObject* h = Horse({0, 0, 0}, 0);
+  auto* log = h->AddComponent<TriggerLog>();
+  struct Case {
+    const char* name;
+    void (*make)(GameObject& o);
+    void (*grow)(GameObject& o);  // makes it reach over the horse, 10 units away
+  };
+  auto capsule = [](GameObject& o) {
+    auto* c = o.AddComponent<CapsuleCollider>();
+    c->isTrigger = true;
+    c->direction = 2;
+    c->radius = 0.3f;
+    c->height = 1;
+  };
+  auto box = [](GameObject& o) {
+    auto* c = o.AddComponent<BoxCollider>();
+    c->isTrigger = true;
+    c->size = {1, 1, 1};
+  };
+  const Case cases[] = {
+      {"box size", box,
+       [](GameObject& o) {
+         o.GetComponent<BoxCollider>()->size = {1, 1, 30};
+       }},
+      {"box centre", box,
+       [](GameObject& o) {
+         o.GetComponent<BoxCollider>()->center = {0, 0, -10};
+       }},
+      {"sphere radius",
+       [](GameObject& o) {
+         auto* c = o.AddComponent<SphereCollider>();
+         c->isTrigger = true;
+       },
+       [](GameObject& o) { o.GetComponent<SphereCollider>()->radius = 12; }},
+      {"capsule height", capsule, [](GameObject& o) { o.GetComponent<CapsuleCollider>()->height = 30; }},
+      {"capsule radius", capsule, [](GameObject& o) { o.GetComponent<CapsuleCollider>()->radius = 11; }},
+      {"capsule direction",
+       [](GameObject& o) {
+         auto* c = o.AddComponent<CapsuleCollider>();
+         c->isTrigger = true;
+         c->direction = 0;
+         c->radius = 0.3f;
+         c->height = 30;
+       },
+       [](GameObject& o) { o.GetComponent<CapsuleCollider>()->direction = 2; }},
+  };
+  std::vector<GameObject*> scenery, originals;
+  for (const Case& c : cases) {
+    GameObject* o = GameObject::Create(c.name);
+    o->transform().SetPosition({0, 0, 10});
+    c.make(*o);
+    scenery.push_back(o);
+    // The copy is made far from the original, then moved beside the horse.
+    GameObject* original = GameObject::Create(std::string("copied ") + c.name);
+    original->transform().SetPosition({200, 0, 10});
+    c.make(*original);
+    originals.push_back(original);
+  }
+  world.RunFrames(2);
+  for (size_t i = 0; i < originals.size(); ++i) {
+    GameObject* copy = Instantiate(*originals[i], {0, 0, 10}, Quaternion::identity());
+    copy->SetName(originals[i]->name());
+    scenery.push_back(copy);
+    Destroy(originals[i]);
+  }
+  world.RunFrames(5);
+  ASSERT_TRUE(log->own.empty()) << log->own.front();
+  for (size_t i = 0; i < scenery.size(); ++i) cases[i % std::size(cases)].grow(*scenery[i]);
+  world.RunFor(2);
+  std::vector<std::string> heard = log->own, want;
+  for (GameObject* o : scenery) want.push_back(o->name());
+  std::sort(heard.begin(), heard.end());
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(heard, want);
+}
+
 TEST_F(PhysicsTest, SceneryMovedByAnyWriteOfItsTransformIsFound) {
   // However a static collider's transform is written, the physics must see that it may have moved.
   GameObject* h = Horse({0, 0, 0}, 0);
@@ -364,6 +443,52 @@ TEST_F(PhysicsTest, SceneryMovedByAnyWriteOfItsTransformIsFound) {
   std::sort(heard.begin(), heard.end());
   std::sort(want.begin(), want.end());
   EXPECT_EQ(heard, want);
+}
+
+TEST_F(PhysicsTest, SceneryUnderParentsIsFoundWhenAnyOfThemMovesOrItLeavesThem) {
+  // Scenery on child objects (the track's markers and hurdles) is found where its parents put it.
+  GameObject* h = Horse({0, 0, 0}, 0);
+  auto* log = h->AddComponent<TriggerLog>();
+  auto chain = [](int levels, Vector3 top) {
+    std::vector<Transform*> parents;
+    for (int i = 0; i < levels; ++i) {
+      GameObject* p = GameObject::Create("parent", i ? parents.back() : nullptr);
+      p->transform().SetLocalPosition(i ? Vector3{} : top);
+      parents.push_back(&p->transform());
+    }
+    return parents;
+  };
+  auto under = [&](const char* name, Transform& parent, Vector3 local) {
+    GameObject* m = Marker(name, {}, {1, 1, 1});
+    m->transform().SetParent(&parent, false);
+    m->transform().SetLocalPosition(local);
+    return m;
+  };
+  const Vector3 away{0, 0, 30}, here{0, 0, 0.5f};
+  auto one = chain(1, away), two = chain(2, away), five = chain(5, away), left = chain(1, away);
+  auto from = chain(1, away), to = chain(1, {}), moved = chain(1, {});
+  under("parent moved", *one[0], {});
+  under("grandparent moved", *two[1], {});
+  under("five levels down", *five[4], {});
+  GameObject* leaving = under("left its parent", *left[0], here);
+  under("parent moved to another", *moved[0], here);
+  moved[0]->SetParent(from[0], false);
+  world.RunFrames(5);
+  for (auto* parents : {&one, &two, &five, &moved})
+    for (Transform* t : *parents) t->SetLocalPosition(t->localPosition());  // written, not moved
+  // (The parent the marker leaves is not written: its count alone must not be what finds it.)
+  world.RunFor(1);
+  ASSERT_TRUE(log->own.empty()) << log->own.front();
+  one[0]->SetPosition(here);
+  two[0]->SetPosition(here);
+  five[0]->SetPosition(here);
+  leaving->transform().SetParent(nullptr, false);  // the same local values, now in the world
+  moved[0]->SetParent(to[0], false);
+  world.RunFor(2);
+  std::vector<std::string> heard = log->own;
+  std::sort(heard.begin(), heard.end());
+  EXPECT_EQ(heard, (std::vector<std::string>{"five levels down", "grandparent moved", "left its parent", "parent moved",
+                                             "parent moved to another"}));
 }
 
 TEST_F(PhysicsTest, SceneryAddedOrReplacedBesideAMoverIsMetAtOnce) {
