@@ -8,6 +8,7 @@
 #include "net/login_subjects.hpp"
 #include "net/message_writer.hpp"
 #include "server/log.hpp"
+#include "server/plugins/purse_ledger.hpp"
 #include "server/session.hpp"
 #include "server/store/database.hpp"
 #include "server/store/horse_store.hpp"
@@ -89,6 +90,7 @@ asio::awaitable<void> HorseShop::BuyHorse(Session& session, const net::Message& 
   if (session.Stopped()) co_return;
   switch (purchase.result) {
     case HorseStore::BuyResult::Bought:
+      ledger_.Spent(id, price);
       context_.log.Info("account " + std::to_string(id) + " bought horse " + std::to_string(horse) + " for " +
                         std::to_string(price) + "; purse " + std::to_string(purchase.purse));
       [[fallthrough]];

@@ -93,7 +93,7 @@ TEST(ServerProcess, APurseAcknowledgedBeforeSigkillSurvivesTheRestart) {
     ASSERT_TRUE(created);
     ASSERT_EQ(created->Tag(), net::LoginSubjects::AddUserSuccess);
     ASSERT_EQ(SignInAndReadPurse(c, "alice", "a-pw"), 50000);
-    c.UpdateCash("alice", 31415926);
+    c.UpdateCash("alice", 31415);  // a spend, which the server takes as it is
     // The reply to a later request of the same connection is the acknowledgement.
     c.Send(net::LoginSubjects::LogoutUser);
     auto ack = c.Next();
@@ -106,7 +106,7 @@ TEST(ServerProcess, APurseAcknowledgedBeforeSigkillSurvivesTheRestart) {
   ASSERT_NE(port, 0) << "gallopra-server did not start again";
   TestClient c;
   ASSERT_TRUE(c.Connect(port));
-  EXPECT_EQ(SignInAndReadPurse(c, "alice", "a-pw"), 31415926);
+  EXPECT_EQ(SignInAndReadPurse(c, "alice", "a-pw"), 31415);
   // A stop signal ends the program cleanly.
   const int status = process.Kill(SIGTERM);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
