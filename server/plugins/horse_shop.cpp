@@ -87,16 +87,19 @@ asio::awaitable<void> HorseShop::BuyHorse(Session& session, const net::Message& 
     if (!session.Stopped()) SendCode(session, LoginSubjects::BuyHorseFailed, HorseFailedCodes::ServerError);
     co_return;
   }
+  // The store charged the purse itself; the ledger follows even when the connection is gone, or
+  // its next write would undo the charge.
+  if (purchase.result == HorseStore::BuyResult::Bought) ledger_.Spent(id, price);
   if (session.Stopped()) co_return;
   switch (purchase.result) {
     case HorseStore::BuyResult::Bought:
-      ledger_.Spent(id, price);
       context_.log.Info("account " + std::to_string(id) + " bought horse " + std::to_string(horse) + " for " +
                         std::to_string(price) + "; purse " + std::to_string(purchase.purse));
       [[fallthrough]];
     case HorseStore::BuyResult::AlreadyOwned: {
       net::MessageWriter w;
-      w.WriteInt32(horse).WriteInt64(purchase.purse);
+      // The ledger's purse: a race of the account may have settled while the store charged.
+      w.WriteInt32(horse).WriteInt64(ledger_.Purse(id).value_or(purchase.purse));
       session.Send(LoginSubjects::BuyHorseSuccess, w);
       break;
     }

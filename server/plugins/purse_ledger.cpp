@@ -45,6 +45,7 @@ asio::awaitable<void> PurseLedger::Claim(std::int64_t accountId, std::uint16_t c
     context_.log.Error("UpdateCash for " + Account(accountId) + ", which the ledger does not hold; refused");
     co_return;
   }
+  it->second.connection = connection;
   const PurseRecord before = it->second.book.stored();
   const PurseBook::Result result = it->second.book.Claim(purse, PurseBook::Clock::now());
   Report(accountId, connection, purse, result);
@@ -71,7 +72,7 @@ void PurseLedger::Settle(std::int64_t accountId, std::int64_t prize) {
   if (it == entries_.end()) return;
   const std::optional<std::int64_t> held = it->second.book.held();
   const PurseBook::Result result = it->second.book.Settle(prize, PurseBook::Clock::now());
-  if (held) Report(accountId, 0, *held, result);
+  if (held) Report(accountId, it->second.connection, *held, result);
   Persist(accountId, it->second);
   ForgetIfIdle(accountId);
 }
@@ -101,14 +102,11 @@ void PurseLedger::Report(std::int64_t accountId, std::uint16_t connection, std::
     case PurseBook::Outcome::Clipped:
     case PurseBook::Outcome::Refused: break;
   }
-  // A report decided at a settle has no connection of its own; settles come once per race.
-  const std::string line = what + " refused by " + std::to_string(result.refused) +
-                           " that the server cannot explain; the purse stays " + std::to_string(now);
-  if (connection != 0) {
-    context_.log.Limited(connection, Log::Level::Warning, "client " + std::to_string(connection) + ": " + line);
-  } else {
-    context_.log.Warning(line);
-  }
+  // A claim decided when its race settles counts on the budget of the connection that made it.
+  context_.log.Limited(connection, Log::Level::Warning,
+                       "client " + std::to_string(connection) + ": " + what + " refused by " +
+                           std::to_string(result.refused) + " that the server cannot explain; the purse stays " +
+                           std::to_string(now));
 }
 
 void PurseLedger::Persist(std::int64_t accountId, Entry& entry) {

@@ -40,7 +40,8 @@ class PurseLedger {
   struct Entry {
     PurseBook book;
     bool signedIn = false;
-    int writes = 0;  // writes to the store not done yet
+    int writes = 0;                // writes to the store not done yet
+    std::uint16_t connection = 0;  // of the last claim, whose log budget a held claim's outcome counts on
   };
 
   void Report(std::int64_t accountId, std::uint16_t connection, std::int64_t purse, const PurseBook::Result& result);

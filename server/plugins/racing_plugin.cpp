@@ -357,10 +357,11 @@ void RacingPlugin::Settle(std::uint16_t roomId, Race& race) {
     if (mine != board.end() && net::RaceRules::EarnsPrize(*mine, race.mode)) {
       prize = net::RaceRules::Prize(entrant.paid * net::RaceRules::PotFees, static_cast<int>(mine - board.begin()));
     }
-    context_.log.Info(
+    context_.log.Write(
+        prize > 0 ? Log::Level::Info : Log::Level::Debug,
         "room " + std::to_string(roomId) + " settled for account " + dbId + ": " +
-        (mine == board.end() ? std::string("no result") : "place " + std::to_string(mine - board.begin() + 1)) +
-        ", prize " + std::to_string(prize));
+            (mine == board.end() ? std::string("no result") : "place " + std::to_string(mine - board.begin() + 1)) +
+            ", prize " + std::to_string(prize));
     ledger_.Settle(entrant.accountId, prize);
   }
 }
