@@ -3,6 +3,7 @@
 // server's purse. Also the checks of what a horse can do, with the server's own clock.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,11 @@ struct Rider {
 
 class PurseLedgerTest : public ::testing::Test {
  protected:
-  explicit PurseLedgerTest(bool raceChecks = false)
-      : dir_("ledger"), server_(dir_.Path(), [raceChecks](server::ServerSettings& s) {
+  explicit PurseLedgerTest(bool raceChecks = false, std::function<void(server::ServerSettings&)> tweak = {})
+      : dir_("ledger"), server_(dir_.Path(), [raceChecks, tweak](server::ServerSettings& s) {
           s.raceChecks = raceChecks;  // off: these riders report at once, far faster than any horse
           s.videoRewardsPerHour = 1;
+          if (tweak) tweak(s);
         }) {
     server_.Start();
   }
@@ -78,10 +80,11 @@ class PurseLedgerTest : public ::testing::Test {
     w.WriteUInt16(room);
     c.Send(tag, w);
   }
-  // `host` opens a room with a fee of 500, the others join; the joins are consumed.
-  static std::uint16_t Room(const Rider& host, const std::vector<Rider*>& others) {
+  // `host` opens a room with a fee of 500 (a flat race unless said), the others join; the joins
+  // are consumed.
+  static std::uint16_t Room(const Rider& host, const std::vector<Rider*>& others, std::uint8_t mode = 2) {
     net::MessageWriter create;
-    create.WriteString("500").WriteBool(true).WriteInt32(0).WriteByte(2);  // a flat race
+    create.WriteString("500").WriteBool(true).WriteInt32(0).WriteByte(mode);
     host->Send(S::Create, create);
     const Bytes created = ExpectNext(*host, S::CreateSuccess);
     net::MessageReader reader(created);
@@ -198,6 +201,35 @@ TEST_F(PurseLedgerTest, APrizeClaimedBeforeItsRoomEndsIsCreditedAfterTheRiderLef
   bob->Send(LoginSubjects::LogoutUser);
   Until(*bob, LoginSubjects::LogoutSuccess);
   EXPECT_EQ(SignIn(bob), kStart - 500) << "a rider without a result pays its fee and gets no prize";
+}
+
+class NoRewardsTest : public PurseLedgerTest {
+ protected:
+  NoRewardsTest()
+      : PurseLedgerTest(false, [](server::ServerSettings& s) {
+          s.dailyReward = 0;  // only races explain a rise
+          s.videoRewardsPerHour = 0;
+        }) {}
+};
+
+// The time trial's final board puts those over the line first; a faster rider stopped by the
+// clock is placed behind them and earns nothing, as on the client's board.
+TEST_F(NoRewardsTest, ATimeTrialPaysOnlyThoseOverTheLineInTheBoardsOrder) {
+  Rider ann = NewRider("ann"), bob = NewRider("bob");
+  const std::uint16_t room = Room(ann, {&bob}, 1);
+  WithRoom(*ann, R::StartRace, room);
+  ExpectNext(*ann, R::StartRace);
+  ExpectNext(*bob, R::StartRace);
+  net::Rank stopped = OwnRank(ann, 80);
+  stopped.WayPointCross = 300;
+  SendRank(*ann, room, stopped);
+  EXPECT_FALSE(ListHeard({&ann, &bob}));
+  SendRank(*bob, room, OwnRank(bob, 130));
+  EXPECT_TRUE(ListHeard({&ann, &bob}));
+  ann->UpdateCash("ann", kStart - 500 + 625);  // second place, but not over the line
+  bob->UpdateCash("bob", kStart - 500 + 1250);
+  EXPECT_EQ(PurseAtNextSignIn(ann), kStart - 500);
+  EXPECT_EQ(PurseAtNextSignIn(bob), kStart - 500 + 1250);
 }
 
 class RaceChecksTest : public PurseLedgerTest {
