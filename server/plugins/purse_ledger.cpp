@@ -42,7 +42,8 @@ void PurseLedger::Close(std::int64_t accountId) {
 asio::awaitable<void> PurseLedger::Claim(std::int64_t accountId, std::uint16_t connection, std::int64_t purse) {
   auto it = entries_.find(accountId);
   if (it == entries_.end()) {
-    context_.log.Error("UpdateCash for " + Account(accountId) + ", which the ledger does not hold; refused");
+    context_.log.Limited(connection, Log::Level::Error,
+                         "UpdateCash for " + Account(accountId) + ", which the ledger does not hold; refused");
     co_return;
   }
   it->second.connection = connection;
