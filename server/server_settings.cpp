@@ -43,6 +43,7 @@ const std::map<std::string, std::string>& OptionKeys() {
       {"--frame-timeout-ms", "frame_timeout_ms"},
       {"--log-level", "log_level"},
       {"--time-scale", "time_scale"},
+      {"--race-checks", "race_checks"},
   };
   return keys;
 }
@@ -92,6 +93,10 @@ std::string ServerSettings::Set(const std::string& key, const std::string& value
   } else if (key == "social_directory_open") {
     if (value == "yes" || value == "true" || value == "on") socialDirectoryOpen = true;
     else if (value == "no" || value == "false" || value == "off") socialDirectoryOpen = false;
+    else return bad("expected yes or no");
+  } else if (key == "race_checks") {
+    if (value == "yes" || value == "true" || value == "on") raceChecks = true;
+    else if (value == "no" || value == "false" || value == "off") raceChecks = false;
     else return bad("expected yes or no");
   } else if (key == "bind") {
     if (value.empty()) return bad("expected an address");
@@ -260,6 +265,8 @@ std::string CommandLine::Usage() {
          "  --log-level LEVEL       debug, info, warning or error (default info)\n"
          "  --time-scale X          for tests: the game's clocks run X times faster (1-100,\n"
          "                          default 1); the race clocks here follow\n"
+         "  --race-checks yes|no    for tests: no lets results and gauge hits through however fast\n"
+         "                          they come (default yes)\n"
          "  --help                  show this text\n"
          "  --version               show the version\n";
 }

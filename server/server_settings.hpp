@@ -50,7 +50,8 @@ struct ServerSettings {
   std::int64_t videoReward = 2000;
   int videoRewardsPerHour = 10;
   // Results faster than any horse runs and gauge hits within one gauge cycle are refused. Off only
-  // for tests that drive the game's clock freely, faster than any time scale.
+  // for tests that drive the game's clock freely, faster than any time scale, or that report
+  // results at once (race_checks = no).
   bool raceChecks = true;
   int failedSignInsPerMinute = 5;
   // Friends: friendships per account, and requests one account may have open (asked by it, or of
