@@ -58,7 +58,9 @@ fail() {
 start_server() {
   local log=$data/log/gallopra-server.log before=0
   [ -f "$log" ] && before=$(stat -c %s "$log")
-  "$server" --data "$data" --port 0 --bind 127.0.0.1 --hash-iterations 1000 --workers 2 \
+  # The driver reports a race's result right after its start, which the server's race checks
+  # refuse as faster than any horse: they are off here.
+  "$server" --data "$data" --port 0 --bind 127.0.0.1 --hash-iterations 1000 --workers 2 --race-checks no \
     >>"$work/server.out" 2>&1 &
   server_pid=$!
   for _ in $(seq 1 400); do

@@ -10,6 +10,7 @@
 #include <asio/redirect_error.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/use_awaitable.hpp>
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 #include "crypto/password_hash.hpp"
 #include "server/plugins/friend_plugin.hpp"
 #include "server/plugins/login_plugin.hpp"
+#include "server/plugins/purse_ledger.hpp"
 #include "server/plugins/racing_plugin.hpp"
 #include "server/plugins/room_plugin.hpp"
 #include "server/server_keys.hpp"
@@ -48,12 +50,16 @@ void Server::AddPlugin(std::unique_ptr<Plugin> plugin) {
 
 // The one list of the server's plug-ins; each tag range adds its line here.
 void Server::RegisterPlugins() {
-  auto login = std::make_unique<LoginPlugin>(context_);
+  ledger_ = std::make_unique<PurseLedger>(context_, PurseBook::Rules{.dailyReward = settings_.dailyReward,
+                                                                     .videoReward = settings_.videoReward,
+                                                                     .videosPerWindow = settings_.videoRewardsPerHour,
+                                                                     .videoWindow = std::chrono::hours(1)});
+  auto login = std::make_unique<LoginPlugin>(context_, *ledger_);
   login_ = login.get();
   dispatcher_.Register(std::move(login));
   dispatcher_.Register(std::make_unique<FriendPlugin>(context_, social_.get()));
   auto rooms = std::make_unique<RoomPlugin>(context_);
-  auto racing = std::make_unique<RacingPlugin>(context_, *rooms);
+  auto racing = std::make_unique<RacingPlugin>(context_, *rooms, *ledger_);
   dispatcher_.Register(std::move(rooms));
   dispatcher_.Register(std::move(racing));
 }

@@ -26,6 +26,7 @@
 namespace server {
 
 class LoginPlugin;
+class PurseLedger;
 
 // The game server: data folder, key pair, database, the TCP accept loop with one session per
 // connection, the plug-ins behind the dispatcher, and the HTTP side services.
@@ -80,6 +81,8 @@ class Server : private SessionHost {
   asio::ip::tcp::acceptor acceptor_;
   WorkerPool workers_;
   Database database_;
+  // The purses the plug-ins vouch for; it outlives them and their last writes.
+  std::unique_ptr<PurseLedger> ledger_;
   Dispatcher dispatcher_;
   SessionRegistry sessions_;
   HttpService http_;

@@ -44,6 +44,7 @@ const std::map<std::string, std::string>& OptionKeys() {
       {"--log-level", "log_level"},
       {"--time-scale", "time_scale"},
       {"--store", "store"},
+      {"--race-checks", "race_checks"},
   };
   return keys;
 }
@@ -100,6 +101,10 @@ std::string ServerSettings::Set(const std::string& key, const std::string& value
     if (value == "yes" || value == "true" || value == "on") socialDirectoryOpen = true;
     else if (value == "no" || value == "false" || value == "off") socialDirectoryOpen = false;
     else return bad("expected yes or no");
+  } else if (key == "race_checks") {
+    if (value == "yes" || value == "true" || value == "on") raceChecks = true;
+    else if (value == "no" || value == "false" || value == "off") raceChecks = false;
+    else return bad("expected yes or no");
   } else if (key == "bind") {
     if (value.empty()) return bad("expected an address");
     bindAddress = value;
@@ -141,6 +146,12 @@ std::string ServerSettings::Set(const std::string& key, const std::string& value
   } else if (key == "personal_starting_cash") {
     if (!ParseNumber<std::int64_t>(value, personalStartingCash, 0, std::numeric_limits<std::int64_t>::max()))
       return bad("expected a purse >= 0");
+  } else if (key == "daily_reward" || key == "video_reward") {
+    std::int64_t coins = 0;
+    if (!ParseNumber<std::int64_t>(value, coins, 0, 1000000000)) return bad("expected 0-1000000000 coins");
+    (key == "daily_reward" ? dailyReward : videoReward) = coins;
+  } else if (key == "video_rewards_per_hour") {
+    if (!ParseNumber<int>(value, videoRewardsPerHour, 0, 1000)) return bad("expected 0-1000");
   } else if (key == "failed_sign_ins_per_minute") {
     if (!ParseNumber<int>(value, failedSignInsPerMinute, 1, 1000)) return bad("expected 1-1000");
   } else if (key == "max_friends") {
@@ -216,6 +227,9 @@ void ServerSettings::WriteConfigTemplate() const {
          "# guest_starting_cash = 50000\n"
          "# facebook_starting_cash = 100000\n"
          "# personal_starting_cash = 50000\n"
+         "# daily_reward = 2000            # coins a client may add once per server day (UTC)\n"
+         "# video_reward = 2000            # coins of one rewarded video ...\n"
+         "# video_rewards_per_hour = 10    # ... and how many of them an hour\n"
          "# failed_sign_ins_per_minute = 5   # per name and address; ten times that per name in ten minutes\n"
          "# max_friends = 150\n"
          "# max_open_friend_requests = 50   # asked by one account; twice that asked of one\n"
@@ -264,6 +278,8 @@ std::string CommandLine::Usage() {
          "  --log-level LEVEL       debug, info, warning or error (default info)\n"
          "  --time-scale X          for tests: the game's clocks run X times faster (1-100,\n"
          "                          default 1); the race clocks here follow\n"
+         "  --race-checks yes|no    for tests: no lets results and gauge hits through however fast\n"
+         "                          they come (default yes)\n"
          "  --help                  show this text\n"
          "  --version               show the version\n";
 }

@@ -47,6 +47,16 @@ struct ServerSettings {
   std::int64_t guestStartingCash = 50000;
   std::int64_t facebookStartingCash = 100000;
   std::int64_t personalStartingCash = 50000;
+  // The purse ledger: what a client may add to its purse without a race: the day's reward once
+  // per server day, and rewarded videos, each worth videoReward, at most videoRewardsPerHour of
+  // them within an hour.
+  std::int64_t dailyReward = 2000;
+  std::int64_t videoReward = 2000;
+  int videoRewardsPerHour = 10;
+  // Results faster than any horse runs and gauge hits within one gauge cycle are refused. Off only
+  // for tests that drive the game's clock freely, faster than any time scale, or that report
+  // results at once (race_checks = no).
+  bool raceChecks = true;
   int failedSignInsPerMinute = 5;
   // Friends: friendships per account, and requests one account may have open (asked by it, or of
   // it: twice as many).

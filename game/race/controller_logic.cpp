@@ -20,6 +20,7 @@
 #include "game/rooms/player_info.hpp"
 #include "game/rooms/player_listing.hpp"
 #include "game/rooms/room_manager.hpp"
+#include "net/race_rules.hpp"
 
 namespace game {
 
@@ -30,15 +31,6 @@ bool ValidSlot(int32_t slot) { return slot >= 0 && slot < ControllerLogic::kSlot
 std::string MyIdText() {
   const auto& me = GameManager::Instance().MyPlayer;
   return me ? std::to_string(me->Id) : std::string();
-}
-
-// The exchange sort of both result orders: i against every later j, swapping when `after` says
-// the entry at i belongs after the one at j.
-template <class After>
-void ExchangeSort(std::vector<net::Rank>& list, After after) {
-  for (size_t i = 0; i < list.size(); ++i)
-    for (size_t j = i + 1; j < list.size(); ++j)
-      if (after(list[i], list[j])) std::swap(list[i], list[j]);
 }
 
 }  // namespace
@@ -234,21 +226,13 @@ void ControllerLogic::WayPointAi_AiLapComp(const std::string& Name_ai, float tim
   RacingManager::OnRankSend(rank);
 }
 
-void ControllerLogic::SortInTimTrack(std::vector<Rank>& list) {
-  ExchangeSort(list, [](const Rank& a, const Rank& b) { return a.TrackTimeSpend > b.TrackTimeSpend; });
-}
+// The server places and pays by the same rule (net::RaceRules), so both agree on every board.
+void ControllerLogic::SortInTimTrack(std::vector<Rank>& list) { net::RaceRules::SortByTime(list); }
 
-void ControllerLogic::SortInWaypointNo(std::vector<Rank>& list) {
-  ExchangeSort(list, [](const Rank& a, const Rank& b) { return a.WayPointCross < b.WayPointCross; });
-}
+void ControllerLogic::SortInWaypointNo(std::vector<Rank>& list) { net::RaceRules::SortByWaypoint(list); }
 
 std::vector<Rank> ControllerLogic::SorList(const std::vector<Rank>& list) {
-  std::vector<Rank> finished, stopped;
-  for (const Rank& r : list) (r.WayPointCross == Rank::FinishedWayPoint ? finished : stopped).push_back(r);
-  SortInTimTrack(finished);
-  SortInWaypointNo(stopped);
-  finished.insert(finished.end(), stopped.begin(), stopped.end());
-  return finished;
+  return net::RaceRules::TimeTrialBoard(list);
 }
 
 void ControllerLogic::ShowResult(const std::vector<Rank>& rankinfo_list, bool isFinal) {
@@ -259,12 +243,8 @@ void ControllerLogic::ShowResult(const std::vector<Rank>& rankinfo_list, bool is
   for (const Rank& r : rankinfo_list)
     if (std::none_of(list.begin(), list.end(), [&](const Rank& k) { return k.Id == r.Id && k.Name == r.Name; }))
       list.push_back(r);
-  if (isFinal && gm.RoomMode == 1) {
-    isFinshAlready = true;
-    list = SorList(list);
-  } else {
-    SortInTimTrack(list);
-  }
+  if (isFinal && gm.RoomMode == net::RaceRules::TimeTrial) isFinshAlready = true;
+  list = net::RaceRules::Placed(std::move(list), gm.RoomMode, isFinal);
   // A list that reached this client before it asked for the results may still lack riders that
   // finished earlier but were reported later; only the answer to the request (or a final list)
   // decides the prize, so that two clients cannot both pay themselves first place.
@@ -273,7 +253,7 @@ void ControllerLogic::ShowResult(const std::vector<Rank>& rankinfo_list, bool is
   for (size_t i = 0; i < list.size() && i < kSlots; ++i) {
     const Rank& e = list[i];
     if (decides && e.Id == me && !isAddCash) {
-      if (gm.RoomMode != 1 || e.WayPointCross == Rank::FinishedWayPoint) AddkWOnCash(static_cast<int>(i));
+      if (net::RaceRules::EarnsPrize(e, gm.RoomMode)) AddkWOnCash(static_cast<int>(i));
       else paid_ = 0, isAddCash = true;
     }
     if (Ui_cont) Ui_cont->ShowResult(e, static_cast<int>(i));

@@ -1,8 +1,8 @@
 #include "game/race/race_money.hpp"
 
-#include <charconv>
 #include <cmath>
-#include <limits>
+
+#include "net/race_rules.hpp"
 
 namespace game {
 
@@ -43,20 +43,8 @@ std::string RaceMoney::ConvertInTime(float timer) {
   return TwoDigits(minutes) + " : " + TwoDigits(seconds);
 }
 
-int64_t RaceMoney::Prize(int64_t pot, int place) {
-  static constexpr float kShares[] = {0.5f, 0.25f, 0.15f, 0.1f};
-  if (place < 0 || place >= 4) return 0;
-  const float amount = static_cast<float>(pot) * kShares[place];
-  return static_cast<int64_t>(std::nearbyint(amount));  // the default rounding: half to even
-}
+int64_t RaceMoney::Prize(int64_t pot, int place) { return net::RaceRules::Prize(pot, place); }
 
-int64_t RaceMoney::EntryFee(std::string_view roomName) {
-  int64_t fee = 0;
-  const char* end = roomName.data() + roomName.size();
-  auto [ptr, ec] = std::from_chars(roomName.data(), end, fee);
-  if (roomName.empty() || ec != std::errc() || ptr != end || fee <= 0 || fee > std::numeric_limits<int64_t>::max() / 5)
-    return kLowestFee;
-  return fee;
-}
+int64_t RaceMoney::EntryFee(std::string_view roomName) { return net::RaceRules::EntryFee(roomName); }
 
 }  // namespace game

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "net/race_rules.hpp"
+
 namespace game {
 
 // The money and time texts of the race HUD and the result board, and the prize rule that the
@@ -23,6 +25,7 @@ class RaceMoney {
   // whole minute shows as that minute ("01 : 00", never "00 : 60"); negative times show as 0.
   static std::string ConvertInTime(float timer);
 
+  // The server pays by the same rule (net::RaceRules).
   // The share of the pot for a 0-based place: 50, 25, 15 and 10 per cent for the first four,
   // nothing for the rest. Computed in single precision and rounded half to even.
   static int64_t Prize(int64_t pot, int place);
@@ -30,7 +33,7 @@ class RaceMoney {
   // The entry fee of a room, which is named after it; a name that is not a positive decimal number
   // that five fees fit in (a custom room) is priced as the lowest tier.
   static int64_t EntryFee(std::string_view roomName);
-  static constexpr int64_t kLowestFee = 200;
+  static constexpr int64_t kLowestFee = net::RaceRules::LowestFee;
 };
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "net/login_subjects.hpp"
 #include "net/message_writer.hpp"
 #include "server/log.hpp"
+#include "server/plugins/purse_ledger.hpp"
 #include "server/session.hpp"
 #include "server/store/database.hpp"
 #include "server/store/horse_store.hpp"
@@ -86,6 +87,9 @@ asio::awaitable<void> HorseShop::BuyHorse(Session& session, const net::Message& 
     if (!session.Stopped()) SendCode(session, LoginSubjects::BuyHorseFailed, HorseFailedCodes::ServerError);
     co_return;
   }
+  // The store charged the purse itself; the ledger follows even when the connection is gone, or
+  // its next write would undo the charge.
+  if (purchase.result == HorseStore::BuyResult::Bought) ledger_.Spent(id, price);
   if (session.Stopped()) co_return;
   switch (purchase.result) {
     case HorseStore::BuyResult::Bought:
@@ -94,7 +98,8 @@ asio::awaitable<void> HorseShop::BuyHorse(Session& session, const net::Message& 
       [[fallthrough]];
     case HorseStore::BuyResult::AlreadyOwned: {
       net::MessageWriter w;
-      w.WriteInt32(horse).WriteInt64(purchase.purse);
+      // The ledger's purse: a race of the account may have settled while the store charged.
+      w.WriteInt32(horse).WriteInt64(ledger_.Purse(id).value_or(purchase.purse));
       session.Send(LoginSubjects::BuyHorseSuccess, w);
       break;
     }

@@ -13,6 +13,7 @@
 #include "server/log.hpp"
 #include "server/peer_text.hpp"
 #include "server/plugins/account_rules.hpp"
+#include "server/plugins/purse_ledger.hpp"
 #include "server/server_settings.hpp"
 #include "server/session.hpp"
 #include "server/session_registry.hpp"
@@ -58,8 +59,11 @@ struct Secret {
 
 }  // namespace
 
-LoginPlugin::LoginPlugin(ServerContext& context)
-    : context_(context), throttle_(context.settings.failedSignInsPerMinute, std::chrono::minutes(1)), shop_(context) {
+LoginPlugin::LoginPlugin(ServerContext& context, PurseLedger& ledger)
+    : context_(context),
+      ledger_(ledger),
+      throttle_(context.settings.failedSignInsPerMinute, std::chrono::minutes(1)),
+      shop_(context, ledger) {
   std::uint8_t random[32];
   RAND_bytes(random, sizeof random);
   dummyHash_ = crypto::PasswordHash::Hash(random, context.settings.hashIterations);
@@ -170,18 +174,21 @@ asio::awaitable<void> LoginPlugin::LoginUser(Session& session, const net::Messag
     case SessionRegistry::SignInResult::SignedIn: break;
   }
 
-  // The purse is read again now that the account is bound here: a write by a connection that
-  // held the account until a moment ago is already in the database's queue ahead of this read.
+  // The purse is the ledger's, now that the account is bound here: it still holds an account with
+  // a race to settle, and reads any other from the store, where a write by a connection that held
+  // the account until a moment ago is already queued ahead of this read.
   std::int64_t cash = account->cash;
   try {
-    const auto id = account->id;
-    auto read = context_.database.Run([id](Store& store) { return store.Accounts().FindById(id); });
-    auto fresh = co_await std::move(read);
-    if (fresh) cash = fresh->cash;
+    auto open = ledger_.Open(account->id);
+    cash = co_await std::move(open);
   } catch (const std::exception& e) {
     context_.log.Error("reading the purse of account " + std::to_string(account->id) + " failed: " + e.what());
   }
-  if (session.Stopped()) co_return;
+  if (session.Stopped() || !session.Account() || session.Account()->id != account->id) {
+    // Signed out while the purse was read: the sign-out came before the ledger held the account.
+    ledger_.Close(account->id);
+    co_return;
+  }
   net::MessageWriter writer;
   writer.WriteInt64(cash).WriteString(std::to_string(account->id));
   session.Send(LoginSubjects::LoginSuccess, writer);
@@ -282,6 +289,8 @@ asio::awaitable<void> LoginPlugin::AddUser(Session& session, const net::Message&
   }
 }
 
+void LoginPlugin::OnSignedOut(Session&, const SignedInAccount& account) { ledger_.Close(account.id); }
+
 void LoginPlugin::LogoutUser(Session& session) {
   if (session.Account()) {
     context_.log.Info(Client(session) + " signed out of \"" + PeerText(session.Account()->userName) + "\"");
@@ -317,14 +326,10 @@ asio::awaitable<void> LoginPlugin::UpdateCash(Session& session, const net::Messa
          "UpdateCash from " + Client(session) + " with a negative purse (" + std::to_string(cash) + "); refused");
     co_return;
   }
-  const auto id = account->id;
-  try {
-    auto write = context_.database.Run([id, cash](Store& store) { return store.Accounts().SetCash(id, cash); });
-    co_await std::move(write);
-    context_.log.Debug("purse of account " + std::to_string(id) + " is now " + std::to_string(cash));
-  } catch (const std::exception& e) {
-    context_.log.Error("storing the purse of account " + std::to_string(id) + " failed: " + e.what());
-  }
+  // A claim, not a fact: the ledger takes a spend as it is and a rise only as far as it can
+  // explain it.
+  auto claim = ledger_.Claim(account->id, session.Id(), cash);
+  co_await std::move(claim);
 }
 
 }  // namespace server

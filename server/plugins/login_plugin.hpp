@@ -11,22 +11,26 @@
 
 namespace server {
 
+class PurseLedger;
+
 using net::AddUserFailedCodes;
 using net::LoginFailedCodes;
 
-// The login plug-in (tags 0-255): accounts, sign-in and sign-out, and the purse.
+// The login plug-in (tags 0-255): accounts, sign-in and sign-out, and the purse, which the
+// ledger vouches for (a client's report is only a claim).
 //
 // Passwords arrive RSA-OAEP encrypted; they are decrypted and hashed on the worker pool and only
 // the salted hash is stored. A ciphertext that does not decrypt is answered exactly like a wrong
 // password, and an unknown name costs the same hash as a known one.
 class LoginPlugin : public Plugin {
  public:
-  explicit LoginPlugin(ServerContext& context);
+  LoginPlugin(ServerContext& context, PurseLedger& ledger);
 
   std::uint8_t Number() const override { return net::Tags::Login; }
   std::string_view Name() const override { return "login"; }
   bool MayLogPayload() const override { return false; }  // payloads carry encrypted passwords
   asio::awaitable<void> Handle(Session& session, const net::Message& message) override;
+  void OnSignedOut(Session& session, const SignedInAccount& account) override;
 
   // For other ways of proving a password (the push channel's tokens): the same throttle, and the
   // hash an unknown name is checked against.
@@ -43,6 +47,7 @@ class LoginPlugin : public Plugin {
   void Note(const Session& session, Log::Level level, const std::string& text);
 
   ServerContext& context_;
+  PurseLedger& ledger_;
   LoginThrottle throttle_;
   HorseShop shop_;
   // Verified against when the name is unknown, so both cases take the same time.

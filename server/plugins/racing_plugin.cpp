@@ -6,9 +6,12 @@
 
 #include "net/message_reader.hpp"
 #include "net/message_writer.hpp"
+#include "net/race_rules.hpp"
 #include "net/racing_subjects.hpp"
 #include "net/read_error.hpp"
 #include "server/log.hpp"
+#include "server/plugins/purse_ledger.hpp"
+#include "server/plugins/rank_plausibility.hpp"
 #include "server/plugins/room_plugin.hpp"
 #include "server/server_settings.hpp"
 #include "server/session.hpp"
@@ -57,8 +60,8 @@ void Refuse(Log& log, const Session& session, const net::Message& message, const
 
 }  // namespace
 
-RacingPlugin::RacingPlugin(ServerContext& context, RoomPlugin& rooms)
-    : context_(context), rooms_(rooms), random_(std::random_device{}()) {
+RacingPlugin::RacingPlugin(ServerContext& context, RoomPlugin& rooms, PurseLedger& ledger)
+    : context_(context), rooms_(rooms), ledger_(ledger), random_(std::random_device{}()) {
   rooms_.SetMemberLeftListener([this](std::uint16_t roomId) { OnMemberLeft(roomId); });
 }
 
@@ -113,11 +116,27 @@ void RacingPlugin::Relay(Session& session, const net::Message& message) {
   }
   ExpectEnd(reader);
   if (!MemberRoom(session, roomId, "relay")) return;
+  if (!GaugeAllows(session, roomId, message.Tag())) return;
   SendToRoom(roomId, message.Tag(), w);
 }
 
 // ---------------------------------------------------------------------------------------------
 // The host's requests
+
+bool RacingPlugin::GaugeAllows(Session& session, std::uint16_t roomId, std::uint16_t tag) {
+  if (!context_.settings.raceChecks) return true;
+  if (tag != RacingSubjects::SpeedFactor && tag != RacingSubjects::HitHurdle) return true;
+  GaugeCycle& gauge = RaceOf(roomId).gauges[session.Id()];
+  if (tag == RacingSubjects::HitHurdle) {
+    gauge.HurdleHit(RaceClock());
+    return true;
+  }
+  if (gauge.Hit(RaceClock())) return true;
+  context_.log.Limited(session.Id(), Log::Level::Warning,
+                       "SpeedFactor for room " + std::to_string(roomId) + " from " + Client(session) +
+                           " refused: its gauge cannot be free again yet");
+  return false;
+}
 
 void RacingPlugin::AddComputerRiders(Session& session, const net::Message& message) {
   auto reader = message.GetReader();
@@ -167,7 +186,18 @@ void RacingPlugin::StartRace(Session& session, const net::Message& message) {
   race.started = true;
   rooms_.MarkRaceStarted(roomId);
   const RoomPlugin::Room* room = rooms_.FindRoom(roomId);
-  const bool timeTrial = room && room->mode == 1;
+  const bool timeTrial = room && room->mode == net::RaceRules::TimeTrial;
+  race.mode = room ? room->mode : 0;
+  race.startedAt = RaceClock();
+  // Every member pays its fee now, as its client does on hearing the start; the prize is priced
+  // by what it paid, so a room named after a fee beyond the purse pays no more than a fair one.
+  const std::int64_t fee = net::RaceRules::EntryFee(room ? room->name : std::string());
+  for (std::uint16_t id : rooms_.MemberIds(roomId)) {
+    const auto member = context_.sessions.Find(id);
+    if (!member || !member->Account()) continue;
+    const std::int64_t accountId = member->Account()->id;
+    race.entrants.push_back(Entrant{accountId, ledger_.EnterRace(accountId, fee)});
+  }
   race.timeout = std::make_unique<asio::steady_timer>(context_.io);
   race.timeout->expires_after(context_.settings.RaceTimeoutFor(timeTrial));
   race.timeout->async_wait([this, roomId, serial = race.serial](const std::error_code& ec) {
@@ -198,6 +228,12 @@ void RacingPlugin::RankPlayer(Session& session, const net::Message& message) {
   Race& race = it->second;
   const std::string refused =
       "RankPlayer for room " + std::to_string(roomId) + " from " + Client(session) + " refused: ";
+  if (context_.settings.raceChecks) {
+    if (const std::string problem = RankPlausibility::Problem(rank, RaceClock() - race.startedAt); !problem.empty()) {
+      context_.log.Limited(session.Id(), Log::Level::Warning, refused + problem);
+      return;
+    }
+  }
   if (rank.Id == net::Rank::ComputerRiderId) {
     if (!IsHost(session, roomId)) {
       context_.log.Warning(refused + "only the host reports computer riders");
@@ -255,13 +291,17 @@ void RacingPlugin::UpdateFinal(std::uint16_t roomId, Race& race) {
   race.final = true;
   if (race.timeout) race.timeout->cancel();
   context_.log.Info("the results of room " + std::to_string(roomId) + " are final: every rider is in");
+  Settle(roomId, race);
 }
 
 void RacingPlugin::OnMemberLeft(std::uint16_t roomId) {
   auto it = races_.find(roomId);
   if (it == races_.end()) return;
   if (!rooms_.FindRoom(roomId)) {
-    races_.erase(it);  // the room ended with its last member
+    // The room ended with its last member: no rank can come any more, so the race is as settled
+    // as its time-out would leave it.
+    Settle(roomId, it->second);
+    races_.erase(it);
     return;
   }
   Race& race = it->second;
@@ -276,6 +316,7 @@ void RacingPlugin::OnTimeout(std::uint16_t roomId, std::uint64_t serial) {
   it->second.final = true;
   context_.log.Info("the results of room " + std::to_string(roomId) + " are final: the race's time is up with " +
                     std::to_string(it->second.ranks.size()) + " riders in");
+  Settle(roomId, it->second);
   SendListToRoom(roomId);
 }
 
@@ -301,6 +342,33 @@ RacingPlugin::Race& RacingPlugin::RaceOf(std::uint16_t roomId) {
   auto [it, added] = races_.try_emplace(roomId);
   if (added) it->second.serial = nextSerial_++;
   return it->second;
+}
+
+void RacingPlugin::Settle(std::uint16_t roomId, Race& race) {
+  if (race.settled || !race.started) return;
+  race.settled = true;
+  const std::vector<net::Rank> board = net::RaceRules::Placed(race.ranks, race.mode, true);
+  for (const Entrant& entrant : race.entrants) {
+    const std::string dbId = std::to_string(entrant.accountId);
+    const auto mine = std::find_if(board.begin(), board.end(), [&dbId](const net::Rank& r) {
+      return r.Id != net::Rank::ComputerRiderId && r.DbId == dbId;
+    });
+    std::int64_t prize = 0;
+    if (mine != board.end() && net::RaceRules::EarnsPrize(*mine, race.mode)) {
+      prize = net::RaceRules::Prize(entrant.paid * net::RaceRules::PotFees, static_cast<int>(mine - board.begin()));
+    }
+    context_.log.Write(
+        prize > 0 ? Log::Level::Info : Log::Level::Debug,
+        "room " + std::to_string(roomId) + " settled for account " + dbId + ": " +
+            (mine == board.end() ? std::string("no result") : "place " + std::to_string(mine - board.begin() + 1)) +
+            ", prize " + std::to_string(prize));
+    ledger_.Settle(entrant.accountId, prize);
+  }
+}
+
+double RacingPlugin::RaceClock() const {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration<double>(now).count() * context_.settings.timeScale;
 }
 
 std::string RacingPlugin::ComputerRiderName(const Race& race) {

@@ -9,6 +9,7 @@
 
 #include "net/rank_record.hpp"
 #include "net/tags.hpp"
+#include "server/plugins/gauge_cycle.hpp"
 #include "server/plugins/plugin.hpp"
 #include "server/server_context.hpp"
 
@@ -18,6 +19,7 @@ class MessageWriter;
 
 namespace server {
 
+class PurseLedger;
 class RoomPlugin;
 
 // The racing plug-in (tags 768-1023), beside the room plug-in whose rooms it races in:
@@ -28,12 +30,17 @@ class RoomPlugin;
 //   - the results: one rank per rider, members only for themselves and the host for the computer
 //     riders, the room's list sent to every member after each rank, final once every rider is in
 //     (members who left count as done) or once the race's time-out has passed.
+// What a rider claims is checked against what a horse can do: a gauge hit only once the gauge can
+// be free again, a result no faster than the fastest horse runs. When the results are final (or
+// the room ends with the race unfinished) the race is settled: each member that paid its fee at
+// the start gets the prize of its place on the final board, priced by the fee it paid, in the
+// purse ledger.
 class RacingPlugin : public Plugin {
  public:
   static constexpr std::size_t FieldSize = 5;    // members and computer riders together
   static constexpr std::int32_t TypeCount = 10;  // horse types 0-9
 
-  RacingPlugin(ServerContext& context, RoomPlugin& rooms);
+  RacingPlugin(ServerContext& context, RoomPlugin& rooms, PurseLedger& ledger);
   ~RacingPlugin() override;
 
   std::uint8_t Number() const override { return net::Tags::Racing; }
@@ -41,13 +48,22 @@ class RacingPlugin : public Plugin {
   asio::awaitable<void> Handle(Session& session, const net::Message& message) override;
 
  private:
+  struct Entrant {
+    std::int64_t accountId = 0;
+    std::int64_t paid = 0;  // the entry fee it paid at the start
+  };
   struct Race {
     std::uint64_t serial = 0;  // tells a time-out of this race from one of a later room with the same id
     bool ridersAdded = false;
     bool started = false;
     bool final = false;
-    std::vector<std::string> computerRiders;  // names given, in order
-    std::vector<net::Rank> ranks;             // in order of arrival
+    bool settled = false;  // the prizes went to the ledger
+    std::uint8_t mode = 0;
+    double startedAt = 0;  // on the race clock
+    std::vector<Entrant> entrants;
+    std::unordered_map<std::uint16_t, GaugeCycle> gauges;  // by member connection
+    std::vector<std::string> computerRiders;               // names given, in order
+    std::vector<net::Rank> ranks;                          // in order of arrival
     std::vector<std::uint16_t> rankedMembers;
     std::vector<std::string> rankedRiders;
     std::unique_ptr<asio::steady_timer> timeout;
@@ -67,6 +83,12 @@ class RacingPlugin : public Plugin {
   void UpdateFinal(std::uint16_t roomId, Race& race);
   void OnMemberLeft(std::uint16_t roomId);
   void OnTimeout(std::uint16_t roomId, std::uint64_t serial);
+  // Pays every entrant its prize by the final board, once.
+  void Settle(std::uint16_t roomId, Race& race);
+  // Seconds on the race clock, which runs as much faster than real time as the game's clocks.
+  double RaceClock() const;
+  // Whether a gauge hit or hurdle knock of the sender passes the gauge's cycle.
+  bool GaugeAllows(Session& session, std::uint16_t roomId, std::uint16_t tag);
   std::string ComputerRiderName(const Race& race);
 
   void WriteList(net::MessageWriter& w, const Race& race) const;
@@ -76,6 +98,7 @@ class RacingPlugin : public Plugin {
 
   ServerContext& context_;
   RoomPlugin& rooms_;
+  PurseLedger& ledger_;
   std::unordered_map<std::uint16_t, Race> races_;  // by room id
   std::uint64_t nextSerial_ = 1;
   std::mt19937 random_;

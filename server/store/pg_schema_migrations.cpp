@@ -13,7 +13,7 @@ namespace {
 // The key of the advisory lock that servers take while they bring the schema up to date.
 constexpr std::int64_t kMigrationLock = 0x47616c6c6f707261;  // "Gallopra"
 
-constexpr std::array<const char*, 3> kSteps = {
+constexpr std::array<const char*, 4> kSteps = {
     // 1: accounts. user_name is unique without regard to ASCII case (lower() of the "C" collation
     // folds A-Z only, as SQLite's NOCASE does), so "Bob" and "bob" cannot both exist; fb_id is
     // unique among linked accounts (NULL for the others).
@@ -57,6 +57,18 @@ constexpr std::array<const char*, 3> kSteps = {
         horse      integer NOT NULL CHECK (horse BETWEEN 1 AND 8),
         bought_at  bigint NOT NULL,
         PRIMARY KEY (account_id, horse)
+      );
+    )sql",
+    // 4: the purse ledger beside each account's purse: what the server explained but has not yet
+    // credited, the day of the last daily reward and the window of rewarded videos. An account
+    // without a row has all of them at 0 (its reward of today is still due).
+    R"sql(
+      CREATE TABLE purse_ledger (
+        account_id         bigint PRIMARY KEY REFERENCES accounts (id) ON DELETE CASCADE,
+        allowance          bigint NOT NULL DEFAULT 0 CHECK (allowance >= 0),
+        last_reward_day    bigint NOT NULL DEFAULT 0,
+        video_window_start bigint NOT NULL DEFAULT 0,
+        videos_in_window   integer NOT NULL DEFAULT 0 CHECK (videos_in_window >= 0)
       );
     )sql",
 };

@@ -5,6 +5,7 @@
 #include "server/store/pg_account_store.hpp"
 #include "server/store/pg_friend_store.hpp"
 #include "server/store/pg_horse_store.hpp"
+#include "server/store/pg_ledger_store.hpp"
 #include "server/store/store.hpp"
 
 namespace server {
@@ -25,6 +26,7 @@ class PgStore final : public Store {
   AccountStore& Accounts() override { return accounts_; }
   FriendStore& Friends() override { return friends_; }
   HorseStore& Horses() override { return horses_; }
+  LedgerStore& Ledger() override { return ledger_; }
   int SchemaVersion() override;
 
  private:
@@ -32,6 +34,7 @@ class PgStore final : public Store {
   PgAccountStore accounts_;
   PgFriendStore friends_;
   PgHorseStore horses_;
+  PgLedgerStore ledger_;
 };
 
 }  // namespace server

@@ -11,7 +11,7 @@
 namespace server {
 namespace {
 
-constexpr std::array<const char*, 3> kSteps = {
+constexpr std::array<const char*, 4> kSteps = {
     // 1: accounts. user_name is unique without regard to ASCII case, so "Bob" and "bob" cannot
     // both exist; fb_id is unique among linked accounts (NULL for the others).
     R"sql(
@@ -54,6 +54,18 @@ constexpr std::array<const char*, 3> kSteps = {
         bought_at  INTEGER NOT NULL,
         PRIMARY KEY (account_id, horse)
       ) WITHOUT ROWID;
+    )sql",
+    // 4: the purse ledger beside each account's purse: what the server has explained and not yet
+    // credited, the day of the last daily reward and the window of rewarded videos. An account
+    // without a row has all of them at 0 (its reward of today is still due).
+    R"sql(
+      CREATE TABLE purse_ledger (
+        account_id         INTEGER PRIMARY KEY REFERENCES accounts (id) ON DELETE CASCADE,
+        allowance          INTEGER NOT NULL DEFAULT 0 CHECK (allowance >= 0),
+        last_reward_day    INTEGER NOT NULL DEFAULT 0,
+        video_window_start INTEGER NOT NULL DEFAULT 0,
+        videos_in_window   INTEGER NOT NULL DEFAULT 0 CHECK (videos_in_window >= 0)
+      );
     )sql",
 };
 

@@ -13,7 +13,7 @@
 namespace server {
 
 SqliteStore::SqliteStore(const std::filesystem::path& file)
-    : db_(OpenFile(file)), accounts_(db_), friends_(db_), horses_(db_) {}
+    : db_(OpenFile(file)), accounts_(db_), friends_(db_), horses_(db_), ledger_(db_) {}
 
 SqliteStore::~SqliteStore() { sqlite3_close(db_); }
 

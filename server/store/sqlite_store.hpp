@@ -4,6 +4,7 @@
 #include "server/store/sqlite_account_store.hpp"
 #include "server/store/sqlite_friend_store.hpp"
 #include "server/store/sqlite_horse_store.hpp"
+#include "server/store/sqlite_ledger_store.hpp"
 #include "server/store/store.hpp"
 
 struct sqlite3;
@@ -25,6 +26,7 @@ class SqliteStore final : public Store {
   AccountStore& Accounts() override { return accounts_; }
   FriendStore& Friends() override { return friends_; }
   HorseStore& Horses() override { return horses_; }
+  LedgerStore& Ledger() override { return ledger_; }
   int SchemaVersion() override;
   // The connection every section writes through.
   sqlite3* Connection() const { return db_; }
@@ -36,6 +38,7 @@ class SqliteStore final : public Store {
   SqliteAccountStore accounts_;
   SqliteFriendStore friends_;
   SqliteHorseStore horses_;
+  SqliteLedgerStore ledger_;
 };
 
 }  // namespace server

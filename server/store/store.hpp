@@ -3,15 +3,15 @@
 #include "server/store/account_store.hpp"
 #include "server/store/friend_store.hpp"
 #include "server/store/horse_store.hpp"
+#include "server/store/ledger_store.hpp"
 
 namespace server {
 
 // One connection to the server's database and the queries on it, section by section: accounts
-// and their kinds and purses, friendships and requests, bought horses. SqliteStore keeps them in
+// and their kinds and purses, friendships and requests, bought horses, the purse ledger. SqliteStore keeps them in
 // the data folder's file; PgStore in a PostgreSQL database that several servers share.
 //
 // A Store is used by one thread at a time (Database::Run hands each call a store of its own).
-// The purse ledger is the next section to come here, beside the purse in Accounts().
 class Store {
  public:
   virtual ~Store() = default;
@@ -19,6 +19,7 @@ class Store {
   virtual AccountStore& Accounts() = 0;
   virtual FriendStore& Friends() = 0;
   virtual HorseStore& Horses() = 0;
+  virtual LedgerStore& Ledger() = 0;
   // How many schema steps the database has.
   virtual int SchemaVersion() = 0;
 };

@@ -1,4 +1,5 @@
-// The real gallopra-server program: a purse acknowledged before SIGKILL is there after a restart.
+// The real gallopra-server program: a purse acknowledged before SIGKILL is there after a restart,
+// and a forged one is refused.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -93,7 +94,7 @@ TEST(ServerProcess, APurseAcknowledgedBeforeSigkillSurvivesTheRestart) {
     ASSERT_TRUE(created);
     ASSERT_EQ(created->Tag(), net::LoginSubjects::AddUserSuccess);
     ASSERT_EQ(SignInAndReadPurse(c, "alice", "a-pw"), 50000);
-    c.UpdateCash("alice", 31415926);
+    c.UpdateCash("alice", 31415);  // a spend, which the server takes as it is
     // The reply to a later request of the same connection is the acknowledgement.
     c.Send(net::LoginSubjects::LogoutUser);
     auto ack = c.Next();
@@ -106,10 +107,47 @@ TEST(ServerProcess, APurseAcknowledgedBeforeSigkillSurvivesTheRestart) {
   ASSERT_NE(port, 0) << "gallopra-server did not start again";
   TestClient c;
   ASSERT_TRUE(c.Connect(port));
-  EXPECT_EQ(SignInAndReadPurse(c, "alice", "a-pw"), 31415926);
+  EXPECT_EQ(SignInAndReadPurse(c, "alice", "a-pw"), 31415);
   // A stop signal ends the program cleanly.
   const int status = process.Kill(SIGTERM);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A forged purse gets no more than what the server can explain without a race (the day's reward
+// and the hour's videos), and a restart does not make the day's reward due again.
+TEST(ServerProcess, AForgedPurseIsRefusedBeforeAndAfterARestart) {
+  DataDir dir("process-forged");
+  ServerProcess process(dir.Path());
+  std::uint16_t port = process.Start();
+  ASSERT_NE(port, 0) << "gallopra-server did not start";
+  constexpr std::int64_t kForged = 1'000'000'000'000;
+  constexpr std::int64_t kExplained = 50000 + 2000 + 10 * 2000;
+  auto forge = [&](std::uint16_t at) {
+    TestClient c;
+    EXPECT_TRUE(c.Connect(at));
+    const std::int64_t before = SignInAndReadPurse(c, "alice", "a-pw");
+    c.UpdateCash("alice", kForged);
+    c.Send(net::LoginSubjects::LogoutUser);
+    auto ack = c.Next();
+    EXPECT_TRUE(ack && ack->Tag() == net::LoginSubjects::LogoutSuccess);
+    return before;
+  };
+  {
+    TestClient c;
+    ASSERT_TRUE(c.Connect(port));
+    c.AddUser("alice", "a-pw");
+    auto created = c.Next();
+    ASSERT_TRUE(created && created->Tag() == net::LoginSubjects::AddUserSuccess);
+  }
+  EXPECT_EQ(forge(port), 50000);
+  const int status = process.Kill(SIGKILL);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  port = process.Start();
+  ASSERT_NE(port, 0) << "gallopra-server did not start again";
+  EXPECT_EQ(forge(port), kExplained);
+  TestClient c;
+  ASSERT_TRUE(c.Connect(port));
+  EXPECT_EQ(SignInAndReadPurse(c, "alice", "a-pw"), kExplained);
 }
 
 TEST(ServerProcess, RefusesToStartWithAPrivateKeyOthersCanRead) {

@@ -231,7 +231,11 @@ engine::GameObject* LaneWithHorse(float y, std::uint32_t owner, float typeSpeed,
 
 class RaceLockstepTest : public ::testing::Test {
  protected:
-  RaceLockstepTest() : dir_("lockstep"), server_(dir_.Path()) { server_.Start(); }
+  // The games run frame by frame as fast as they can, far faster than real time and than the
+  // server's race clock: its checks of gauge cycles and race times do not apply.
+  RaceLockstepTest() : dir_("lockstep"), server_(dir_.Path(), [](server::ServerSettings& s) { s.raceChecks = false; }) {
+    server_.Start();
+  }
 
   testing_support::DataDir dir_;
   testing_support::TestServer server_;

@@ -36,8 +36,13 @@ struct ResultList {
 
 class RacingPluginTest : public ::testing::Test {
  protected:
+  // The riders here report results at once, far faster than any horse runs: the checks of what
+  // a horse can do have tests of their own.
   explicit RacingPluginTest(std::function<void(server::ServerSettings&)> tweak = {})
-      : dir_("racing"), server_(dir_.Path(), std::move(tweak)) {
+      : dir_("racing"), server_(dir_.Path(), [tweak = std::move(tweak)](server::ServerSettings& s) {
+          s.raceChecks = false;
+          if (tweak) tweak(s);
+        }) {
     server_.Start();
   }
 

@@ -230,14 +230,14 @@ TEST_F(ServerLoginTest, ThePurseSurvivesARestart) {
     auto c = Connected();
     c->Login("alice", "a-pw");
     ExpectLoginSuccess(*c);
-    c->UpdateCash("alice", 123456789);
+    c->UpdateCash("alice", 12345);  // a spend: the server takes it as it is
     c->Send(LoginSubjects::LogoutUser);
     Expect(*c, LoginSubjects::LogoutSuccess);
   }
   RestartServer();
   auto c = Connected();
   c->Login("alice", "a-pw");
-  EXPECT_EQ(ExpectLoginSuccess(*c).cash, 123456789);
+  EXPECT_EQ(ExpectLoginSuccess(*c).cash, 12345);
 }
 
 TEST_F(ServerLoginTest, LimitsFailedSignInsPerAccount) {

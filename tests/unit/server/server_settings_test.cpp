@@ -83,13 +83,18 @@ TEST_F(ServerSettingsTest, TheStoreIsTheDataFoldersFileUnlessNamedAndItsPassword
 TEST_F(ServerSettingsTest, TheConfigFileIsReadAndTheCommandLineWins) {
   std::ofstream(dir_ / "server.conf") << "# comment\nport = 5001\nworkers = 3  # inline\nhttp_port = 8081\n"
                                       << "race_timeout_ms = 1200\ntime_trial_race_timeout_ms = 900\n"
-                                      << "push_port = 4298\nmax_friends = 20\npush_keep_s = 60\nrelay_per_minute = 5\n";
+                                      << "push_port = 4298\nmax_friends = 20\npush_keep_s = 60\nrelay_per_minute = 5\n"
+                                      << "daily_reward = 1500\nvideo_rewards_per_hour = 4\nrace_checks = no\n";
   auto c = CommandLine::Parse({"--data", dir_.string(), "--port", "5002"});
   ASSERT_EQ(c.action, CommandLine::Action::Run) << c.error;
   EXPECT_EQ(c.settings.pushPort, 4298);
   EXPECT_EQ(c.settings.maxFriends, 20);
   EXPECT_EQ(c.settings.pushKeep, std::chrono::seconds(60));
   EXPECT_EQ(c.settings.relayPerMinute, 5);
+  EXPECT_EQ(c.settings.dailyReward, 1500);
+  EXPECT_EQ(c.settings.videoReward, 2000);
+  EXPECT_EQ(c.settings.videoRewardsPerHour, 4);
+  EXPECT_FALSE(c.settings.raceChecks);
   EXPECT_EQ(c.settings.port, 5002);
   EXPECT_EQ(c.settings.workers, 3);
   EXPECT_EQ(c.settings.httpPort, 8081);

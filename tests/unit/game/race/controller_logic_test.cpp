@@ -7,11 +7,14 @@
 
 #include "engine/core/object_api.hpp"
 #include "engine/core/time.hpp"
+#include "game/menus/horse_types.hpp"
 #include "game/race/racing_manager.hpp"
 #include "game/race/racing_speed_factor.hpp"
 #include "game/race/way_points.hpp"
 #include "game/rooms/rematch.hpp"
+#include "game/scenes/race_track_shape.hpp"
 #include "net/login_subjects.hpp"
+#include "net/race_rules.hpp"
 #include "net/racing_subjects.hpp"
 #include "net/room_subjects.hpp"
 #include "tests/unit/game/race/race_hud_fixture.hpp"
@@ -54,6 +57,16 @@ TEST(ResultSorts, OrdersAndTies) {
                                    rank("C", 40, Rank::FinishedWayPoint), rank("D", 140, 12)};
   EXPECT_EQ(Names(ControllerLogic::SorList(final)), (std::vector<std::string>{"C", "A", "D", "B"}));
   EXPECT_EQ(Names(final), (std::vector<std::string>{"A", "B", "C", "D"}));
+}
+
+// The server refuses results faster than its copy of the race data allows: a track made longer,
+// a horse made faster or a gauge boost made bigger here without it would have honest riders refused.
+TEST(ResultSorts, TheServersRaceDataIsTheScenes) {
+  EXPECT_EQ(game::RaceTrackShape::RaceDistance, net::RaceRules::RaceDistance);
+  for (int32_t type = 0; type < game::HorseTypes::Count; ++type)
+    EXPECT_LE(game::HorseTypes::SpeedVariation(type), net::RaceRules::FastestBaseSpeed) << "type " << type;
+  EXPECT_EQ(game::RacingSpeedFactor::BoostLasts, net::RaceRules::GaugeCycle);
+  EXPECT_EQ(game::RacingSpeedFactor::PenaltyLasts, net::RaceRules::HurdlePenalty);
 }
 
 // Start slots: members bring theirs, computer riders take the lowest free one.
