@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "server/store/sqlite_store.hpp"
 #include "server/store/sqlite_statement.hpp"
+#include "server/store/sqlite_store.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
