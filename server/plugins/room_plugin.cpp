@@ -34,9 +34,16 @@ std::size_t RoomRecordSize(const RoomPlugin::Room& room) {
   return 2 + 4 + 2 * units + 3;
 }
 
+// The tags Handle() takes; keep them and its switch in step.
+constexpr std::uint16_t kHandledTags[] = {RoomSubjects::Create,       RoomSubjects::Join,      RoomSubjects::Leave,
+                                          RoomSubjects::GetOpenRooms, RoomSubjects::StartGame, RoomSubjects::PingSend,
+                                          RoomSubjects::KickPlayer};
+
 }  // namespace
 
 RoomPlugin::RoomPlugin(ServerContext& context) : context_(context) {}
+
+std::span<const std::uint16_t> RoomPlugin::HandledTags() const { return kHandledTags; }
 
 asio::awaitable<void> RoomPlugin::Handle(Session& session, const net::Message& message) {
   switch (message.Tag()) {

@@ -55,6 +55,7 @@ class RoomPlugin : public Plugin {
 
   std::uint8_t Number() const override { return net::Tags::Room; }
   std::string_view Name() const override { return "rooms"; }
+  std::span<const std::uint16_t> HandledTags() const override;
   asio::awaitable<void> Handle(Session& session, const net::Message& message) override;
   void OnSignedOut(Session& session, const SignedInAccount& account) override;
   void OnSessionClosed(Session& session) override;
