@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "net/framing.hpp"
+#include "net/horse_catalogue.hpp"
 #include "net/message_writer.hpp"
 #include "net/read_error.hpp"
 #include "net/room_record.hpp"
@@ -11,6 +12,8 @@
 #include "server/peer_text.hpp"
 #include "server/session.hpp"
 #include "server/session_registry.hpp"
+#include "server/store/database.hpp"
+#include "server/store/horse_store.hpp"
 
 namespace server {
 namespace {
@@ -47,8 +50,8 @@ std::span<const std::uint16_t> RoomPlugin::HandledTags() const { return kHandled
 
 asio::awaitable<void> RoomPlugin::Handle(Session& session, const net::Message& message) {
   switch (message.Tag()) {
-    case RoomSubjects::Create: Create(session, message); break;
-    case RoomSubjects::Join: Join(session, message); break;
+    case RoomSubjects::Create: co_await Create(session, message); break;
+    case RoomSubjects::Join: co_await Join(session, message); break;
     case RoomSubjects::Leave: Leave(session); break;
     case RoomSubjects::GetOpenRooms: GetOpenRooms(session); break;
     case RoomSubjects::StartGame: StartGame(session, message); break;
@@ -69,10 +72,31 @@ void RoomPlugin::OnSessionClosed(Session& session) { RemoveMember(session.Id(), 
 // ---------------------------------------------------------------------------------------------
 // Requests
 
-void RoomPlugin::Create(Session& session, const net::Message& message) {
+asio::awaitable<bool> RoomPlugin::MayRide(Session& session, std::int32_t horse, const char* what) {
+  const std::int64_t account = session.Account()->id;
+  bool owned = horse == 0;
+  if (!owned && horse > 0 && horse < net::HorseCatalogue::Count) {
+    try {
+      const auto horses =
+          co_await context_.database.Run([account](sqlite3* db) { return HorseStore::Owned(db, account); });
+      owned = std::find(horses.begin(), horses.end(), horse) != horses.end();
+    } catch (const std::exception& e) {
+      context_.log.Error("reading the horses of account " + std::to_string(account) + " failed: " + e.what());
+    }
+  }
+  if (session.Stopped() || !session.Account() || session.Account()->id != account) co_return false;
+  if (!owned) {
+    context_.log.Limited(session.Id(), Log::Level::Warning,
+                         std::string(what) + " from " + Client(session) + " refused: account " +
+                             std::to_string(account) + " does not own horse " + std::to_string(horse));
+  }
+  co_return owned;
+}
+
+asio::awaitable<void> RoomPlugin::Create(Session& session, const net::Message& message) {
   if (!session.Account()) {
     SendCode(session, RoomSubjects::CreateFailed, RoomFailedCodes::NotSignedIn);
-    return;
+    co_return;
   }
   std::string name;
   bool visible = true;
@@ -88,7 +112,7 @@ void RoomPlugin::Create(Session& session, const net::Message& message) {
     context_.log.Limited(session.Id(), Log::Level::Warning,
                          "malformed Create from " + Client(session) + ": " + e.what());
     SendCode(session, RoomSubjects::CreateFailed, RoomFailedCodes::Malformed);
-    return;
+    co_return;
   }
   if (!ValidName(name) || mode >= ModeCount) {
     context_.log.Limited(session.Id(), Log::Level::Warning,
@@ -96,17 +120,22 @@ void RoomPlugin::Create(Session& session, const net::Message& message) {
                              std::to_string(MaxNameLength) + " printable characters and a mode below " +
                              std::to_string(ModeCount) + " are needed");
     SendCode(session, RoomSubjects::CreateFailed, RoomFailedCodes::Malformed);
-    return;
+    co_return;
+  }
+  // The horse travels to every member as the rider's horse: only one the account may ride.
+  if (!co_await MayRide(session, selType, "Create")) {
+    if (!session.Stopped()) SendCode(session, RoomSubjects::CreateFailed, RoomFailedCodes::Malformed);
+    co_return;
   }
   if (roomOfMember_.contains(session.Id())) {
     SendCode(session, RoomSubjects::CreateFailed, RoomFailedCodes::AlreadyInRoom);
-    return;
+    co_return;
   }
   const auto id = AllocateRoomId();
   if (!id) {
     context_.log.Error("Create from " + Client(session) + " refused: every room id is in use");
     SendCode(session, RoomSubjects::CreateFailed, RoomFailedCodes::Malformed);
-    return;
+    co_return;
   }
 
   Room room;
@@ -131,10 +160,10 @@ void RoomPlugin::Create(Session& session, const net::Message& message) {
   session.Send(RoomSubjects::CreateSuccess, w);
 }
 
-void RoomPlugin::Join(Session& session, const net::Message& message) {
+asio::awaitable<void> RoomPlugin::Join(Session& session, const net::Message& message) {
   if (!session.Account()) {
     SendCode(session, RoomSubjects::JoinFailed, RoomFailedCodes::NotSignedIn);
-    return;
+    co_return;
   }
   std::uint16_t roomId = 0;
   std::int32_t selType = 0;
@@ -145,11 +174,15 @@ void RoomPlugin::Join(Session& session, const net::Message& message) {
   } catch (const net::ReadError& e) {
     context_.log.Limited(session.Id(), Log::Level::Warning, "malformed Join from " + Client(session) + ": " + e.what());
     SendCode(session, RoomSubjects::JoinFailed, RoomFailedCodes::Malformed);
-    return;
+    co_return;
+  }
+  if (!co_await MayRide(session, selType, "Join")) {
+    if (!session.Stopped()) SendCode(session, RoomSubjects::JoinFailed, RoomFailedCodes::Malformed);
+    co_return;
   }
   if (roomOfMember_.contains(session.Id())) {
     SendCode(session, RoomSubjects::JoinFailed, RoomFailedCodes::AlreadyInRoom);
-    return;
+    co_return;
   }
   Room* room = MutableRoom(roomId);
   if (!room || room->raceStarted || room->closed || room->members.size() >= Capacity) {
@@ -159,7 +192,7 @@ void RoomPlugin::Join(Session& session, const net::Message& message) {
                        : room->closed      ? "its field is complete"
                                            : "it is full"));
     SendCode(session, RoomSubjects::JoinFailed, RoomFailedCodes::RoomGone);
-    return;
+    co_return;
   }
 
   std::int32_t slot = 0;

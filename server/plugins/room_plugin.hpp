@@ -72,8 +72,11 @@ class RoomPlugin : public Plugin {
   std::size_t RoomCount() const { return rooms_.size(); }
 
  private:
-  void Create(Session& session, const net::Message& message);
-  void Join(Session& session, const net::Message& message);
+  asio::awaitable<void> Create(Session& session, const net::Message& message);
+  asio::awaitable<void> Join(Session& session, const net::Message& message);
+  // Whether the session's account may ride `horse` (the free horse 0 or one it bought), and is
+  // still signed in to the same account and connected once that is known.
+  asio::awaitable<bool> MayRide(Session& session, std::int32_t horse, const char* what);
   void Leave(Session& session);
   void GetOpenRooms(Session& session);
   void StartGame(Session& session, const net::Message& message);
