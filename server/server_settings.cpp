@@ -60,6 +60,11 @@ std::chrono::milliseconds ServerSettings::RaceTimeoutFor(bool timeTrial) const {
   return std::chrono::milliseconds(static_cast<std::int64_t>(static_cast<double>(timeout.count()) / timeScale));
 }
 
+std::chrono::milliseconds ServerSettings::SilentMemberAfter() const {
+  return std::chrono::milliseconds(
+      static_cast<std::int64_t>(static_cast<double>(silentMemberAfter.count()) / timeScale));
+}
+
 int ServerSettings::EffectiveMaxConnections(std::uint64_t descriptors) const {
   constexpr std::uint64_t kReserve = 256;
   const std::uint64_t room = descriptors > kReserve + 16 ? descriptors - kReserve : 16;

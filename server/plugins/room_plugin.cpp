@@ -10,6 +10,7 @@
 #include "net/room_subjects.hpp"
 #include "server/log.hpp"
 #include "server/peer_text.hpp"
+#include "server/server_settings.hpp"
 #include "server/session.hpp"
 #include "server/session_registry.hpp"
 #include "server/store/database.hpp"
@@ -144,8 +145,8 @@ asio::awaitable<void> RoomPlugin::Create(Session& session, const net::Message& m
   room.mode = mode;
   room.visible = visible;
   room.hostId = session.Id();
-  room.members.push_back(
-      Member{session.Id(), session.Account()->displayName, std::to_string(session.Account()->id), selType, 0});
+  room.members.push_back(Member{session.Id(), session.Account()->displayName, std::to_string(session.Account()->id),
+                                selType, 0, std::chrono::steady_clock::now()});
   const std::uint64_t order = nextOrder_++;
   orderOf_[room.id] = order;
   roomOfMember_[session.Id()] = room.id;
@@ -198,8 +199,8 @@ asio::awaitable<void> RoomPlugin::Join(Session& session, const net::Message& mes
   std::int32_t slot = 0;
   while (std::any_of(room->members.begin(), room->members.end(), [slot](const Member& m) { return m.posi == slot; }))
     ++slot;
-  room->members.push_back(
-      Member{session.Id(), session.Account()->displayName, std::to_string(session.Account()->id), selType, slot});
+  room->members.push_back(Member{session.Id(), session.Account()->displayName, std::to_string(session.Account()->id),
+                                 selType, slot, std::chrono::steady_clock::now()});
   roomOfMember_[session.Id()] = room->id;
 
   // Both messages are written before anything is sent.
@@ -281,11 +282,14 @@ void RoomPlugin::PingSend(Session& session, const net::Message& message) {
                          "malformed PingSend from " + Client(session) + ": " + e.what());
     return;
   }
-  const Room* room = RoomOf(session.Id());
+  Room* room = MutableRoomOf(session.Id());
   if (!room || room->id != roomId) {
     context_.log.Debug("PingSend for room " + std::to_string(roomId) + " from " + Client(session) +
                        ", which is not in it; dropped");
     return;
+  }
+  for (Member& m : room->members) {
+    if (m.id == session.Id()) m.lastHeard = std::chrono::steady_clock::now();
   }
   net::MessageWriter w;
   w.WriteUInt16(session.Id());
@@ -305,11 +309,22 @@ void RoomPlugin::KickPlayer(Session& session, const net::Message& message) {
     return;
   }
   const Room* room = RoomOf(session.Id());
-  const bool targetIsMember = room && std::any_of(room->members.begin(), room->members.end(),
-                                                  [target](const Member& m) { return m.id == target; });
-  if (!room || room->id != roomId || !targetIsMember || target == session.Id()) {
+  const auto member = room ? std::find_if(room->members.begin(), room->members.end(),
+                                          [target](const Member& m) { return m.id == target; })
+                           : std::vector<Member>::const_iterator{};
+  if (!room || room->id != roomId || member == room->members.end() || target == session.Id()) {
     context_.log.Info("KickPlayer of " + std::to_string(target) + " in room " + std::to_string(roomId) + " from " +
                       Client(session) + " refused: both must be other members of that room");
+    return;
+  }
+  // Any member may report another, so the report is only taken for one the server has not heard
+  // from either; the reporter asks again on its next probe.
+  const auto silent = std::chrono::steady_clock::now() - member->lastHeard;
+  if (silent < context_.settings.SilentMemberAfter()) {
+    context_.log.Info("KickPlayer of " + std::to_string(target) + " in room " + std::to_string(roomId) + " from " +
+                      Client(session) + " refused: its last probe came " +
+                      std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(silent).count()) +
+                      " ms ago");
     return;
   }
   context_.log.Info(Client(session) + " reported member " + std::to_string(target) + " of room " +

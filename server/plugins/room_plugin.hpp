@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -37,7 +38,8 @@ class RoomPlugin : public Plugin {
     std::string name;
     std::string dbRegId;  // account id as decimal text
     std::int32_t typeNo = 0;
-    std::int32_t posi = 0;  // start slot, 0 to Capacity - 1
+    std::int32_t posi = 0;                            // start slot, 0 to Capacity - 1
+    std::chrono::steady_clock::time_point lastHeard;  // its arrival or its last probe
   };
   struct Room {
     std::uint16_t id = 0;

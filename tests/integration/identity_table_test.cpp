@@ -354,7 +354,8 @@ std::vector<IdentityTableTest::Row> IdentityTableTest::Table() {
          k.b->Send(S::PingSend, WithRoom(room));
          EXPECT_EQ(ExpectNext(*k.a, S::PingSend), Room16(static_cast<std::uint16_t>(k.b.playerId)));
        }},
-      {S::KickPlayer, "KickPlayer", "a room member", "drops another member of its own room only",
+      {S::KickPlayer, "KickPlayer", "a room member",
+       "drops another member of its own room, and only one the server has not heard a probe from for 15 s",
        [](T&, Cast& k) {
          const std::uint16_t room = RoomOfAAndB(k);
          W w = WithRoom(room);
@@ -362,7 +363,11 @@ std::vector<IdentityTableTest::Row> IdentityTableTest::Table() {
          k.c->Send(S::KickPlayer, w);
          k.u->Send(S::KickPlayer, w);
          Fence(*k.u);
-         ReachedNobody(*k.c, {k.a.client.get(), k.b.client.get()});  // no PlayerLeft: a stays
+         ReachedNobody(*k.c, {k.a.client.get(), k.b.client.get()});
+         k.a->Send(S::PingSend, WithRoom(room));
+         ExpectNext(*k.b, S::PingSend);
+         k.b->Send(S::KickPlayer, w);              // a member, but a was just heard
+         ReachedNobody(*k.b, {k.a.client.get()});  // no PlayerLeft: a stays
        }},
       // Racing plug-in
       {R::SpeedFactor, "SpeedFactor", "a room member", "relayed to its room under its own id",

@@ -26,7 +26,11 @@ struct RoomAnswer {
 
 class RoomPluginTest : public ::testing::Test {
  protected:
-  RoomPluginTest() : dir_("rooms"), server_(dir_.Path()) { server_.Start(); }
+  // Members reported as silent are dropped at once here; the identity table checks that a member
+  // the server hears from is not.
+  RoomPluginTest() : dir_("rooms"), server_(dir_.Path(), [](server::ServerSettings& s) { s.silentMemberAfter = {}; }) {
+    server_.Start();
+  }
 
   // A connection signed in to a new account named `name`.
   std::unique_ptr<TestClient> SignedIn(const std::string& name) {
