@@ -53,7 +53,7 @@ void Print(const char* name, const Figures& f) {
 
 int main(int argc, char** argv) {
   HostileSceneOptions options;
-  options.movesPerRider = 100;
+  options.movesPerRider = 300;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--moves") == 0) options.movesPerRider = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--attackers") == 0) options.attackers = std::atoi(argv[i + 1]);
