@@ -1,5 +1,5 @@
 // A peer that never reads: what the server queues for it is counted byte for byte against the
-// bound, it stays while the queue holds up to the bound and goes with the first frame past it.
+// bound, it stays while the queue holds as much as the bound and goes with the first frame past it.
 #include <gtest/gtest.h>
 
 #include <asio.hpp>
@@ -10,6 +10,7 @@
 
 #include "net/framing.hpp"
 #include "net/login_subjects.hpp"
+#include "net/racing_subjects.hpp"
 #include "net/room_subjects.hpp"
 #include "server/session.hpp"
 #include "server/session_registry.hpp"
@@ -24,8 +25,9 @@ using asio::ip::tcp;
 using S = net::RoomSubjects;
 
 constexpr std::size_t kBound = 64 * 1024;
-// A relayed probe: the frame head and the sender's id.
+// A relayed probe: the frame head and the sender's id; a relayed needle stop: also the angle.
 constexpr std::size_t kProbeBytes = net::Framing::LengthSize + net::Framing::HeaderSize + 2;
+constexpr std::size_t kSpeedBytes = kProbeBytes + 4;
 
 class SessionSlowReaderTest : public ::testing::Test {
  protected:
@@ -66,15 +68,44 @@ class SessionSlowReaderTest : public ::testing::Test {
     net::Framing::Append(frames, 0, S::Join, join.Data());
     asio::write(socket_, asio::buffer(frames));
     ExpectNext(*host_, S::PlayerJoined);
+
+    const std::string longName(64, 'f');
+    filler_ = ConnectedClient(server_.Port());
+    filler_->AddUser("filler", "pw", "notfb", 0, longName);
+    ExpectNext(*filler_, net::LoginSubjects::AddUserSuccess);
+    filler_->Login("filler", "pw");
+    ExpectNext(*filler_, net::LoginSubjects::LoginSuccess);
   }
 
-  // The host sends `count` probes; each reaches the peer. Returns once the server handled them.
-  void Probe(std::size_t count) {
-    net::MessageWriter ping;
+  // Everything `c` sent before has been handled once this returns.
+  static void Fence(TestClient& c) {
+    c.Send(S::GetOpenRooms);
+    for (;;) {
+      auto m = c.Next();
+      ASSERT_TRUE(m) << "no answer to the fence";
+      if (m->Tag() == S::GetOpenRooms) return;
+    }
+  }
+  // A rider with a long name joins and leaves `count` times: the peer hears each arrival and
+  // departure (about 300 bytes a time), which fills the kernel's buffers quickly.
+  void Churn(std::size_t count) {
+    net::MessageWriter join;
+    join.WriteUInt16(room_).WriteInt32(0);
+    for (std::size_t i = 0; i < count; ++i) {
+      filler_->Send(S::Join, join);
+      filler_->Send(S::Leave);
+    }
+    Fence(*filler_);
+  }
+  // The host sends `probes` probes and `speeds` needle stops; each reaches the peer. Returns once
+  // the server handled them.
+  void Relay(std::size_t probes, std::size_t speeds = 0) {
+    net::MessageWriter ping, speed;
     ping.WriteUInt16(room_);
-    for (std::size_t i = 0; i < count; ++i) host_->Send(S::PingSend, ping);
-    host_->Send(S::GetOpenRooms);  // answered after the probes before it were handled
-    ExpectNext(*host_, S::GetOpenRooms);
+    speed.WriteUInt16(room_).WriteSingle(1.5f);
+    for (std::size_t i = 0; i < probes; ++i) host_->Send(S::PingSend, ping);
+    for (std::size_t i = 0; i < speeds; ++i) host_->Send(net::RacingSubjects::SpeedFactor, speed);
+    Fence(*host_);
   }
   // The peer's queued outbound bytes as its network thread sees them; nothing once it is gone.
   std::optional<std::size_t> Queued() {
@@ -90,6 +121,7 @@ class SessionSlowReaderTest : public ::testing::Test {
   DataDir dir_;
   TestServer server_;
   std::unique_ptr<TestClient> host_;
+  std::unique_ptr<TestClient> filler_;
   asio::io_context io_;
   tcp::socket socket_;
   std::uint16_t id_ = 0;
@@ -98,14 +130,15 @@ class SessionSlowReaderTest : public ::testing::Test {
 
 TEST_F(SessionSlowReaderTest, APeerThatNeverReadsIsDroppedOnceItsQueuePassesTheBound) {
   Meet();
-  // Until the kernel's buffers are full the socket takes every probe; then they stay queued. A
+  // Until the kernel's buffers are full the socket takes everything; then it stays queued. A
   // queue that holds bytes and does not move over a few round trips is one the socket takes no
   // more of.
   std::size_t sent = 0, still = 0;
   for (int same = 0; same < 3;) {
-    ASSERT_LT(sent, 4'000'000u) << "the server's queue never held anything";
+    ASSERT_LT(sent, 100'000u) << "the server's queue never held anything";
     if (still == 0) {
-      Probe(64);
+      // Batches well below the bound, so that a queue that starts to fill is seen before it passes it.
+      Churn(64);
       sent += 64;
     }
     const auto queued = Queued();
@@ -116,10 +149,14 @@ TEST_F(SessionSlowReaderTest, APeerThatNeverReadsIsDroppedOnceItsQueuePassesTheB
   }
   ASSERT_LE(still, kBound);
 
-  // Probes that fill the queue to the bound and no further are held, to the byte.
-  const std::size_t fit = (kBound - still) / kProbeBytes;
-  Probe(fit);
-  EXPECT_EQ(Queued(), still + fit * kProbeBytes);
+  // Relays that fill the queue exactly to the bound are held, to the byte: 9- and 13-byte frames
+  // make up any count of bytes from 96 on.
+  const std::size_t room = kBound - still;
+  ASSERT_GE(room, 96u);
+  std::size_t speeds = 0;
+  while ((room - speeds * kSpeedBytes) % kProbeBytes != 0) ++speeds;
+  Relay((room - speeds * kSpeedBytes) / kProbeBytes, speeds);
+  EXPECT_EQ(Queued(), kBound);
 
   // The next one would pass the bound: the peer goes, with the reason in the log, and the host
   // hears that it left.
