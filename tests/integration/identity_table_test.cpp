@@ -6,9 +6,11 @@
 // without a row here fails EveryTagAPluginTakesHasARow.
 #include <httplib.h>
 
+#include <algorithm>
 #include <asio.hpp>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "crypto/base64.hpp"
 #include "net/framing.hpp"
@@ -507,6 +509,22 @@ TEST_F(IdentityTableTest, EveryTagAPluginTakesHasARow) {
   }
   EXPECT_GE(handled, 28u);
   for (const auto& [tag, count] : rows) ADD_FAILURE() << "a row for tag " << tag << ", which no plug-in takes";
+}
+
+// Every family of web routes sets a policy for its prefix; one that carries an account or a token
+// needs rows here, so a new family without them fails.
+TEST_F(IdentityTableTest, EveryFamilyOfWebRoutesHasRowsOrCarriesNoIdentity) {
+  const std::set<std::string> withoutIdentity = {"/sdate.php", "/ad_images/"};  // the clock, the feed
+  const auto rows = Table();
+  for (const std::string& prefix : server_.Get().Http().RoutePrefixes()) {
+    if (withoutIdentity.contains(prefix)) continue;
+    const bool covered = std::any_of(rows.begin(), rows.end(), [&prefix](const Row& row) {
+      const std::string_view handler = row.handler;
+      const auto path = handler.find(' ') == std::string_view::npos ? handler : handler.substr(handler.find(' ') + 1);
+      return row.tag == NoTag && path.starts_with(prefix);
+    });
+    EXPECT_TRUE(covered) << "the web routes under " << prefix << " need rows in the identity table";
+  }
 }
 
 TEST_F(IdentityTableTest, EachRowHoldsAgainstARealServer) {
