@@ -55,6 +55,8 @@ class Server : private SessionHost {
   std::optional<std::uint16_t> HttpPort() const;
   std::optional<std::uint16_t> PushPort() const;
   ServerContext& Context() { return context_; }
+  // The plug-ins, for listing what they handle.
+  const Dispatcher& Plugins() const { return dispatcher_; }
   Log& GetLog() { return log_; }
   HttpService& Http() { return http_; }
   const ServerSettings& Settings() const { return settings_; }

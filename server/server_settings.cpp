@@ -62,6 +62,11 @@ std::chrono::milliseconds ServerSettings::RaceTimeoutFor(bool timeTrial) const {
   return std::chrono::milliseconds(static_cast<std::int64_t>(static_cast<double>(timeout.count()) / timeScale));
 }
 
+std::chrono::milliseconds ServerSettings::SilentMemberAfter() const {
+  return std::chrono::milliseconds(
+      static_cast<std::int64_t>(static_cast<double>(silentMemberAfter.count()) / timeScale));
+}
+
 int ServerSettings::EffectiveMaxConnections(std::uint64_t descriptors) const {
   constexpr std::uint64_t kReserve = 256;
   const std::uint64_t room = descriptors > kReserve + 16 ? descriptors - kReserve : 16;
@@ -130,6 +135,10 @@ std::string ServerSettings::Set(const std::string& key, const std::string& value
     int ms = 0;
     if (!ParseNumber<int>(value, ms, 1, 3600000)) return bad("expected 1-3600000");
     (key == "race_timeout_ms" ? raceTimeout : timeTrialRaceTimeout) = std::chrono::milliseconds(ms);
+  } else if (key == "silent_member_after_ms") {
+    int ms = 0;
+    if (!ParseNumber<int>(value, ms, 0, 3600000)) return bad("expected 0-3600000");
+    silentMemberAfter = std::chrono::milliseconds(ms);
   } else if (key == "time_scale") {
     char* end = nullptr;
     const double scale = std::strtod(value.c_str(), &end);
@@ -222,6 +231,7 @@ void ServerSettings::WriteConfigTemplate() const {
          "# frame_timeout_ms = 10000\n"
          "# race_timeout_ms = 300000            # results are final this long after a race's start\n"
          "# time_trial_race_timeout_ms = 170000 # the same for a time trial (its clock runs 140 s)\n"
+         "# silent_member_after_ms = 15000      # a member reported as silent goes only if unheard this long\n"
          "# time_scale = 1          # for tests: the race clocks run this many times faster\n"
          "# key_bits = 4096         # used when the key pair is first made\n"
          "# guest_starting_cash = 50000\n"

@@ -40,6 +40,10 @@ struct ServerSettings {
   // runs 140 s, the other modes have no clock of their own.
   std::chrono::milliseconds timeTrialRaceTimeout{170000};
   std::chrono::milliseconds raceTimeout{300000};
+  // A member reported as silent (KickPlayer) is dropped only when the server has not had a probe
+  // from it for this long: clients probe every 10 s and report a member after about three of
+  // their own probes without one, so a member the server still hears is not dropped by another.
+  std::chrono::milliseconds silentMemberAfter{15000};
   // How many times faster than real time the game runs, for tests whose clients race on a sped-up
   // clock: the server's race clocks run that much faster too. 1 in play.
   double timeScale = 1;
@@ -75,6 +79,8 @@ struct ServerSettings {
   int EffectiveWorkers() const;
   // The time after its start at which a race's results are final, on the scaled clock.
   std::chrono::milliseconds RaceTimeoutFor(bool timeTrial) const;
+  // silentMemberAfter on the scaled clock.
+  std::chrono::milliseconds SilentMemberAfter() const;
   // The connection limit for a process allowed `descriptors` open files: the setting when one was
   // given (never above what the descriptors allow), else as many as they allow less a reserve for
   // the database, the log and the HTTP side services, at most 65535.

@@ -68,6 +68,7 @@ class EchoPlugin : public server::Plugin {
  public:
   std::uint8_t Number() const override { return kEchoPlugin; }
   std::string_view Name() const override { return "echo"; }
+  std::span<const std::uint16_t> HandledTags() const override { return {&kEchoTag, 1}; }
   asio::awaitable<void> Handle(server::Session& session, const net::Message& message) override {
     session.Send(message.Tag(), message.Payload());
     co_return;

@@ -1,5 +1,6 @@
 #include "server/plugins/dispatcher.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "net/read_error.hpp"
@@ -41,6 +42,13 @@ asio::awaitable<void> Dispatcher::Dispatch(Session& session, const net::Message&
     log_.Limited(session.Id(), Log::Level::Debug,
                  "client " + std::to_string(session.Id()) + " sent tag " + std::to_string(message.Tag()) +
                      ", which no plug-in handles; dropped");
+    co_return;
+  }
+  const auto handled = plugin->HandledTags();
+  if (std::find(handled.begin(), handled.end(), message.Tag()) == handled.end()) {
+    log_.Limited(session.Id(), Log::Level::Debug,
+                 "client " + std::to_string(session.Id()) + " sent " + std::string(plugin->Name()) + " tag " +
+                     std::to_string(message.Tag()) + ", which clients do not send; dropped");
     co_return;
   }
   try {

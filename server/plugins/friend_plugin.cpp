@@ -85,6 +85,12 @@ std::string FriendPlugin::InfoOf(std::int64_t id, const std::string& displayName
 namespace {
 std::string InfoOfEntry(const FriendStore::Entry& e) { return FriendPlugin::InfoOf(e.id, e.displayName, e.fbId); }
 std::string InfoOfAccount(const SignedInAccount& a) { return FriendPlugin::InfoOf(a.id, a.displayName, a.fbId); }
+// The tags Handle() takes; keep them and its switch in step.
+constexpr std::uint16_t kHandledTags[] = {FriendSubjects::FriendRequest, FriendSubjects::AddMyFriends,
+                                          FriendSubjects::AcceptRequest, FriendSubjects::DeclineRequest,
+                                          FriendSubjects::RemoveFriend,  FriendSubjects::GetOnlineFriends,
+                                          FriendSubjects::GetAllFriends};
+
 }  // namespace
 
 void FriendPlugin::Note(const Session& session, Log::Level level, const std::string& text) {
@@ -95,6 +101,8 @@ bool FriendPlugin::Online(std::int64_t accountId) const {
   const auto session = context_.sessions.FindByAccount(accountId);
   return session && !session->Stopped();
 }
+
+std::span<const std::uint16_t> FriendPlugin::HandledTags() const { return kHandledTags; }
 
 asio::awaitable<void> FriendPlugin::Handle(Session& session, const net::Message& message) {
   switch (message.Tag()) {

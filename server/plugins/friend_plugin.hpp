@@ -34,6 +34,7 @@ class FriendPlugin : public Plugin {
 
   std::uint8_t Number() const override { return net::Tags::Friends; }
   std::string_view Name() const override { return "friends"; }
+  std::span<const std::uint16_t> HandledTags() const override;
   asio::awaitable<void> Handle(Session& session, const net::Message& message) override;
   void OnSignedIn(Session& session) override;
   void OnSignedOut(Session& session, const SignedInAccount& account) override;

@@ -57,6 +57,11 @@ struct Secret {
   }
 };
 
+// The tags Handle() takes; keep them and its switch in step.
+constexpr std::uint16_t kHandledTags[] = {LoginSubjects::LoginUser,   LoginSubjects::AddUser,
+                                          LoginSubjects::LogoutUser,  LoginSubjects::UpdateCash,
+                                          LoginSubjects::GetMyHorses, LoginSubjects::BuyHorse};
+
 }  // namespace
 
 LoginPlugin::LoginPlugin(ServerContext& context, PurseLedger& ledger)
@@ -81,6 +86,8 @@ std::int64_t LoginPlugin::StartingCash(AccountKind kind) const {
   }
   return context_.settings.personalStartingCash;
 }
+
+std::span<const std::uint16_t> LoginPlugin::HandledTags() const { return kHandledTags; }
 
 asio::awaitable<void> LoginPlugin::Handle(Session& session, const net::Message& message) {
   switch (message.Tag()) {

@@ -29,6 +29,7 @@ class LoginPlugin : public Plugin {
   std::uint8_t Number() const override { return net::Tags::Login; }
   std::string_view Name() const override { return "login"; }
   bool MayLogPayload() const override { return false; }  // payloads carry encrypted passwords
+  std::span<const std::uint16_t> HandledTags() const override;
   asio::awaitable<void> Handle(Session& session, const net::Message& message) override;
   void OnSignedOut(Session& session, const SignedInAccount& account) override;
 

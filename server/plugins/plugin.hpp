@@ -1,6 +1,7 @@
 #pragma once
 #include <asio/awaitable.hpp>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "net/message.hpp"
@@ -16,7 +17,11 @@ class Session;
 // Adding one:
 //   1. class RoomPlugin : public Plugin { ... } in server/room_plugin.hpp/.cpp; take what it needs
 //      (ServerContext: log, database, workers, sessions, settings) in its constructor.
-//   2. Register it in Server::RegisterPlugins() (server.cpp) with one line:
+//   2. List the tags it takes from clients in HandledTags(); the dispatcher drops every other tag
+//      of its range before Handle() sees it, and the identity table of the server's tests
+//      (tests/integration/identity_table_test.cpp) needs a row for each listed tag saying who may
+//      send it and whose data it may touch.
+//   3. Register it in Server::RegisterPlugins() (server.cpp) with one line:
 //        dispatcher_.Register(std::make_unique<RoomPlugin>(context_));
 //      (tests and tools may also call Server::AddPlugin before Start).
 //
@@ -38,7 +43,10 @@ class Plugin {
 
   virtual std::uint8_t Number() const = 0;
   virtual std::string_view Name() const = 0;
-  // Handles one message of this plug-in's range (unknown tags are the plug-in's to ignore).
+  // The tags of this plug-in's range that clients may send it; the dispatcher hands Handle() no
+  // other. The span stays valid as long as the plug-in.
+  virtual std::span<const std::uint16_t> HandledTags() const = 0;
+  // Handles one message of one of the HandledTags().
   virtual asio::awaitable<void> Handle(Session& session, const net::Message& message) = 0;
 
   // A session signed in to an account (after LoginSuccess was queued).

@@ -58,6 +58,11 @@ void Refuse(Log& log, const Session& session, const net::Message& message, const
               std::to_string(message.DataLength()) + " bytes) from " + Client(session) + " refused: " + why);
 }
 
+// The tags Handle() takes; keep them and its switch in step.
+constexpr std::uint16_t kHandledTags[] = {
+    RacingSubjects::SpeedFactor, RacingSubjects::Jump,      RacingSubjects::HitHurdle,  RacingSubjects::myWaypointNo,
+    RacingSubjects::AiGenrate,   RacingSubjects::StartRace, RacingSubjects::RankPlayer, RacingSubjects::ReqResult};
+
 }  // namespace
 
 RacingPlugin::RacingPlugin(ServerContext& context, RoomPlugin& rooms, PurseLedger& ledger)
@@ -66,6 +71,8 @@ RacingPlugin::RacingPlugin(ServerContext& context, RoomPlugin& rooms, PurseLedge
 }
 
 RacingPlugin::~RacingPlugin() { rooms_.SetMemberLeftListener({}); }
+
+std::span<const std::uint16_t> RacingPlugin::HandledTags() const { return kHandledTags; }
 
 asio::awaitable<void> RacingPlugin::Handle(Session& session, const net::Message& message) {
   try {

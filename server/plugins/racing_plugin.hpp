@@ -45,6 +45,7 @@ class RacingPlugin : public Plugin {
 
   std::uint8_t Number() const override { return net::Tags::Racing; }
   std::string_view Name() const override { return "racing"; }
+  std::span<const std::uint16_t> HandledTags() const override;
   asio::awaitable<void> Handle(Session& session, const net::Message& message) override;
 
  private:

@@ -3,14 +3,18 @@
 #include <algorithm>
 
 #include "net/framing.hpp"
+#include "net/horse_catalogue.hpp"
 #include "net/message_writer.hpp"
 #include "net/read_error.hpp"
 #include "net/room_record.hpp"
 #include "net/room_subjects.hpp"
 #include "server/log.hpp"
 #include "server/peer_text.hpp"
+#include "server/server_settings.hpp"
 #include "server/session.hpp"
 #include "server/session_registry.hpp"
+#include "server/store/database.hpp"
+#include "server/store/horse_store.hpp"
 
 namespace server {
 namespace {
@@ -34,14 +38,21 @@ std::size_t RoomRecordSize(const RoomPlugin::Room& room) {
   return 2 + 4 + 2 * units + 3;
 }
 
+// The tags Handle() takes; keep them and its switch in step.
+constexpr std::uint16_t kHandledTags[] = {RoomSubjects::Create,       RoomSubjects::Join,      RoomSubjects::Leave,
+                                          RoomSubjects::GetOpenRooms, RoomSubjects::StartGame, RoomSubjects::PingSend,
+                                          RoomSubjects::KickPlayer};
+
 }  // namespace
 
 RoomPlugin::RoomPlugin(ServerContext& context) : context_(context) {}
 
+std::span<const std::uint16_t> RoomPlugin::HandledTags() const { return kHandledTags; }
+
 asio::awaitable<void> RoomPlugin::Handle(Session& session, const net::Message& message) {
   switch (message.Tag()) {
-    case RoomSubjects::Create: Create(session, message); break;
-    case RoomSubjects::Join: Join(session, message); break;
+    case RoomSubjects::Create: co_await Create(session, message); break;
+    case RoomSubjects::Join: co_await Join(session, message); break;
     case RoomSubjects::Leave: Leave(session); break;
     case RoomSubjects::GetOpenRooms: GetOpenRooms(session); break;
     case RoomSubjects::StartGame: StartGame(session, message); break;
@@ -62,10 +73,31 @@ void RoomPlugin::OnSessionClosed(Session& session) { RemoveMember(session.Id(), 
 // ---------------------------------------------------------------------------------------------
 // Requests
 
-void RoomPlugin::Create(Session& session, const net::Message& message) {
+asio::awaitable<bool> RoomPlugin::MayRide(Session& session, std::int32_t horse, const char* what) {
+  const std::int64_t account = session.Account()->id;
+  bool owned = horse == 0;
+  if (!owned && horse > 0 && horse < net::HorseCatalogue::Count) {
+    try {
+      const auto horses =
+          co_await context_.database.Run([account](Store& store) { return store.Horses().Owned(account); });
+      owned = std::find(horses.begin(), horses.end(), horse) != horses.end();
+    } catch (const std::exception& e) {
+      context_.log.Error("reading the horses of account " + std::to_string(account) + " failed: " + e.what());
+    }
+  }
+  if (session.Stopped() || !session.Account() || session.Account()->id != account) co_return false;
+  if (!owned) {
+    context_.log.Limited(session.Id(), Log::Level::Warning,
+                         std::string(what) + " from " + Client(session) + " refused: account " +
+                             std::to_string(account) + " does not own horse " + std::to_string(horse));
+  }
+  co_return owned;
+}
+
+asio::awaitable<void> RoomPlugin::Create(Session& session, const net::Message& message) {
   if (!session.Account()) {
     SendCode(session, RoomSubjects::CreateFailed, RoomFailedCodes::NotSignedIn);
-    return;
+    co_return;
   }
   std::string name;
   bool visible = true;
@@ -81,7 +113,7 @@ void RoomPlugin::Create(Session& session, const net::Message& message) {
     context_.log.Limited(session.Id(), Log::Level::Warning,
                          "malformed Create from " + Client(session) + ": " + e.what());
     SendCode(session, RoomSubjects::CreateFailed, RoomFailedCodes::Malformed);
-    return;
+    co_return;
   }
   if (!ValidName(name) || mode >= ModeCount) {
     context_.log.Limited(session.Id(), Log::Level::Warning,
@@ -89,17 +121,22 @@ void RoomPlugin::Create(Session& session, const net::Message& message) {
                              std::to_string(MaxNameLength) + " printable characters and a mode below " +
                              std::to_string(ModeCount) + " are needed");
     SendCode(session, RoomSubjects::CreateFailed, RoomFailedCodes::Malformed);
-    return;
+    co_return;
+  }
+  // The horse travels to every member as the rider's horse: only one the account may ride.
+  if (!co_await MayRide(session, selType, "Create")) {
+    if (!session.Stopped()) SendCode(session, RoomSubjects::CreateFailed, RoomFailedCodes::Malformed);
+    co_return;
   }
   if (roomOfMember_.contains(session.Id())) {
     SendCode(session, RoomSubjects::CreateFailed, RoomFailedCodes::AlreadyInRoom);
-    return;
+    co_return;
   }
   const auto id = AllocateRoomId();
   if (!id) {
     context_.log.Error("Create from " + Client(session) + " refused: every room id is in use");
     SendCode(session, RoomSubjects::CreateFailed, RoomFailedCodes::Malformed);
-    return;
+    co_return;
   }
 
   Room room;
@@ -108,8 +145,8 @@ void RoomPlugin::Create(Session& session, const net::Message& message) {
   room.mode = mode;
   room.visible = visible;
   room.hostId = session.Id();
-  room.members.push_back(
-      Member{session.Id(), session.Account()->displayName, std::to_string(session.Account()->id), selType, 0});
+  room.members.push_back(Member{session.Id(), session.Account()->displayName, std::to_string(session.Account()->id),
+                                selType, 0, std::chrono::steady_clock::now()});
   const std::uint64_t order = nextOrder_++;
   orderOf_[room.id] = order;
   roomOfMember_[session.Id()] = room.id;
@@ -124,10 +161,10 @@ void RoomPlugin::Create(Session& session, const net::Message& message) {
   session.Send(RoomSubjects::CreateSuccess, w);
 }
 
-void RoomPlugin::Join(Session& session, const net::Message& message) {
+asio::awaitable<void> RoomPlugin::Join(Session& session, const net::Message& message) {
   if (!session.Account()) {
     SendCode(session, RoomSubjects::JoinFailed, RoomFailedCodes::NotSignedIn);
-    return;
+    co_return;
   }
   std::uint16_t roomId = 0;
   std::int32_t selType = 0;
@@ -138,11 +175,15 @@ void RoomPlugin::Join(Session& session, const net::Message& message) {
   } catch (const net::ReadError& e) {
     context_.log.Limited(session.Id(), Log::Level::Warning, "malformed Join from " + Client(session) + ": " + e.what());
     SendCode(session, RoomSubjects::JoinFailed, RoomFailedCodes::Malformed);
-    return;
+    co_return;
+  }
+  if (!co_await MayRide(session, selType, "Join")) {
+    if (!session.Stopped()) SendCode(session, RoomSubjects::JoinFailed, RoomFailedCodes::Malformed);
+    co_return;
   }
   if (roomOfMember_.contains(session.Id())) {
     SendCode(session, RoomSubjects::JoinFailed, RoomFailedCodes::AlreadyInRoom);
-    return;
+    co_return;
   }
   Room* room = MutableRoom(roomId);
   if (!room || room->raceStarted || room->closed || room->members.size() >= Capacity) {
@@ -152,14 +193,14 @@ void RoomPlugin::Join(Session& session, const net::Message& message) {
                        : room->closed      ? "its field is complete"
                                            : "it is full"));
     SendCode(session, RoomSubjects::JoinFailed, RoomFailedCodes::RoomGone);
-    return;
+    co_return;
   }
 
   std::int32_t slot = 0;
   while (std::any_of(room->members.begin(), room->members.end(), [slot](const Member& m) { return m.posi == slot; }))
     ++slot;
-  room->members.push_back(
-      Member{session.Id(), session.Account()->displayName, std::to_string(session.Account()->id), selType, slot});
+  room->members.push_back(Member{session.Id(), session.Account()->displayName, std::to_string(session.Account()->id),
+                                 selType, slot, std::chrono::steady_clock::now()});
   roomOfMember_[session.Id()] = room->id;
 
   // Both messages are written before anything is sent.
@@ -241,11 +282,14 @@ void RoomPlugin::PingSend(Session& session, const net::Message& message) {
                          "malformed PingSend from " + Client(session) + ": " + e.what());
     return;
   }
-  const Room* room = RoomOf(session.Id());
+  Room* room = MutableRoomOf(session.Id());
   if (!room || room->id != roomId) {
     context_.log.Debug("PingSend for room " + std::to_string(roomId) + " from " + Client(session) +
                        ", which is not in it; dropped");
     return;
+  }
+  for (Member& m : room->members) {
+    if (m.id == session.Id()) m.lastHeard = std::chrono::steady_clock::now();
   }
   net::MessageWriter w;
   w.WriteUInt16(session.Id());
@@ -265,11 +309,22 @@ void RoomPlugin::KickPlayer(Session& session, const net::Message& message) {
     return;
   }
   const Room* room = RoomOf(session.Id());
-  const bool targetIsMember = room && std::any_of(room->members.begin(), room->members.end(),
-                                                  [target](const Member& m) { return m.id == target; });
-  if (!room || room->id != roomId || !targetIsMember || target == session.Id()) {
+  const auto member = room ? std::find_if(room->members.begin(), room->members.end(),
+                                          [target](const Member& m) { return m.id == target; })
+                           : std::vector<Member>::const_iterator{};
+  if (!room || room->id != roomId || member == room->members.end() || target == session.Id()) {
     context_.log.Info("KickPlayer of " + std::to_string(target) + " in room " + std::to_string(roomId) + " from " +
                       Client(session) + " refused: both must be other members of that room");
+    return;
+  }
+  // Any member may report another, so the report is only taken for one the server has not heard
+  // from either; the reporter asks again on its next probe.
+  const auto silent = std::chrono::steady_clock::now() - member->lastHeard;
+  if (silent < context_.settings.SilentMemberAfter()) {
+    context_.log.Info("KickPlayer of " + std::to_string(target) + " in room " + std::to_string(roomId) + " from " +
+                      Client(session) + " refused: its last probe came " +
+                      std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(silent).count()) +
+                      " ms ago");
     return;
   }
   context_.log.Info(Client(session) + " reported member " + std::to_string(target) + " of room " +

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -37,7 +38,8 @@ class RoomPlugin : public Plugin {
     std::string name;
     std::string dbRegId;  // account id as decimal text
     std::int32_t typeNo = 0;
-    std::int32_t posi = 0;  // start slot, 0 to Capacity - 1
+    std::int32_t posi = 0;                            // start slot, 0 to Capacity - 1
+    std::chrono::steady_clock::time_point lastHeard;  // its arrival or its last probe
   };
   struct Room {
     std::uint16_t id = 0;
@@ -55,6 +57,7 @@ class RoomPlugin : public Plugin {
 
   std::uint8_t Number() const override { return net::Tags::Room; }
   std::string_view Name() const override { return "rooms"; }
+  std::span<const std::uint16_t> HandledTags() const override;
   asio::awaitable<void> Handle(Session& session, const net::Message& message) override;
   void OnSignedOut(Session& session, const SignedInAccount& account) override;
   void OnSessionClosed(Session& session) override;
@@ -71,8 +74,11 @@ class RoomPlugin : public Plugin {
   std::size_t RoomCount() const { return rooms_.size(); }
 
  private:
-  void Create(Session& session, const net::Message& message);
-  void Join(Session& session, const net::Message& message);
+  asio::awaitable<void> Create(Session& session, const net::Message& message);
+  asio::awaitable<void> Join(Session& session, const net::Message& message);
+  // Whether the session's account may ride `horse` (the free horse 0 or one it bought), and is
+  // still signed in to the same account and connected once that is known.
+  asio::awaitable<bool> MayRide(Session& session, std::int32_t horse, const char* what);
   void Leave(Session& session);
   void GetOpenRooms(Session& session);
   void StartGame(Session& session, const net::Message& message);

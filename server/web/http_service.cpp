@@ -90,6 +90,12 @@ httplib::Server& HttpService::Routes() { return impl_->server; }
 
 void HttpService::SetRoutePolicy(const std::string& prefix, RoutePolicy policy) { impl_->policies[prefix] = policy; }
 
+std::vector<std::string> HttpService::RoutePrefixes() const {
+  std::vector<std::string> prefixes;
+  for (const auto& [prefix, policy] : impl_->policies) prefixes.push_back(prefix);
+  return prefixes;
+}
+
 int HttpService::OpenConnections() const { return impl_->server.OpenConnections(); }
 
 bool HttpService::IsLoopback(const std::string& address) { return ConnectionCaps::IsLoopback(address); }

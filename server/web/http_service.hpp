@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace httplib {
 class Server;
@@ -45,6 +46,8 @@ class HttpService {
   // The policy of every path that starts with `prefix` (the longest matching prefix wins; paths
   // matching none get RoutePolicy{}). Before Start().
   void SetRoutePolicy(const std::string& prefix, RoutePolicy policy);
+  // The prefixes given a policy, in order: one for each family of routes the services added.
+  std::vector<std::string> RoutePrefixes() const;
   // Binds (port 0 picks a free one) and serves on a thread of its own. Throws std::runtime_error.
   std::uint16_t Start(const std::string& bindAddress, std::uint16_t port);
   // Start in two halves, so that a server finds a taken port before it does slow work: Bind

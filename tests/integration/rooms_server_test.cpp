@@ -26,7 +26,11 @@ struct RoomAnswer {
 
 class RoomPluginTest : public ::testing::Test {
  protected:
-  RoomPluginTest() : dir_("rooms"), server_(dir_.Path()) { server_.Start(); }
+  // Members reported as silent are dropped at once here; the identity table checks that a member
+  // the server hears from is not.
+  RoomPluginTest() : dir_("rooms"), server_(dir_.Path(), [](server::ServerSettings& s) { s.silentMemberAfter = {}; }) {
+    server_.Start();
+  }
 
   // A connection signed in to a new account named `name`.
   std::unique_ptr<TestClient> SignedIn(const std::string& name) {
@@ -71,6 +75,13 @@ class RoomPluginTest : public ::testing::Test {
     w.WriteUInt16(room).WriteInt32(type);
     c.Send(S::Join, w);
   }
+  // The account of `c` buys `horse`, so that it may ride it.
+  static void Buy(TestClient& c, std::int32_t horse) {
+    net::MessageWriter w;
+    w.WriteInt32(horse);
+    c.Send(LoginSubjects::BuyHorse, w);
+    Expect(c, LoginSubjects::BuyHorseSuccess);
+  }
   static void WithRoom(TestClient& c, std::uint16_t tag, std::uint16_t room) {
     net::MessageWriter w;
     w.WriteUInt16(room);
@@ -101,7 +112,8 @@ class RoomPluginTest : public ::testing::Test {
 
 TEST_F(RoomPluginTest, CreatorIsHostOnTheFirstSlot) {
   auto a = SignedIn("ann");
-  Create(*a, "500", 2, 6);
+  Buy(*a, 2);
+  Create(*a, "500", 2, 2);
   RoomAnswer created = Decode(Expect(*a, S::CreateSuccess));
   EXPECT_EQ(created.room.Name, "500");
   EXPECT_EQ(created.room.Mode, 2);
@@ -113,7 +125,7 @@ TEST_F(RoomPluginTest, CreatorIsHostOnTheFirstSlot) {
   EXPECT_EQ(me.Name, "ann");
   EXPECT_TRUE(me.IsHost);
   EXPECT_EQ(me.posi, 0);
-  EXPECT_EQ(me.TypeNo, 6);  // the horse it sent
+  EXPECT_EQ(me.TypeNo, 2);  // the horse it sent
   EXPECT_FALSE(me.DbRegId.empty());
 
   // The creator opens its room at once.
@@ -153,7 +165,8 @@ TEST_F(RoomPluginTest, SlotsJoinsAndCapacity) {
   for (int i = 0; i < 6; ++i) c.push_back(SignedIn("rider" + std::to_string(i)));
   const std::uint16_t room = Fill(*c[0], {c[1].get(), c[2].get()});
 
-  Join(*c[3], room, 9);
+  Buy(*c[3], 1);
+  Join(*c[3], room, 1);
   RoomAnswer joined = Decode(Expect(*c[3], S::JoinSuccess));
   ASSERT_EQ(joined.players.size(), 4u);
   EXPECT_EQ(joined.room.CurrentPlayers, 4);
@@ -161,7 +174,7 @@ TEST_F(RoomPluginTest, SlotsJoinsAndCapacity) {
   for (auto& p : joined.players) slots.insert(p.posi);
   EXPECT_EQ(slots, (std::set<int>{0, 1, 2, 3}));
   EXPECT_EQ(joined.players.back().Id, IdOf(*c[3]));
-  EXPECT_EQ(joined.players.back().TypeNo, 9);
+  EXPECT_EQ(joined.players.back().TypeNo, 1);
   for (int i = 0; i < 3; ++i) {
     const Bytes payload = Expect(*c[i], S::PlayerJoined);
     net::MessageReader r(payload);
@@ -266,6 +279,35 @@ TEST_F(RoomPluginTest, OpenRoomListing) {
 }
 
 // Every refusal with its code, as the client decodes them.
+// The horse a rider names travels to every member as its TypeNo: a player could race a dear horse
+// it never bought, or a type no client has a look for.
+TEST_F(RoomPluginTest, ARiderRidesOnlyTheFreeHorseOrOneItBought) {
+  auto host = SignedIn("ann");
+  Create(*host, "500", 0);
+  const std::uint16_t room = Decode(Expect(*host, S::CreateSuccess)).room.Id;
+  auto rider = SignedIn("bo");
+  Buy(*rider, 3);
+  struct Case {
+    std::int32_t type;
+    bool rides;
+  } cases[] = {{0, true}, {3, true}, {1, false}, {8, false}, {9, false}, {-1, false}, {0x7FFFFFFF, false}};
+  for (const auto& c : cases) {
+    Join(*rider, room, c.type);
+    if (!c.rides) {
+      EXPECT_EQ(Expect(*rider, S::JoinFailed), Bytes{server::RoomFailedCodes::Malformed}) << c.type;
+      Create(*rider, "mine", 0, c.type);
+      EXPECT_EQ(Expect(*rider, S::CreateFailed), Bytes{server::RoomFailedCodes::Malformed}) << c.type;
+      continue;
+    }
+    EXPECT_EQ(Decode(Expect(*rider, S::JoinSuccess)).players.back().TypeNo, c.type);
+    Expect(*host, S::PlayerJoined);
+    rider->Send(S::Leave);
+    Expect(*rider, S::LeaveSuccess);
+    Expect(*host, S::PlayerLeft);
+  }
+  EXPECT_TRUE(Quiet(*host));
+}
+
 TEST_F(RoomPluginTest, Refusals) {
   auto host = SignedIn("ann");
   Create(*host, "500", 0);

@@ -83,6 +83,7 @@ TEST_F(ServerSettingsTest, TheStoreIsTheDataFoldersFileUnlessNamedAndItsPassword
 TEST_F(ServerSettingsTest, TheConfigFileIsReadAndTheCommandLineWins) {
   std::ofstream(dir_ / "server.conf") << "# comment\nport = 5001\nworkers = 3  # inline\nhttp_port = 8081\n"
                                       << "race_timeout_ms = 1200\ntime_trial_race_timeout_ms = 900\n"
+                                      << "silent_member_after_ms = 4000\n"
                                       << "push_port = 4298\nmax_friends = 20\npush_keep_s = 60\nrelay_per_minute = 5\n"
                                       << "daily_reward = 1500\nvideo_rewards_per_hour = 4\nrace_checks = no\n";
   auto c = CommandLine::Parse({"--data", dir_.string(), "--port", "5002"});
@@ -100,6 +101,7 @@ TEST_F(ServerSettingsTest, TheConfigFileIsReadAndTheCommandLineWins) {
   EXPECT_EQ(c.settings.httpPort, 8081);
   EXPECT_EQ(c.settings.raceTimeout, std::chrono::milliseconds(1200));
   EXPECT_EQ(c.settings.timeTrialRaceTimeout, std::chrono::milliseconds(900));
+  EXPECT_EQ(c.settings.silentMemberAfter, std::chrono::milliseconds(4000));
 
   std::ofstream(dir_ / "server.conf") << "port = many\n";
   c = CommandLine::Parse({"--data", dir_.string()});
@@ -112,6 +114,7 @@ TEST_F(ServerSettingsTest, TheTimeScaleShortensTheRaceClocks) {
   ASSERT_EQ(c.action, CommandLine::Action::Run) << c.error;
   EXPECT_EQ(c.settings.RaceTimeoutFor(false), std::chrono::milliseconds(75000));
   EXPECT_EQ(c.settings.RaceTimeoutFor(true), std::chrono::milliseconds(42500));
+  EXPECT_EQ(c.settings.SilentMemberAfter(), std::chrono::milliseconds(3750));
   EXPECT_EQ(server::ServerSettings{}.RaceTimeoutFor(true), std::chrono::milliseconds(170000));
 }
 

@@ -25,8 +25,14 @@ struct Calls {
 class RecordingPlugin : public server::Plugin {
  public:
   RecordingPlugin(std::uint8_t number, std::string name, Calls& calls)
-      : number_(number), name_(std::move(name)), calls_(calls) {}
+      : number_(number), name_(std::move(name)), calls_(calls) {
+    // Every tag of the range but the one before last, which clients do not send.
+    for (int i = 0; i < 256; ++i) {
+      if (i != 254) tags_.push_back(static_cast<std::uint16_t>(number * 256 + i));
+    }
+  }
   std::uint8_t Number() const override { return number_; }
+  std::span<const std::uint16_t> HandledTags() const override { return tags_; }
   std::string_view Name() const override { return name_; }
   asio::awaitable<void> Handle(server::Session&, const net::Message& message) override {
     calls_.handled.emplace_back(name_, message.Tag());
@@ -43,6 +49,7 @@ class RecordingPlugin : public server::Plugin {
   std::uint8_t number_;
   std::string name_;
   Calls& calls_;
+  std::vector<std::uint16_t> tags_;
 };
 
 class NullHost : public server::SessionHost {
@@ -108,6 +115,16 @@ TEST_F(DispatcherTest, RoutesEachTagToThePluginOfItsRange) {
 TEST_F(DispatcherTest, DropsTagsWithoutAPlugin) {
   for (std::uint16_t tag : {1024, 4096, 65535}) Dispatch(tag);
   EXPECT_TRUE(calls_.handled.empty());
+}
+
+// A handler added to a plug-in's switch but not to its list never runs, so the list of handled
+// tags that the identity table is checked against cannot fall behind the handlers.
+TEST_F(DispatcherTest, DropsTagsThePluginDoesNotList) {
+  log_.SetMinimumLevel(server::Log::Level::Debug);
+  for (std::uint16_t tag : {254, 510, 766, 1022}) Dispatch(tag);
+  EXPECT_TRUE(calls_.handled.empty());
+  ASSERT_FALSE(lines_.empty());
+  EXPECT_NE(lines_.back().find("racing tag 1022, which clients do not send"), std::string::npos) << lines_.back();
 }
 
 TEST_F(DispatcherTest, LogsAMalformedPayloadAndGoesOn) {
