@@ -103,6 +103,7 @@ class World : private server::SessionHost {
     });
     AddAccounts();
     auto rooms = std::make_unique<server::RoomPlugin>(context_);
+    rooms_ = rooms.get();
     auto racing = std::make_unique<server::RacingPlugin>(context_, *rooms);
     dispatcher_->Register(std::make_unique<server::LoginPlugin>(context_));
     dispatcher_->Register(std::make_unique<server::FriendPlugin>(context_, nullptr));
@@ -125,7 +126,9 @@ class World : private server::SessionHost {
     // or worker job. (A job still in flight would also outlive the io_context it reports to.)
     if (io_.stopped()) io_.restart();
     io_.run_for(std::chrono::seconds(10));
-    FUZZ_CHECK(io_.stopped());  // work left behind by connections that have all ended
+    FUZZ_CHECK(io_.stopped());             // work left behind by connections that have all ended
+    FUZZ_CHECK(rooms_->RoomCount() == 0);  // a room outlives all its members
+    FUZZ_CHECK(sessions_->Count() == 0);
     connections_.clear();
     dispatcher_.reset();
     sessions_.reset();
@@ -224,6 +227,7 @@ class World : private server::SessionHost {
   server::ServerContext context_;
   std::vector<std::shared_ptr<server::Session>> connections_;
   std::vector<std::int64_t> accountIds_;
+  const server::RoomPlugin* rooms_ = nullptr;  // owned by the dispatcher
 };
 
 }  // namespace

@@ -16,8 +16,10 @@
 //
 // GALLOPRA_FUZZ_LOG=1 prints the server's log while an input runs.
 //
-// A plug-in that lets anything but net::ReadError out of a handler (the dispatcher logs those as
-// "plug-in failed") counts as a crash.
+// Counted as crashes besides what the sanitizers find: a plug-in that lets anything but
+// net::ReadError out of a handler (the dispatcher logs those as "plug-in failed"), a handler that
+// does not finish, and, once every connection has ended, anything left to wait for (a timer, a
+// database job), a room or a registered session.
 #include <cstddef>
 #include <cstdint>
 

@@ -104,7 +104,7 @@ for target in "${targets[@]}"; do
     cp "$work/$target.log" "$build/findings/$target.log"
     {
       echo "== $target: $crashes crash(es); inputs in $build/findings/$target"
-      grep -v -E '^#[0-9]+|^INFO:|^\s*$' "$work/$target.log" | tail -n 60
+      grep -v -E '^#[0-9]+|^INFO:|^\s*$' "$work/$target.log" | tail -n 60 | cut -c1-300
     } >&2
   fi
 done
