@@ -12,6 +12,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libepoxy-dev fonts-dejavu-core libpng-dev
   xvfb xauth
   clang-format clang-tidy
+  clang libclang-rt-dev
 )
 
 missing=()

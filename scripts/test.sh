@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the normal and the sanitizer configuration, checks the format and
-# runs clang-tidy on the files the change touches (scripts/check.sh), and runs every test of both
+# runs clang-tidy on the files the change touches (scripts/check.sh), runs every test of both
 # builds with CTest, the store's tests against a throwaway PostgreSQL cluster too
-# (scripts/postgres_cluster.sh: started before the tests, removed on exit). In CI (CI=true)
-# compiler warnings are errors. Exits non-zero on any failure.
+# (scripts/postgres_cluster.sh: started before the tests, removed on exit), then a short pass of
+# every fuzz target (scripts/fuzz.sh 3, its own clang build). In CI (CI=true) compiler warnings
+# are errors. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -32,4 +33,6 @@ for preset in dev asan; do
   echo "== tests: $preset"
   ctest --preset "$preset" -j "$jobs" || status=1
 done
+echo "== fuzz: a short pass of every target"
+GALLOPRA_FUZZ_JOBS="$jobs" scripts/fuzz.sh 3 || status=1
 exit $status

@@ -35,6 +35,15 @@ struct LocalSocialSdk::Shared {
 
 namespace {
 
+// A member of a JSON object as text: empty when the member is absent or not a string. The session
+// file and the directory's answers come from outside, and a member of another type (a number where
+// a name belongs) must read as missing rather than throw out of the SDK.
+std::string StringMember(const json& object, const char* key) {
+  if (!object.is_object()) return {};
+  const auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 struct Url {
   std::string origin;  // scheme://host:port
   std::string path;    // from the first '/' after the host
@@ -59,9 +68,9 @@ std::string ErrorOf(const httplib::Result& res) {
   if (res->status == 200) return {};
   std::string message = "HTTP " + std::to_string(res->status);
   auto parsed = json::parse(res->body, nullptr, false);
-  if (parsed.is_object() && parsed.contains("error") && parsed["error"].is_object() &&
-      parsed["error"].value("message", "") != "")
-    message += ": " + parsed["error"]["message"].get<std::string>();
+  if (parsed.is_object() && parsed.contains("error")) {
+    if (const std::string detail = StringMember(parsed["error"], "message"); !detail.empty()) message += ": " + detail;
+  }
   return message;
 }
 
@@ -120,8 +129,8 @@ void LocalSocialSdk::LoadSession() {
     engine::LogWarning("social sign-in file " + config_.sessionFile + " is unreadable; starting signed out");
     return;
   }
-  std::string user = parsed.value("user_id", "");
-  std::string token = parsed.value("access_token", "");
+  std::string user = StringMember(parsed, "user_id");
+  std::string token = StringMember(parsed, "access_token");
   // A profile that now names another social user starts signed out.
   if (user.empty() || token.empty() || user != config_.userId) return;
   signedInUser_ = std::move(user);
@@ -178,9 +187,11 @@ void LocalSocialSdk::LogInWithReadPermissions(std::vector<std::string> permissio
       [this, done = std::move(done)](const Answer& answer) {
         if (answer && answer->error.empty()) {
           auto parsed = json::parse(answer->rawResult, nullptr, false);
-          if (parsed.is_object() && parsed.value("user_id", "") != "" && parsed.value("access_token", "") != "") {
-            signedInUser_ = parsed["user_id"].get<std::string>();
-            accessToken_ = parsed["access_token"].get<std::string>();
+          std::string user = StringMember(parsed, "user_id");
+          std::string token = StringMember(parsed, "access_token");
+          if (!user.empty() && !token.empty()) {
+            signedInUser_ = std::move(user);
+            accessToken_ = std::move(token);
             SaveSession();
           }
         }
