@@ -129,7 +129,7 @@ asio::awaitable<void> Session::ReadLoop() {
       // Our own slowness (a sign-in on the workers) must not count against the peer's frame time.
       frameDeadline_.Cancel();
       current_.Assign(frame.tag, frame.payload);
-      co_await host_.OnMessage(*this, current_);
+      if (!host_.OnMessageNow(*this, current_)) co_await host_.OnMessage(*this, current_);
       if (Stopped()) co_return;
       if (++handled == kFramesPerTurn) {
         handled = 0;
