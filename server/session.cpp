@@ -19,9 +19,10 @@ namespace {
 
 // Frames handled in a row before the session lets other connections run.
 constexpr int kFramesPerTurn = 64;
-// An outbound buffer larger than this is given back once written, so that a burst does not stay
-// resident for the life of the connection.
-constexpr std::size_t kKeptWriteBuffer = 16 * 1024;
+// A buffer larger than this (outbound bytes, the message being handled) is given back once done
+// with, so that a burst does not stay resident for the life of the connection; race traffic
+// (frames of a dozen bytes) stays well below it and reuses its buffers without the heap.
+constexpr std::size_t kKeptBuffer = 1024;
 
 std::string PeerOf(const asio::ip::tcp::socket& socket, bool withPort) {
   std::error_code ec;
@@ -130,6 +131,7 @@ asio::awaitable<void> Session::ReadLoop() {
       frameDeadline_.Cancel();
       current_.Assign(frame.tag, frame.payload);
       if (!host_.OnMessageNow(*this, current_)) co_await host_.OnMessage(*this, current_);
+      if (current_.Capacity() > kKeptBuffer) current_ = {};
       if (Stopped()) co_return;
       if (++handled == kFramesPerTurn) {
         handled = 0;
@@ -178,8 +180,10 @@ asio::awaitable<void> Session::WriteLoop() {
       Stop("write failed: " + ec.message());
       break;
     }
+    // Cleared and shrunk in one step: once QueuedBytes() is 0 the buffers are small again.
     writing_.clear();
-    if (writing_.capacity() > kKeptWriteBuffer) writing_ = {};
+    if (writing_.capacity() > kKeptBuffer) writing_ = {};
+    if (pending_.empty() && pending_.capacity() > kKeptBuffer) pending_ = {};
   }
   writing_ = {};
 }
