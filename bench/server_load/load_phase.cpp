@@ -87,8 +87,9 @@ struct Step {
   int riders = 0;
   Result relay, raw;
   double Ratio() const { return raw.at("p99") > 0 ? relay.at("p99") / raw.at("p99") : 0; }
+  // Negative when the server's allocations could not be counted.
   double AllocationsPerMessage() const {
-    return relay.at("sent") > 0 ? relay.at("allocations") / relay.at("sent") : -1;
+    return relay.at("sent") > 0 && relay.at("allocations") >= 0 ? relay.at("allocations") / relay.at("sent") : -1;
   }
   bool AllReady() const { return relay.at("ready") >= riders && raw.at("ready") >= riders; }
 };
@@ -141,6 +142,7 @@ void LoadPhase(const std::string& serverBinary, const std::vector<std::string>& 
           RunDriver({"--mode", "game", "--port", std::to_string(server.Port()), "--riders", riders, "--key",
                      (server.Folder() / "PublicKey.xml").string(), "--allocation-file",
                      std::string(GALLOPRA_ALLOCATION_FILE_DIR) + "/" + std::to_string(::getpid()) + ".allocations"});
+      ::unlink((std::string(GALLOPRA_ALLOCATION_FILE_DIR) + "/" + std::to_string(::getpid()) + ".allocations").c_str());
       if (!relay) return;
       step.relay = *relay;
       step.relay["rss"] = static_cast<double>(server.RssKiB());
@@ -166,8 +168,13 @@ void LoadPhase(const std::string& serverBinary, const std::vector<std::string>& 
   for (const Step& s : done) {
     if (s.AllReady() && s.Ratio() <= kGoalRatio) best = &s;
   }
-  std::printf("server_load: %d riders, relay p99 %g us vs raw %g us (%.2fx), %.3f allocations per relayed message, ",
-              best->riders, best->relay.at("p99"), best->raw.at("p99"), best->Ratio(), best->AllocationsPerMessage());
+  std::printf("server_load: %d riders, relay p99 %g us vs raw %g us (%.2fx), ", best->riders, best->relay.at("p99"),
+              best->raw.at("p99"), best->Ratio());
+  if (best->AllocationsPerMessage() >= 0) {
+    std::printf("%.3f allocations per relayed message, ", best->AllocationsPerMessage());
+  } else {
+    std::printf("allocations not counted (the counter did not load into the server), ");
+  }
   if (idleKiB >= 0) std::printf("%.2f KB per idle connection\n", idleKiB);
   else std::printf("KB per idle connection not measured (run with --phase load or all)\n");
 }
