@@ -89,14 +89,24 @@ void FrameDecoder::MakeRoom(std::size_t tailBytes) {
 
 std::span<std::uint8_t> FrameDecoder::WritableSpace() {
   const std::size_t held = end_ - begin_;
-  std::size_t want = held + ReadAhead;
+  // What must fit for the next frame to complete: its length field, then the whole of it once the
+  // length is known (and was checked by Next).
+  std::size_t need = std::max(held + 1, Framing::LengthSize);
   if (held >= Framing::LengthSize) {
-    // The frame's length is known (and was checked by Next): room for all of it.
-    const std::size_t frame =
-        Framing::LengthSize + std::min<std::size_t>(LengthAt(buffer_.get() + begin_), Framing::MaxFrameLength);
-    want = std::max(want, frame);
+    need = std::max(
+        need, Framing::LengthSize + std::min<std::size_t>(LengthAt(buffer_.get() + begin_), Framing::MaxFrameLength));
   }
-  MakeRoom(want - held);
+  if (capacity_ >= need && capacity_ > held) {
+    // The buffer takes the frame under way: the bytes held move to its front and the read goes
+    // into the rest, so a frame split between reads costs no larger buffer.
+    if (begin_ > 0) {
+      std::memmove(buffer_.get(), buffer_.get() + begin_, held);
+      begin_ = 0;
+      end_ = held;
+    }
+  } else {
+    MakeRoom(std::max(need, held + ReadAhead) - held);
+  }
   return {buffer_.get() + end_, capacity_ - end_};
 }
 

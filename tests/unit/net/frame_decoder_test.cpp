@@ -159,6 +159,24 @@ TEST(FrameDecoder, ReusesLetGoBuffersOfTheFirstSizeOnly) {
   EXPECT_NE(next.WritableSpace().data(), large);
   EXPECT_EQ(next.Capacity(), net::FrameDecoder::ReadAhead);
 
+  // A frame split between reads stays in the first buffer: its bytes move to the front.
+  net::FrameDecoder split;
+  Bytes stream;
+  while (stream.size() + 107 <= net::FrameDecoder::ReadAhead - 40) {
+    const Bytes f = Frame(0, 3, Bytes(100, 9));
+    stream.insert(stream.end(), f.begin(), f.end());
+  }
+  split.Feed(stream);
+  const Bytes last = Frame(0, 4, Bytes(60, 8));
+  split.Feed(std::span(last).first(30));
+  while (split.Next(f) == Status::Frame) {
+  }
+  split.Feed(std::span(last).subspan(30));
+  ASSERT_EQ(split.Next(f), Status::Frame);
+  EXPECT_EQ(f.tag, 4);
+  EXPECT_EQ(f.payload.size(), 60u);
+  EXPECT_EQ(split.Capacity(), net::FrameDecoder::ReadAhead);
+
   // A partial frame keeps its buffer; the next decoder gets another one.
   net::FrameDecoder partial;
   const Bytes frame = Frame(0, 2, {1, 2, 3});
