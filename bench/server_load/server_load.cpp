@@ -278,7 +278,7 @@ void SilentPhase(const std::string& binary, const std::vector<std::string>& extr
   // Until the server has closed every one of them (at most 60 s).
   const auto closeStart = Clock::now();
   while (Clock::now() - closeStart < 60s &&
-         CountOf(server.Log(), " disconnected: ") < static_cast<std::size_t>(kClients + 1)) {
+         CountOf(server.Log(), " disconnected: ") < static_cast<std::size_t>(kClients) + 1) {
     std::this_thread::sleep_for(100ms);
   }
   const double closeMs = Ms(Clock::now() - closeStart);
