@@ -11,8 +11,10 @@
 // Raw mode: the same frames against bench_raw_relay, after its id frame.
 //
 //   bench_load_driver --port N --riders N [--mode game|raw] [--key FILE] [--warmup S] [--seconds S]
-//                     [--allocation-file FILE]
+//                     [--allocation-file FILE] [--rounds cue]
 //
+// With --rounds cue it prints "ready <n>" once set up and then runs a round for each line "go" it
+// reads, until its input ends: the benchmark alternates rounds of two drivers in the same step.
 // Prints one line: "result riders=.. ready=.. sent=.. samples=.. p50=.. p99=.. max=.. allocations=.."
 // (microseconds; allocations in the server during the window, when a counter file was given).
 #include <arpa/inet.h>
@@ -114,6 +116,9 @@ class Driver {
     for (std::size_t i = 0; i < riders_.size(); ++i) {
       if (riders_[i].state == State::Racing) racing.push_back(i);
     }
+    samples_.clear();
+    sentInWindow_ = 0;
+    allocations_ = -1;
     const auto start = Clock::now();
     windowStart_ = start + warmup;
     const auto end = windowStart_ + window;
@@ -438,6 +443,7 @@ int main(int argc, char** argv) {
   std::string keyFile;
   const char* allocationFile = nullptr;
   double warmup = 3, seconds = 10;
+  bool rounds = false;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i], v = argv[i + 1];
     if (a == "--port") port = static_cast<std::uint16_t>(std::stoi(v));
@@ -447,6 +453,7 @@ int main(int argc, char** argv) {
     else if (a == "--warmup") warmup = std::stod(v);
     else if (a == "--seconds") seconds = std::stod(v);
     else if (a == "--allocation-file") allocationFile = argv[i + 1];
+    else if (a == "--rounds") rounds = v == "cue";
   }
   rlimit r{};
   if (::getrlimit(RLIMIT_NOFILE, &r) == 0) {
@@ -471,7 +478,19 @@ int main(int argc, char** argv) {
   const auto toClock = [](double s) {
     return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
   };
-  driver.Run(toClock(warmup), toClock(seconds), allocationFile);
-  driver.Report();
+  if (!rounds) {
+    driver.Run(toClock(warmup), toClock(seconds), allocationFile);
+    driver.Report();
+    return 0;
+  }
+  // Rounds on cue: "ready" once set up, then a round (and its result line) for each "go" read.
+  std::printf("ready %zu\n", ready);
+  std::fflush(stdout);
+  char line[64];
+  while (std::fgets(line, sizeof line, stdin) && std::string(line).rfind("go", 0) == 0) {
+    driver.Run(toClock(warmup), toClock(seconds), allocationFile);
+    driver.Report();
+    std::fflush(stdout);
+  }
   return 0;
 }
