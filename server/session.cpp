@@ -150,7 +150,8 @@ asio::awaitable<void> Session::ReadLoop() {
     UpdateFrameDeadline();
     // Nothing buffered: wait without a buffer, so an idle connection holds none. Once readable,
     // the bytes are taken at once (the socket does not block): a buffer is held only while its
-    // bytes are handled, and the few kept for reads on this thread serve every connection.
+    // bytes are handled, and the few kept for reads on this thread serve every connection. The
+    // wait re-arms the socket's readiness, so bytes a read left behind end it at once.
     if (!decoder_.HasPartialFrame()) decoder_.Release();
     co_await socket_.async_wait(asio::socket_base::wait_read, asio::redirect_error(asio::use_awaitable, ec));
     if (Stopped()) co_return;
