@@ -158,6 +158,12 @@ class World : private server::SessionHost {
     auto& session = connections_[connection];
     if (session->Stopped()) return;
     sessions_->Touch(*session);
+    // As the server does: the at-once path first, the coroutine for what it leaves.
+    if (dispatcher_->DispatchNow(*session, message)) {
+      if (io_.stopped()) io_.restart();
+      io_.poll();
+      return;
+    }
     bool done = false;
     asio::co_spawn(io_, dispatcher_->Dispatch(*session, message), [&done](std::exception_ptr e) {
       // The dispatcher catches what handlers throw; nothing may reach the session's read loop.

@@ -3,7 +3,6 @@
 #include <asio/steady_timer.hpp>
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <system_error>
 #include <utility>
@@ -14,7 +13,8 @@ namespace net {
 // afresh whenever a frame was completed since the last look: a peer streaming frames that straddle
 // its writes has each frame timed on its own. When the time runs out with the same partial frame
 // still waiting, `expired` runs on the timer's executor; the caller closes the connection there.
-// Never runs after the deadline object is gone.
+// Never runs after the deadline object is gone. `expired` is only stored when the deadline is
+// armed, so a read that completes whole frames costs no allocation here.
 class FrameDeadline {
  public:
   template <class Executor>
@@ -22,8 +22,8 @@ class FrameDeadline {
 
   // After every read: `partial` says whether part of a frame is waiting for the rest, and
   // `framesDone` is the decoder's count of completed frames.
-  void Update(bool partial, std::uint64_t framesDone, std::chrono::milliseconds timeout,
-              std::function<void()> expired) {
+  template <class Expired>
+  void Update(bool partial, std::uint64_t framesDone, std::chrono::milliseconds timeout, Expired&& expired) {
     const bool progressed = framesDone != framesSeen_;
     framesSeen_ = framesDone;
     if (!partial) {
@@ -34,12 +34,12 @@ class FrameDeadline {
     state_->armed = true;
     const auto generation = ++state_->generation;
     timer_.expires_after(timeout);
-    timer_.async_wait(
-        [weak = std::weak_ptr<State>(state_), generation, expired = std::move(expired)](std::error_code ec) {
-          auto state = weak.lock();
-          if (!state || ec || generation != state->generation) return;
-          expired();
-        });
+    timer_.async_wait([weak = std::weak_ptr<State>(state_), generation,
+                       expired = std::forward<Expired>(expired)](std::error_code ec) {
+      auto state = weak.lock();
+      if (!state || ec || generation != state->generation) return;
+      expired();
+    });
   }
 
   void Cancel() {

@@ -10,6 +10,41 @@ namespace {
 
 constexpr std::size_t kLargestFrame = Framing::LengthSize + Framing::MaxFrameLength;
 
+// Buffers of the first size (ReadAhead) that decoders on this thread let go, for the next one
+// that reads: a connection waiting for input holds none, and one that reads now and then does not
+// ask the heap each time. Larger buffers (a burst, a big frame) are freed when let go.
+class SpareBuffers {
+ public:
+  static constexpr std::size_t kKept = 16;
+  SpareBuffers() = default;
+  SpareBuffers(const SpareBuffers&) = delete;
+  SpareBuffers& operator=(const SpareBuffers&) = delete;
+  // A decoder that outlives the thread's spares (one destroyed at the thread's very end) frees its
+  // buffer itself.
+  ~SpareBuffers() {
+    for (std::size_t i = 0; i < count_; ++i) delete[] spare_[i];
+    count_ = 0;
+    closed_ = true;
+  }
+  std::unique_ptr<std::uint8_t[]> Take() {
+    if (count_ == 0 || closed_) return std::make_unique_for_overwrite<std::uint8_t[]>(FrameDecoder::ReadAhead);
+    return std::unique_ptr<std::uint8_t[]>(spare_[--count_]);
+  }
+  void Give(std::unique_ptr<std::uint8_t[]> buffer) {
+    if (count_ < kKept && !closed_) spare_[count_++] = buffer.release();
+  }
+
+ private:
+  std::uint8_t* spare_[kKept] = {};
+  std::size_t count_ = 0;
+  bool closed_ = false;
+};
+
+SpareBuffers& Spares() {
+  thread_local SpareBuffers spares;
+  return spares;
+}
+
 std::uint32_t LengthAt(const std::uint8_t* p) {
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
 }
@@ -17,12 +52,17 @@ std::uint32_t LengthAt(const std::uint8_t* p) {
 }  // namespace
 
 FrameDecoder::FrameDecoder() = default;
-FrameDecoder::~FrameDecoder() = default;
+FrameDecoder::~FrameDecoder() { LetGo(); }
+
+void FrameDecoder::LetGo() {
+  if (capacity_ == ReadAhead) Spares().Give(std::move(buffer_));
+  buffer_.reset();
+  capacity_ = begin_ = end_ = 0;
+}
 
 void FrameDecoder::Release() {
   if (end_ != begin_) return;
-  buffer_.reset();
-  capacity_ = begin_ = end_ = 0;
+  LetGo();
 }
 
 // Makes sure `tailBytes` can be written after end_: moves the buffered bytes to the front when
@@ -32,10 +72,14 @@ void FrameDecoder::MakeRoom(std::size_t tailBytes) {
   const std::size_t held = end_ - begin_;
   if (capacity_ - held >= tailBytes) {
     if (held) std::memmove(buffer_.get(), buffer_.get() + begin_, held);
+  } else if (capacity_ == 0 && tailBytes <= ReadAhead) {
+    buffer_ = Spares().Take();
+    capacity_ = ReadAhead;
   } else {
     const std::size_t size = std::max(held + tailBytes, std::min(2 * capacity_, kLargestFrame + ReadAhead));
     auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(size);
     if (held) std::memcpy(bigger.get(), buffer_.get() + begin_, held);
+    LetGo();
     buffer_ = std::move(bigger);
     capacity_ = size;
   }
@@ -45,14 +89,24 @@ void FrameDecoder::MakeRoom(std::size_t tailBytes) {
 
 std::span<std::uint8_t> FrameDecoder::WritableSpace() {
   const std::size_t held = end_ - begin_;
-  std::size_t want = held + ReadAhead;
+  // What must fit for the next frame to complete: its length field, then the whole of it once the
+  // length is known (and was checked by Next).
+  std::size_t need = std::max(held + 1, Framing::LengthSize);
   if (held >= Framing::LengthSize) {
-    // The frame's length is known (and was checked by Next): room for all of it.
-    const std::size_t frame =
-        Framing::LengthSize + std::min<std::size_t>(LengthAt(buffer_.get() + begin_), Framing::MaxFrameLength);
-    want = std::max(want, frame);
+    need = std::max(
+        need, Framing::LengthSize + std::min<std::size_t>(LengthAt(buffer_.get() + begin_), Framing::MaxFrameLength));
   }
-  MakeRoom(want - held);
+  if (capacity_ >= need && capacity_ > held) {
+    // The buffer takes the frame under way: the bytes held move to its front and the read goes
+    // into the rest, so a frame split between reads costs no larger buffer.
+    if (begin_ > 0) {
+      std::memmove(buffer_.get(), buffer_.get() + begin_, held);
+      begin_ = 0;
+      end_ = held;
+    }
+  } else {
+    MakeRoom(std::max(need, held + ReadAhead) - held);
+  }
   return {buffer_.get() + end_, capacity_ - end_};
 }
 

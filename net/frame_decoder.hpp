@@ -11,8 +11,9 @@ namespace net {
 // checked against the maximum as soon as its four bytes are in, before anything is allocated or
 // waited for. The buffer grows as a frame needs it (a small read-ahead when no frame has started,
 // room for the whole frame once its length is known) and can be let go while nothing is buffered,
-// so an idle connection holds none. After an error the decoder stays failed; the connection must
-// be closed.
+// so an idle connection holds none. Buffers of the first size go back to a few kept per thread and
+// the next decoder to read takes one of those; larger ones are freed when let go. After an error the decoder stays
+// failed; the connection must be closed.
 class FrameDecoder {
  public:
   struct Frame {
@@ -38,7 +39,7 @@ class FrameDecoder {
   Status Next(Frame& frame);
   // Bytes of an unfinished frame are buffered.
   bool HasPartialFrame() const { return end_ > begin_; }
-  // Frees the buffer when it holds nothing; the next WritableSpace() allocates again.
+  // Lets the buffer go when it holds nothing; the next WritableSpace() takes one again.
   void Release();
   // Bytes allocated for the buffer.
   std::size_t Capacity() const { return capacity_; }
@@ -51,6 +52,8 @@ class FrameDecoder {
 
  private:
   void MakeRoom(std::size_t tailBytes);
+  // Gives the buffer up, whatever it holds.
+  void LetGo();
   void Fail(std::string reason);
 
   std::unique_ptr<std::uint8_t[]> buffer_;

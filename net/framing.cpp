@@ -1,5 +1,6 @@
 #include "net/framing.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace net {
@@ -11,7 +12,10 @@ void Framing::Append(std::vector<std::uint8_t>& out, std::uint8_t flags, std::ui
                             std::to_string(MaxPayload) + " bytes)");
   }
   const auto length = static_cast<std::uint32_t>(HeaderSize + payload.size());
-  out.reserve(out.size() + LengthSize + length);
+  // Grown by half at least: frames appended one by one to a buffer being filled (a session's
+  // outbound bytes while a write is in flight) must not reallocate it each time.
+  const std::size_t needed = out.size() + LengthSize + length;
+  if (needed > out.capacity()) out.reserve(std::max(needed, out.capacity() + out.capacity() / 2));
   out.push_back(static_cast<std::uint8_t>(length >> 24));
   out.push_back(static_cast<std::uint8_t>(length >> 16));
   out.push_back(static_cast<std::uint8_t>(length >> 8));

@@ -20,7 +20,7 @@ struct Framing {
   // Control tags.
   static constexpr std::uint16_t ClientIdTag = 0;
 
-  // Appends one frame to `out`. The payload must not exceed MaxPayload.
+  // Appends one frame to `out`, growing it as a vector grows. The payload must not exceed MaxPayload.
   static void Append(std::vector<std::uint8_t>& out, std::uint8_t flags, std::uint16_t tag,
                      std::span<const std::uint8_t> payload);
 };

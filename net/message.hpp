@@ -21,6 +21,8 @@ class Message {
   std::uint16_t Tag() const { return tag_; }
   std::span<const std::uint8_t> Payload() const { return payload_; }
   std::size_t DataLength() const { return payload_.size(); }
+  // Bytes held for the payload (refilled messages keep their storage).
+  std::size_t Capacity() const { return payload_.capacity(); }
   // A reader over the payload; the message must outlive it.
   MessageReader GetReader() const { return MessageReader(payload_); }
 

@@ -252,6 +252,11 @@ asio::awaitable<void> Server::OnMessage(Session& session, const net::Message& me
   co_await dispatcher_.Dispatch(session, message);
 }
 
+bool Server::OnMessageNow(Session& session, const net::Message& message) {
+  sessions_.Touch(session);
+  return dispatcher_.DispatchNow(session, message);
+}
+
 void Server::OnStopped(Session& session, const std::string& reason) {
   log_.Info("client " + std::to_string(session.Id()) + " disconnected: " + reason);
   sessions_.Remove(session);

@@ -63,6 +63,7 @@ class Server : private SessionHost {
 
  private:
   asio::awaitable<void> OnMessage(Session& session, const net::Message& message) override;
+  bool OnMessageNow(Session& session, const net::Message& message) override;
   void OnStopped(Session& session, const std::string& reason) override;
   Log& SessionLog() override { return log_; }
   std::chrono::milliseconds FrameTimeout() const override { return settings_.frameTimeout; }

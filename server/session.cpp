@@ -19,9 +19,13 @@ namespace {
 
 // Frames handled in a row before the session lets other connections run.
 constexpr int kFramesPerTurn = 64;
-// An outbound buffer larger than this is given back once written, so that a burst does not stay
-// resident for the life of the connection.
-constexpr std::size_t kKeptWriteBuffer = 16 * 1024;
+// A buffer larger than this (outbound bytes, the message being handled) is given back once done
+// with, so that a burst does not stay resident for the life of the connection; race traffic
+// (frames of a dozen bytes) stays well below it and reuses its buffers without the heap.
+constexpr std::size_t kKeptBuffer = 1024;
+// An outbound buffer starts with room for a score of race frames, so that the frames queued while
+// a write is in flight do not grow it one by one.
+constexpr std::size_t kFirstOutbound = 256;
 
 std::string PeerOf(const asio::ip::tcp::socket& socket, bool withPort) {
   std::error_code ec;
@@ -55,6 +59,9 @@ void Session::Start() {
   if (socket_.is_open() && !net::SocketTuning::Apply(socket_.native_handle())) {
     host_.SessionLog().Warning("client " + std::to_string(id_) + ": could not set keep-alive options");
   }
+  // Reads take what is there once the socket is readable, without waiting.
+  std::error_code ignored;
+  if (socket_.is_open()) socket_.non_blocking(true, ignored);
   const std::uint8_t id[2] = {static_cast<std::uint8_t>(id_ >> 8), static_cast<std::uint8_t>(id_)};
   Enqueue(net::Framing::Control, net::Framing::ClientIdTag, id);
   asio::co_spawn(socket_.get_executor(), ReadLoop(), asio::detached);
@@ -74,6 +81,7 @@ void Session::Enqueue(std::uint8_t flags, std::uint16_t tag, std::span<const std
     StopSoon("more than " + std::to_string(bound) + " bytes queued for it: the client does not read");
     return;
   }
+  if (pending_.capacity() == 0) pending_.reserve(kFirstOutbound);
   net::Framing::Append(pending_, flags, tag, payload);
   writeSignal_.cancel_one();
 }
@@ -129,7 +137,8 @@ asio::awaitable<void> Session::ReadLoop() {
       // Our own slowness (a sign-in on the workers) must not count against the peer's frame time.
       frameDeadline_.Cancel();
       current_.Assign(frame.tag, frame.payload);
-      co_await host_.OnMessage(*this, current_);
+      if (!host_.OnMessageNow(*this, current_)) co_await host_.OnMessage(*this, current_);
+      if (current_.Capacity() > kKeptBuffer) current_ = {};
       if (Stopped()) co_return;
       if (++handled == kFramesPerTurn) {
         handled = 0;
@@ -139,20 +148,20 @@ asio::awaitable<void> Session::ReadLoop() {
       }
     }
     UpdateFrameDeadline();
-    if (!decoder_.HasPartialFrame()) {
-      // Nothing buffered: wait without a buffer, so an idle connection holds none.
-      decoder_.Release();
-      co_await socket_.async_wait(asio::socket_base::wait_read, asio::redirect_error(asio::use_awaitable, ec));
-      if (Stopped()) co_return;
-      if (ec) {
-        Stop("read failed: " + ec.message());
-        co_return;
-      }
+    // Nothing buffered: wait without a buffer, so an idle connection holds none. Once readable,
+    // the bytes are taken at once (the socket does not block): a buffer is held only while its
+    // bytes are handled, and the few kept for reads on this thread serve every connection. The
+    // wait re-arms the socket's readiness, so bytes a read left behind end it at once.
+    if (!decoder_.HasPartialFrame()) decoder_.Release();
+    co_await socket_.async_wait(asio::socket_base::wait_read, asio::redirect_error(asio::use_awaitable, ec));
+    if (Stopped()) co_return;
+    if (ec) {
+      Stop("read failed: " + ec.message());
+      co_return;
     }
     auto space = decoder_.WritableSpace();
-    const std::size_t n = co_await socket_.async_read_some(asio::buffer(space.data(), space.size()),
-                                                           asio::redirect_error(asio::use_awaitable, ec));
-    if (Stopped()) co_return;
+    const std::size_t n = socket_.read_some(asio::buffer(space.data(), space.size()), ec);
+    if (ec == asio::error::would_block || ec == asio::error::try_again || ec == asio::error::interrupted) continue;
     if (ec) {
       Stop(ec == asio::error::eof ? "closed by the client" : "read failed: " + ec.message());
       co_return;
@@ -178,8 +187,10 @@ asio::awaitable<void> Session::WriteLoop() {
       Stop("write failed: " + ec.message());
       break;
     }
+    // Cleared and shrunk in one step: once QueuedBytes() is 0 the buffers are small again.
     writing_.clear();
-    if (writing_.capacity() > kKeptWriteBuffer) writing_ = {};
+    if (writing_.capacity() > kKeptBuffer) writing_ = {};
+    if (pending_.empty() && pending_.capacity() > kKeptBuffer) pending_ = {};
   }
   writing_ = {};
 }

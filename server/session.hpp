@@ -50,9 +50,13 @@ class Session : public std::enable_shared_from_this<Session> {
   const std::string& PeerHost() const { return peerHost_; }
   // An endpoint's address as PeerHost() gives it: IPv4 peers of a dual-stack socket in IPv4 form.
   static std::string HostOf(const asio::ip::tcp::endpoint& endpoint);
-  // Outbound bytes not yet taken by the socket, and the bytes held for reading and writing.
+  // Outbound bytes not yet taken by the socket, and the bytes held for reading, handling and
+  // writing. Buffers grown by a burst are given back once it is through: when QueuedBytes() is 0
+  // again, BufferBytes() is small.
   std::size_t QueuedBytes() const { return pending_.size() + writing_.size(); }
-  std::size_t BufferBytes() const { return pending_.capacity() + writing_.capacity() + decoder_.Capacity(); }
+  std::size_t BufferBytes() const {
+    return pending_.capacity() + writing_.capacity() + decoder_.Capacity() + current_.Capacity();
+  }
   // The signed-in account, if any. Changed only by SessionRegistry.
   const std::optional<SignedInAccount>& Account() const { return account_; }
   void SetAccount(std::optional<SignedInAccount> account) { account_ = std::move(account); }

@@ -16,6 +16,9 @@ class SessionHost {
  public:
   virtual ~SessionHost() = default;
   virtual asio::awaitable<void> OnMessage(Session& session, const net::Message& message) = 0;
+  // Handles the message at once when that needs no waiting and says true; false sends it to
+  // OnMessage(). Tried first for every message.
+  virtual bool OnMessageNow(Session& /*session*/, const net::Message& /*message*/) { return false; }
   // Called once, from Session::Stop().
   virtual void OnStopped(Session& session, const std::string& reason) = 0;
   virtual Log& SessionLog() = 0;

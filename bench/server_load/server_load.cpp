@@ -4,9 +4,13 @@
 //   2. 200 signed-in clients that ask for the room list over and over and never read: peak memory,
 //      and memory after they left;
 //   3. idle connections against a limit of --limit (default 4096): opened in steps up to 1.5 times
-//      the limit; after each step a new client must get its id frame within 100 ms.
+//      the limit; after each step a new client must get its id frame within 100 ms;
+//   4. riders racing (bench/server_load/load_phase.cpp): the relay's round trip against a plain Asio
+//      relay, the server's allocations per relayed message, stepping up the count of riders; it
+//      ends with the summary line "server_load: ...".
 //
-//   bench_server_load [--server PATH] [--limit N] [--phase idle|silent|full] [-- extra server options]
+//   bench_server_load [--server PATH] [--limit N] [--phase idle|silent|full|load] [--steps N,N,..]
+//                     [-- extra server options]
 //
 // Every figure printed is measured in this run. Loopback only; every loop is bounded in count and time.
 #include <fcntl.h>
@@ -32,107 +36,28 @@
 #include <thread>
 #include <vector>
 
+#include "bench/server_load/load_phase.hpp"
+#include "bench/server_load/server_process.hpp"
 #include "crypto/rsa.hpp"
 #include "net/framing.hpp"
 #include "net/login_subjects.hpp"
 #include "net/message_writer.hpp"
 #include "net/room_subjects.hpp"
-#include "tests/support/temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using bench::ServerProcess;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 std::size_t CountOf(const std::string& text, const std::string& what) {
   std::size_t n = 0;
   for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
 }
-
-// The game server as a child process with a fresh data folder holding the shared test key.
-class ServerProcess {
- public:
-  ServerProcess(const std::string& binary, const std::vector<std::string>& extra) {
-    fs::copy_file(fs::path(GALLOPRA_SOURCE_DIR) / "tests/data/test_rsa4096_key.pem", dir_ / "server_key.pem");
-    ::chmod((dir_ / "server_key.pem").c_str(), 0600);
-    std::vector<std::string> args = {binary,      "--data",      dir_.string(), "--bind",
-                                     "127.0.0.1", "--port",      "0",           "--hash-iterations",
-                                     "1000",      "--log-level", "info"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const int err = ::open((dir_ / "stderr.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(err, 2);
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    // The port is in the log line that says the server listens.
-    const auto deadline = Clock::now() + 30s;
-    while (Clock::now() < deadline && port_ == 0) {
-      const std::string log = ReadFile(dir_ / "log" / "gallopra-server.log");
-      const auto at = log.find("Game server listening on");
-      if (at != std::string::npos) {
-        const auto p = log.find(" port ", at);
-        port_ = static_cast<std::uint16_t>(std::stoi(log.substr(p + 6)));
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    if (port_ == 0) std::fprintf(stderr, "the server did not start: %s\n", ReadFile(dir_ / "stderr.log").c_str());
-    keyXml_ = ReadFile(dir_ / "PublicKey.xml");
-  }
-  ~ServerProcess() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-    }
-  }
-  std::uint16_t Port() const { return port_; }
-  const std::string& KeyXml() const { return keyXml_; }
-  std::string Log() const { return ReadFile(dir_ / "log" / "gallopra-server.log"); }
-  // Resident memory in KiB.
-  long RssKiB() const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    }
-    return -1;
-  }
-  // Waits until the resident size has not changed by more than 1% for 300 ms (at most 5 s).
-  long SettledRssKiB() const {
-    long last = RssKiB();
-    const auto deadline = Clock::now() + 5s;
-    while (Clock::now() < deadline) {
-      std::this_thread::sleep_for(300ms);
-      const long now = RssKiB();
-      if (std::labs(now - last) <= std::max(last / 100, 64L)) return now;
-      last = now;
-    }
-    return last;
-  }
-
- private:
-  test_support::TempDir temp_{"load"};
-  const fs::path& dir_ = temp_.Path();
-  pid_t pid_ = -1;
-  std::uint16_t port_ = 0;
-  std::string keyXml_;
-};
 
 int Connect(std::uint16_t port, int receiveBuffer = 0) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -230,9 +155,11 @@ void CloseAll(std::vector<int>& fds) {
 }
 
 // 1. Idle connections.
-void IdlePhase(const std::string& binary, const std::vector<std::string>& extra) {
+// Gives the memory per connection at the last count (KiB), or a negative number.
+double IdlePhase(const std::string& binary, const std::vector<std::string>& extra) {
   ServerProcess server(binary, extra);
-  if (!server.Port()) return;
+  if (!server.Port()) return -1;
+  double perConnection = -1;
   const long base = server.SettledRssKiB();
   std::vector<int> fds;
   std::printf("idle connections (server RSS %ld KiB at start)\n", base);
@@ -248,14 +175,15 @@ void IdlePhase(const std::string& binary, const std::vector<std::string>& extra)
       fds.push_back(fd);
     }
     const long rss = server.SettledRssKiB();
-    std::printf("  %5zu idle: RSS %8ld KiB, %6.2f KiB per connection%s\n", fds.size(), rss,
-                fds.empty() ? 0.0 : static_cast<double>(rss - base) / static_cast<double>(fds.size()),
+    perConnection = fds.empty() ? -1 : static_cast<double>(rss - base) / static_cast<double>(fds.size());
+    std::printf("  %5zu idle: RSS %8ld KiB, %6.2f KiB per connection%s\n", fds.size(), rss, perConnection,
                 failed > 50 ? " (more were not answered)" : "");
   }
   CloseAll(fds);
   std::this_thread::sleep_for(500ms);
   std::printf("  after they closed: RSS %ld KiB (%+ld KiB against the start)\n", server.SettledRssKiB(),
               server.SettledRssKiB() - base);
+  return perConnection;
 }
 
 // 2. Never-reading clients.
@@ -350,7 +278,7 @@ void SilentPhase(const std::string& binary, const std::vector<std::string>& extr
   // Until the server has closed every one of them (at most 60 s).
   const auto closeStart = Clock::now();
   while (Clock::now() - closeStart < 60s &&
-         CountOf(server.Log(), " disconnected: ") < static_cast<std::size_t>(kClients + 1)) {
+         CountOf(server.Log(), " disconnected: ") < static_cast<std::size_t>(kClients) + 1) {
     std::this_thread::sleep_for(100ms);
   }
   const double closeMs = Ms(Clock::now() - closeStart);
@@ -411,17 +339,21 @@ int main(int argc, char** argv) {
   std::string binary = GALLOPRA_SERVER_BINARY;
   std::string phase = "all";
   int limit = 4096;
+  std::vector<int> steps = bench::ParseSteps("1000,2500,5000,10000,15000,19000");
   std::vector<std::string> extra = {"--max-unsigned-per-address", "65535"};
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--server" && i + 1 < argc) binary = argv[++i];
     else if (a == "--limit" && i + 1 < argc) limit = std::stoi(argv[++i]);
     else if (a == "--phase" && i + 1 < argc) phase = argv[++i];
+    else if (a == "--steps" && i + 1 < argc) steps = bench::ParseSteps(argv[++i]);
     else if (a == "--") {
       extra.insert(extra.end(), argv + i + 1, argv + argc);
       break;
     } else {
-      std::fprintf(stderr, "usage: %s [--server PATH] [--limit N] [--phase idle|silent|full] [-- server options]\n",
+      std::fprintf(stderr,
+                   "usage: %s [--server PATH] [--limit N] [--phase idle|silent|full|load] [--steps N,N,..] [-- server "
+                   "options]\n",
                    argv[0]);
       return 2;
     }
@@ -433,8 +365,10 @@ int main(int argc, char** argv) {
     ::setrlimit(RLIMIT_NOFILE, &r);
   }
   std::printf("server: %s\n", binary.c_str());
-  if (phase == "all" || phase == "idle") IdlePhase(binary, extra);
+  double idleKiB = -1;
+  if (phase == "all" || phase == "idle" || phase == "load") idleKiB = IdlePhase(binary, extra);
   if (phase == "all" || phase == "silent") SilentPhase(binary, extra);
   if (phase == "all" || phase == "full") FullPhase(binary, extra, limit);
+  if (phase == "all" || phase == "load") bench::LoadPhase(binary, extra, steps, idleKiB);
   return 0;
 }

@@ -1,6 +1,5 @@
 #include "server/plugins/dispatcher.hpp"
 
-#include <algorithm>
 #include <stdexcept>
 
 #include "net/read_error.hpp"
@@ -36,32 +35,58 @@ void Dispatcher::Register(std::unique_ptr<Plugin> plugin) {
   slot = std::move(plugin);
 }
 
-asio::awaitable<void> Dispatcher::Dispatch(Session& session, const net::Message& message) {
+Plugin* Dispatcher::PluginFor(Session& session, const net::Message& message) {
   Plugin* plugin = plugins_[message.Tag() / net::Tags::TagsPerPlugin].get();
   if (!plugin) {
     log_.Limited(session.Id(), Log::Level::Debug,
                  "client " + std::to_string(session.Id()) + " sent tag " + std::to_string(message.Tag()) +
                      ", which no plug-in handles; dropped");
-    co_return;
+    return nullptr;
   }
   const auto handled = plugin->HandledTags();
   if (std::find(handled.begin(), handled.end(), message.Tag()) == handled.end()) {
     log_.Limited(session.Id(), Log::Level::Debug,
                  "client " + std::to_string(session.Id()) + " sent " + std::string(plugin->Name()) + " tag " +
                      std::to_string(message.Tag()) + ", which clients do not send; dropped");
-    co_return;
+    return nullptr;
   }
+  return plugin;
+}
+
+// Called from a catch block: the exception in flight is what the plug-in threw.
+void Dispatcher::NoteFailure(const Plugin& plugin, Session& session, const net::Message& message) {
   try {
-    co_await plugin->Handle(session, message);
+    throw;
   } catch (const net::ReadError& e) {
-    std::string line = "malformed " + std::string(plugin->Name()) + " message (tag " + std::to_string(message.Tag()) +
+    std::string line = "malformed " + std::string(plugin.Name()) + " message (tag " + std::to_string(message.Tag()) +
                        ", " + std::to_string(message.DataLength()) + " bytes) from client " +
                        std::to_string(session.Id()) + ": " + e.what();
-    if (plugin->MayLogPayload()) line += " [" + HexDump(message.Payload()) + "]";
+    if (plugin.MayLogPayload()) line += " [" + HexDump(message.Payload()) + "]";
     log_.Limited(session.Id(), Log::Level::Warning, line);
   } catch (const std::exception& e) {
-    log_.Error("the " + std::string(plugin->Name()) + " plug-in failed on tag " + std::to_string(message.Tag()) +
+    log_.Error("the " + std::string(plugin.Name()) + " plug-in failed on tag " + std::to_string(message.Tag()) +
                " from client " + std::to_string(session.Id()) + ": " + e.what());
+  }
+}
+
+asio::awaitable<void> Dispatcher::Dispatch(Session& session, const net::Message& message) {
+  Plugin* plugin = PluginFor(session, message);
+  if (!plugin) co_return;
+  try {
+    co_await plugin->Handle(session, message);
+  } catch (const std::exception&) {
+    NoteFailure(*plugin, session, message);
+  }
+}
+
+bool Dispatcher::DispatchNow(Session& session, const net::Message& message) {
+  Plugin* plugin = PluginFor(session, message);
+  if (!plugin) return true;
+  try {
+    return plugin->HandleNow(session, message);
+  } catch (const std::exception&) {
+    NoteFailure(*plugin, session, message);
+    return true;
   }
 }
 

@@ -20,12 +20,18 @@ class Dispatcher {
   Plugin* Find(std::uint8_t number) const { return plugins_[number].get(); }
 
   asio::awaitable<void> Dispatch(Session& session, const net::Message& message);
+  // The same at once, for the plug-ins that handle the message without waiting; false when it must
+  // go through Dispatch().
+  bool DispatchNow(Session& session, const net::Message& message);
 
   void NotifySignedIn(Session& session);
   void NotifySignedOut(Session& session, const SignedInAccount& account);
   void NotifyClosed(Session& session);
 
  private:
+  Plugin* PluginFor(Session& session, const net::Message& message);
+  void NoteFailure(const Plugin& plugin, Session& session, const net::Message& message);
+
   Log& log_;
   std::array<std::unique_ptr<Plugin>, 256> plugins_;
 };

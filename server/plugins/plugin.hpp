@@ -48,6 +48,10 @@ class Plugin {
   virtual std::span<const std::uint16_t> HandledTags() const = 0;
   // Handles one message of one of the HandledTags().
   virtual asio::awaitable<void> Handle(Session& session, const net::Message& message) = 0;
+  // Handles a message that needs no waiting at once and says true; false leaves it to Handle().
+  // The network thread's fast path: a message handled here costs no coroutine frame, so a
+  // plug-in whose messages never wait (relays above all) handles them here.
+  virtual bool HandleNow(Session& /*session*/, const net::Message& /*message*/) { return false; }
 
   // A session signed in to an account (after LoginSuccess was queued).
   virtual void OnSignedIn(Session& /*session*/) {}

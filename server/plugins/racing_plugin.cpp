@@ -1,6 +1,7 @@
 #include "server/plugins/racing_plugin.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -75,6 +76,12 @@ RacingPlugin::~RacingPlugin() { rooms_.SetMemberLeftListener({}); }
 std::span<const std::uint16_t> RacingPlugin::HandledTags() const { return kHandledTags; }
 
 asio::awaitable<void> RacingPlugin::Handle(Session& session, const net::Message& message) {
+  HandleNow(session, message);
+  co_return;
+}
+
+// Nothing here waits: every racing message is handled at once.
+bool RacingPlugin::HandleNow(Session& session, const net::Message& message) {
   try {
     switch (message.Tag()) {
       case RacingSubjects::SpeedFactor:
@@ -95,28 +102,27 @@ asio::awaitable<void> RacingPlugin::Handle(Session& session, const net::Message&
   } catch (const BadPayload& e) {
     Refuse(context_.log, session, message, e.what());
   }
-  co_return;
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Movements
 
+// The relayed payload is the one received with the sender's id in place of the room's: the value
+// after it (if any) has been read and checked, and goes on in the same bytes. Built on the stack:
+// a relay asks nothing of the heap.
 void RacingPlugin::Relay(Session& session, const net::Message& message) {
   auto reader = message.GetReader();
   const std::uint16_t roomId = reader.ReadUInt16();
-  net::MessageWriter w;
-  w.WriteUInt16(session.Id());
   switch (message.Tag()) {
     case RacingSubjects::SpeedFactor: {
       const float angle = reader.ReadSingle();
       if (!std::isfinite(angle)) throw BadPayload("the needle angle is not a finite number");
-      w.WriteSingle(angle);
       break;
     }
     case RacingSubjects::myWaypointNo: {
       const std::int32_t waypoint = reader.ReadInt32();
       if (waypoint < 0) throw BadPayload("a negative waypoint index");
-      w.WriteInt32(waypoint);
       break;
     }
     default: break;  // Jump and HitHurdle carry only the room
@@ -124,7 +130,13 @@ void RacingPlugin::Relay(Session& session, const net::Message& message) {
   ExpectEnd(reader);
   if (!MemberRoom(session, roomId, "relay")) return;
   if (!GaugeAllows(session, roomId, message.Tag())) return;
-  SendToRoom(roomId, message.Tag(), w);
+  const auto in = message.Payload();
+  std::array<std::uint8_t, 6> out{};   // sender id and at most a four-byte value
+  if (in.size() > out.size()) return;  // not for a relayed tag: each was read to its end above
+  std::copy(in.begin(), in.end(), out.begin());
+  out[0] = static_cast<std::uint8_t>(session.Id() >> 8);
+  out[1] = static_cast<std::uint8_t>(session.Id());
+  SendToRoom(roomId, message.Tag(), std::span<const std::uint8_t>(out.data(), in.size()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -398,8 +410,12 @@ void RacingPlugin::WriteList(net::MessageWriter& w, const Race& race) const {
 }
 
 void RacingPlugin::SendToRoom(std::uint16_t roomId, std::uint16_t tag, const net::MessageWriter& writer) {
+  SendToRoom(roomId, tag, writer.Data());
+}
+
+void RacingPlugin::SendToRoom(std::uint16_t roomId, std::uint16_t tag, std::span<const std::uint8_t> payload) {
   for (std::uint16_t id : rooms_.MemberIds(roomId)) {
-    if (auto s = context_.sessions.Find(id)) s->Send(tag, writer);
+    if (auto s = context_.sessions.Find(id)) s->Send(tag, payload);
   }
 }
 

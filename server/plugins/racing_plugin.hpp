@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -47,6 +48,7 @@ class RacingPlugin : public Plugin {
   std::string_view Name() const override { return "racing"; }
   std::span<const std::uint16_t> HandledTags() const override;
   asio::awaitable<void> Handle(Session& session, const net::Message& message) override;
+  bool HandleNow(Session& session, const net::Message& message) override;
 
  private:
   struct Entrant {
@@ -95,6 +97,7 @@ class RacingPlugin : public Plugin {
   void WriteList(net::MessageWriter& w, const Race& race) const;
   // Sends to every member of the room, walking a copy of the member list.
   void SendToRoom(std::uint16_t roomId, std::uint16_t tag, const net::MessageWriter& writer);
+  void SendToRoom(std::uint16_t roomId, std::uint16_t tag, std::span<const std::uint8_t> payload);
   void SendListToRoom(std::uint16_t roomId);
 
   ServerContext& context_;

@@ -53,6 +53,16 @@ asio::awaitable<void> RoomPlugin::Handle(Session& session, const net::Message& m
   switch (message.Tag()) {
     case RoomSubjects::Create: co_await Create(session, message); break;
     case RoomSubjects::Join: co_await Join(session, message); break;
+    default: HandleNow(session, message); break;
+  }
+}
+
+// Everything but creating and joining is handled at once; those two read the account's horses
+// from the store first.
+bool RoomPlugin::HandleNow(Session& session, const net::Message& message) {
+  switch (message.Tag()) {
+    case RoomSubjects::Create:
+    case RoomSubjects::Join: return false;
     case RoomSubjects::Leave: Leave(session); break;
     case RoomSubjects::GetOpenRooms: GetOpenRooms(session); break;
     case RoomSubjects::StartGame: StartGame(session, message); break;
@@ -63,7 +73,7 @@ asio::awaitable<void> RoomPlugin::Handle(Session& session, const net::Message& m
                          ", which only the server sends; ignored");
       break;
   }
-  co_return;
+  return true;
 }
 
 void RoomPlugin::OnSignedOut(Session& session, const SignedInAccount&) { RemoveMember(session.Id(), "signed out"); }
@@ -291,9 +301,9 @@ void RoomPlugin::PingSend(Session& session, const net::Message& message) {
   for (Member& m : room->members) {
     if (m.id == session.Id()) m.lastHeard = std::chrono::steady_clock::now();
   }
-  net::MessageWriter w;
-  w.WriteUInt16(session.Id());
-  SendToOthers(*room, session.Id(), RoomSubjects::PingSend, w);
+  const std::uint8_t sender[2] = {static_cast<std::uint8_t>(session.Id() >> 8),
+                                  static_cast<std::uint8_t>(session.Id())};
+  SendToOthers(*room, session.Id(), RoomSubjects::PingSend, sender);
 }
 
 void RoomPlugin::KickPlayer(Session& session, const net::Message& message) {
@@ -361,10 +371,10 @@ void RoomPlugin::CloseToJoins(std::uint16_t roomId) {
   if (Room* room = MutableRoom(roomId)) room->closed = true;
 }
 
-std::vector<std::uint16_t> RoomPlugin::MemberIds(std::uint16_t roomId) const {
-  std::vector<std::uint16_t> ids;
+RoomPlugin::MemberIdList RoomPlugin::MemberIds(std::uint16_t roomId) const {
+  MemberIdList ids;
   if (const Room* room = FindRoom(roomId)) {
-    for (const Member& m : room->members) ids.push_back(m.id);
+    for (const Member& m : room->members) ids.Add(m.id);
   }
   return ids;
 }
@@ -405,7 +415,7 @@ void RoomPlugin::RemoveMember(std::uint16_t connectionId, const char* why) {
   }
   net::MessageWriter w;
   w.WriteUInt16(connectionId).WriteUInt32(room->hostId).WriteString(name);
-  SendToOthers(*room, connectionId, RoomSubjects::PlayerLeft, w);
+  SendToOthers(*room, connectionId, RoomSubjects::PlayerLeft, w.Data());
   if (memberLeft_) memberLeft_(roomId);
 }
 
@@ -420,9 +430,16 @@ std::vector<std::shared_ptr<Session>> RoomPlugin::OthersIn(const Room& room, std
 }
 
 void RoomPlugin::SendToOthers(const Room& room, std::uint16_t except, std::uint16_t tag,
-                              const net::MessageWriter& writer) {
-  // The members are copied first: the room is not touched while sending.
-  for (const auto& other : OthersIn(room, except)) other->Send(tag, writer);
+                              std::span<const std::uint8_t> payload) {
+  // The members are copied first (without the heap: this is the relay's path): the room is not
+  // touched while sending.
+  std::array<std::shared_ptr<Session>, Capacity> others;
+  std::size_t count = 0;
+  for (const Member& m : room.members) {
+    if (m.id == except || count == others.size()) continue;
+    if (auto s = context_.sessions.Find(m.id)) others[count++] = std::move(s);
+  }
+  for (std::size_t i = 0; i < count; ++i) others[i]->Send(tag, payload);
 }
 
 void RoomPlugin::WriteRoom(net::MessageWriter& w, const Room& room) {

@@ -1,10 +1,12 @@
 #pragma once
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -53,12 +55,29 @@ class RoomPlugin : public Plugin {
     std::vector<Member> members;  // in order of arrival; the first is the next host
   };
 
+  // The connection ids of a room's members, copied (without the heap) so that sending to them may
+  // change the room.
+  class MemberIdList {
+   public:
+    void Add(std::uint16_t id) {
+      if (count_ < ids_.size()) ids_[count_++] = id;
+    }
+    const std::uint16_t* begin() const { return ids_.data(); }
+    const std::uint16_t* end() const { return ids_.data() + count_; }
+    std::size_t size() const { return count_; }
+
+   private:
+    std::array<std::uint16_t, Capacity> ids_{};
+    std::size_t count_ = 0;
+  };
+
   explicit RoomPlugin(ServerContext& context);
 
   std::uint8_t Number() const override { return net::Tags::Room; }
   std::string_view Name() const override { return "rooms"; }
   std::span<const std::uint16_t> HandledTags() const override;
   asio::awaitable<void> Handle(Session& session, const net::Message& message) override;
+  bool HandleNow(Session& session, const net::Message& message) override;
   void OnSignedOut(Session& session, const SignedInAccount& account) override;
   void OnSessionClosed(Session& session) override;
 
@@ -67,8 +86,7 @@ class RoomPlugin : public Plugin {
   const Room* FindRoom(std::uint16_t roomId) const;
   void MarkRaceStarted(std::uint16_t roomId);
   void CloseToJoins(std::uint16_t roomId);
-  // The connection ids of a room's members (a copy, so that sending to them may change the room).
-  std::vector<std::uint16_t> MemberIds(std::uint16_t roomId) const;
+  MemberIdList MemberIds(std::uint16_t roomId) const;
   // Called after a member left a room (the room may have ended with it); one listener.
   void SetMemberLeftListener(std::function<void(std::uint16_t roomId)> listener) { memberLeft_ = std::move(listener); }
   std::size_t RoomCount() const { return rooms_.size(); }
@@ -93,7 +111,7 @@ class RoomPlugin : public Plugin {
   void RemoveMember(std::uint16_t connectionId, const char* why);
   // The sessions of the members other than `except`, for sending to after the room is done with.
   std::vector<std::shared_ptr<Session>> OthersIn(const Room& room, std::uint16_t except) const;
-  void SendToOthers(const Room& room, std::uint16_t except, std::uint16_t tag, const net::MessageWriter& writer);
+  void SendToOthers(const Room& room, std::uint16_t except, std::uint16_t tag, std::span<const std::uint8_t> payload);
 
   static void WriteRoom(net::MessageWriter& w, const Room& room);
   static void WritePlayer(net::MessageWriter& w, const Room& room, const Member& member);

@@ -42,6 +42,16 @@ class RawPeer {
     }
     return false;
   }
+  // The next frame, or nothing when none is complete within `timeout`.
+  Bytes ReadFrameWithin(std::chrono::milliseconds timeout) {
+    timeval limit{static_cast<time_t>(timeout.count() / 1000), static_cast<suseconds_t>(timeout.count() % 1000 * 1000)};
+    ::setsockopt(socket_.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    try {
+      return ReadFrame();
+    } catch (const std::system_error&) {
+      return {};
+    }
+  }
   Bytes ReadFrame() {
     socket_.non_blocking(false);
     Bytes header(7);
@@ -155,6 +165,21 @@ TEST_F(ServerFramingTest, TagsWithoutAPluginAreDroppedNotFatal) {
   good.Send(4000);
   good.Send(net::LoginSubjects::LoginSuccess);  // a server-to-client tag
   ExpectOtherClientsServed(good);
+}
+
+// A burst larger than one read whose first read ends on a frame boundary: the rest is read at once,
+// not when the client sends again.
+TEST_F(ServerFramingTest, ABurstLargerThanOneReadIsServedWhole) {
+  RawPeer peer(server_.Port());
+  Bytes burst;
+  const Bytes ignored(9, 0);  // 16-byte frames: 256 of them fill a read exactly
+  constexpr int kFrames = 266;
+  for (int i = 0; i < kFrames; ++i) net::Framing::Append(burst, 0, net::LoginSubjects::LogoutUser, ignored);
+  ASSERT_EQ(burst.size(), 16u * kFrames);
+  peer.Write(burst);
+  int answered = 0;
+  while (answered < kFrames && peer.ReadFrameWithin(5s) == Bytes{0, 0, 0, 3, 0, 0, 5}) ++answered;
+  EXPECT_EQ(answered, kFrames);
 }
 
 // A connection the server closes before it sends the id frame.

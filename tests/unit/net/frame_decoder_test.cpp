@@ -137,6 +137,59 @@ TEST(FrameDecoder, RejectsBadHeadersAsSoonAsTheyAreKnown) {
   }
 }
 
+// A connection that reads now and then takes a kept buffer instead of the heap's: the buffer one
+// decoder lets go is the next one's on the same thread. One grown for a large frame is not kept,
+// so a burst does not stay resident, and a buffer still holding a started frame is never shared.
+TEST(FrameDecoder, ReusesLetGoBuffersOfTheFirstSizeOnly) {
+  net::FrameDecoder first, second;
+  const std::uint8_t* small = first.WritableSpace().data();
+  first.Release();
+  EXPECT_EQ(second.WritableSpace().data(), small);
+  second.Release();
+
+  net::FrameDecoder big;
+  big.Feed(Frame(0, 1, Bytes(20000, 7)));
+  net::FrameDecoder::Frame f;
+  ASSERT_EQ(big.Next(f), Status::Frame);
+  EXPECT_GT(big.Capacity(), net::FrameDecoder::ReadAhead);
+  const std::uint8_t* large = big.WritableSpace().data();
+  big.Release();
+  EXPECT_EQ(big.Capacity(), 0u);
+  net::FrameDecoder next;
+  EXPECT_NE(next.WritableSpace().data(), large);
+  EXPECT_EQ(next.Capacity(), net::FrameDecoder::ReadAhead);
+
+  // A frame split between reads stays in the first buffer: its bytes move to the front.
+  net::FrameDecoder split;
+  Bytes stream;
+  while (stream.size() + 107 <= net::FrameDecoder::ReadAhead - 40) {
+    const Bytes f = Frame(0, 3, Bytes(100, 9));
+    stream.insert(stream.end(), f.begin(), f.end());
+  }
+  split.Feed(stream);
+  const Bytes last = Frame(0, 4, Bytes(60, 8));
+  split.Feed(std::span(last).first(30));
+  while (split.Next(f) == Status::Frame) {
+  }
+  split.Feed(std::span(last).subspan(30));
+  ASSERT_EQ(split.Next(f), Status::Frame);
+  EXPECT_EQ(f.tag, 4);
+  EXPECT_EQ(f.payload.size(), 60u);
+  EXPECT_EQ(split.Capacity(), net::FrameDecoder::ReadAhead);
+
+  // A partial frame keeps its buffer; the next decoder gets another one.
+  net::FrameDecoder partial;
+  const Bytes frame = Frame(0, 2, {1, 2, 3});
+  partial.Feed(std::span(frame).first(5));
+  const std::uint8_t* held = partial.WritableSpace().data() - 5;
+  partial.Release();
+  net::FrameDecoder other;
+  EXPECT_NE(other.WritableSpace().data(), held);
+  partial.Feed(std::span(frame).subspan(5));
+  ASSERT_EQ(partial.Next(f), Status::Frame);
+  EXPECT_EQ(Bytes(f.payload.begin(), f.payload.end()), (Bytes{1, 2, 3}));
+}
+
 TEST(FrameDecoder, ReportsAPartialFrame) {
   net::FrameDecoder decoder;
   const Bytes f = Frame(0, 9, {1, 2, 3, 4});

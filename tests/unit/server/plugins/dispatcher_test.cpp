@@ -24,8 +24,9 @@ struct Calls {
 
 class RecordingPlugin : public server::Plugin {
  public:
-  RecordingPlugin(std::uint8_t number, std::string name, Calls& calls)
-      : number_(number), name_(std::move(name)), calls_(calls) {
+  // `now`: handles its messages at once (HandleNow) instead of in Handle().
+  RecordingPlugin(std::uint8_t number, std::string name, Calls& calls, bool now = false)
+      : number_(number), name_(std::move(name)), calls_(calls), now_(now) {
     // Every tag of the range but the one before last, which clients do not send.
     for (int i = 0; i < 256; ++i) {
       if (i != 254) tags_.push_back(static_cast<std::uint16_t>(number * 256 + i));
@@ -39,6 +40,12 @@ class RecordingPlugin : public server::Plugin {
     if (message.Tag() % 256 == 255) message.GetReader().ReadInt64();  // a malformed payload
     co_return;
   }
+  bool HandleNow(server::Session&, const net::Message& message) override {
+    if (!now_) return false;
+    calls_.handled.emplace_back(name_ + " now", message.Tag());
+    if (message.Tag() % 256 == 255) message.GetReader().ReadInt64();
+    return true;
+  }
   void OnSignedIn(server::Session&) override { calls_.events.push_back(name_ + " in"); }
   void OnSignedOut(server::Session&, const server::SignedInAccount&) override {
     calls_.events.push_back(name_ + " out");
@@ -50,6 +57,7 @@ class RecordingPlugin : public server::Plugin {
   std::string name_;
   Calls& calls_;
   std::vector<std::uint16_t> tags_;
+  bool now_;
 };
 
 class NullHost : public server::SessionHost {
@@ -134,6 +142,46 @@ TEST_F(DispatcherTest, LogsAMalformedPayloadAndGoesOn) {
   EXPECT_NE(lines_.back().find(net::ReadError::EndOfDataText), std::string::npos);
   Dispatch(256);
   EXPECT_EQ(calls_.handled.size(), 2u);
+}
+
+// The fast path: plug-ins that handle at once take their messages there, the others are left to
+// Dispatch(), and a tag without a plug-in or a malformed payload is dealt with (dropped, logged)
+// there too.
+TEST(DispatcherNow, HandlesAtOnceWhereThePluginCan) {
+  asio::io_context io;
+  server::Log log;
+  log.SetStderr(false);
+  std::vector<std::string> lines;
+  log.SetSink([&](server::Log::Level, std::string_view line) { lines.emplace_back(line); });
+  Calls calls;
+  server::Dispatcher dispatcher(log);
+  dispatcher.Register(std::make_unique<RecordingPlugin>(net::Tags::Login, "login", calls));
+  dispatcher.Register(std::make_unique<RecordingPlugin>(net::Tags::Racing, "racing", calls, true));
+  NullHost host;
+  auto session = std::make_shared<server::Session>(asio::ip::tcp::socket(io), 7, host);
+  struct Case {
+    std::uint16_t tag;
+    bool handledNow;
+    const char* recorded;  // the plug-in call, if any
+  };
+  const std::vector<Case> cases = {
+      {net::RacingSubjects::SpeedFactor, true, "racing now"},
+      {net::LoginSubjects::LoginUser, false, nullptr},
+      {4096, true, nullptr},  // no plug-in: dropped at once
+      {1023, true, "racing now"},
+  };
+  for (const auto& c : cases) {
+    calls.handled.clear();
+    EXPECT_EQ(dispatcher.DispatchNow(*session, net::Message::Create(c.tag)), c.handledNow) << c.tag;
+    if (c.recorded) {
+      ASSERT_EQ(calls.handled.size(), 1u) << c.tag;
+      EXPECT_EQ(calls.handled[0].first, c.recorded);
+    } else {
+      EXPECT_TRUE(calls.handled.empty()) << c.tag;
+    }
+  }
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("malformed racing message (tag 1023"), std::string::npos) << lines.back();
 }
 
 TEST_F(DispatcherTest, RefusesTwoPluginsForOneRange) {
