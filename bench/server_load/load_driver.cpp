@@ -53,8 +53,12 @@ using namespace std::chrono_literals;
 constexpr std::size_t kRoom = 5;
 constexpr int kConnectsInFlight = 256;
 constexpr int kSignInsInFlight = 48;
-constexpr std::uint16_t kRaceTags[] = {net::RacingSubjects::SpeedFactor, net::RacingSubjects::myWaypointNo,
-                                       net::RacingSubjects::Jump, net::RacingSubjects::HitHurdle};
+// Six seconds of a rider's race, a message a second: the needle stopped once a gauge cycle (the
+// server relays at most one stop per cycle, and counts the next cycle from a hurdle hit), a hurdle
+// hit, a jump and waypoints.
+constexpr std::uint16_t kRaceTags[] = {net::RacingSubjects::SpeedFactor,  net::RacingSubjects::HitHurdle,
+                                       net::RacingSubjects::myWaypointNo, net::RacingSubjects::Jump,
+                                       net::RacingSubjects::myWaypointNo, net::RacingSubjects::myWaypointNo};
 
 enum class State { Idle, Connecting, WaitId, WaitSignIn, SigningIn, SignedIn, InRoom, Racing, Failed };
 
@@ -251,7 +255,7 @@ class Driver {
       w.WriteString("load " + std::to_string(r / kRoom)).WriteBool(false).WriteInt32(0).WriteByte(2);
       Write(r, Frame(net::RoomSubjects::Create, w));
     } else {
-      w.WriteUInt16(group.roomId).WriteInt32(static_cast<std::int32_t>(r % kRoom));
+      w.WriteUInt16(group.roomId).WriteInt32(0);  // the free horse: the others must be bought first
       Write(r, Frame(net::RoomSubjects::Join, w));
     }
   }
@@ -281,7 +285,7 @@ class Driver {
   void Send(std::size_t r, bool inWindow) {
     Rider& rider = riders_[r];
     if (rider.state != State::Racing) return;
-    const std::uint16_t tag = kRaceTags[rider.sends % 4];
+    const std::uint16_t tag = kRaceTags[rider.sends % std::size(kRaceTags)];
     const std::uint16_t room = game_ ? groups_[r / kRoom].roomId : 0;
     std::uint8_t frame[13];
     std::size_t n = 0;
