@@ -2,6 +2,12 @@
 
 namespace base {
 
+namespace {
+thread_local std::uint64_t runHere = 0;
+}  // namespace
+
+std::uint64_t TaskQueue::RunOnThisThread() { return runHere; }
+
 TaskQueue::TaskQueue(std::int32_t maxCachedTasks)
     : maxCached_(maxCachedTasks > 0 ? static_cast<std::size_t>(maxCachedTasks) : 0) {
   pending_.reserve(maxCached_);
@@ -27,6 +33,7 @@ std::size_t TaskQueue::RunAll(const ErrorHandler& onError) {
   std::exception_ptr first;
   for (auto& task : running_) {
     ++run;
+    ++runHere;
     try {
       task();
     } catch (...) {

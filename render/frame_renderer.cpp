@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/heap_count.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/graphics/camera.hpp"
@@ -90,23 +91,33 @@ void FrameRenderer::FindParticleSystems(engine::World& world) {
 
 void FrameRenderer::Render(engine::World& world, int drawableWidth, int drawableHeight) {
   Build(world, drawableWidth, drawableHeight);
-  glDisable(GL_SCISSOR_TEST);
-  glViewport(0, 0, drawableWidth, drawableHeight);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  // GL counts rows from the bottom.
-  int glY = drawableHeight - view_.y - view_.height;
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(view_.x, glY, view_.width, view_.height);
-  const engine::Color& bg = scene_.camera().background;
-  glClearColor(bg.r, bg.g, bg.b, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glViewport(view_.x, glY, view_.width, view_.height);
+  // The passes set their own calls into the driver aside (base::HeapCount); these are the rest.
+  {
+    base::HeapCount::Aside driver;
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, drawableWidth, drawableHeight);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // GL counts rows from the bottom.
+    int glY = drawableHeight - view_.y - view_.height;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(view_.x, glY, view_.width, view_.height);
+    const engine::Color& bg = scene_.camera().background;
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glViewport(view_.x, glY, view_.width, view_.height);
+  }
   if (hasCamera_) meshes_.Draw(scene_);
-  // The UI is laid out in drawable pixels.
-  glViewport(0, 0, drawableWidth, drawableHeight);
+  {
+    base::HeapCount::Aside driver;
+    // The UI is laid out in drawable pixels.
+    glViewport(0, 0, drawableWidth, drawableHeight);
+  }
   ui_.Draw(drawableWidth, drawableHeight);
-  glDisable(GL_SCISSOR_TEST);
+  {
+    base::HeapCount::Aside driver;
+    glDisable(GL_SCISSOR_TEST);
+  }
   textures_.EndFrame();
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/heap_count.hpp"
 #include "engine/graphics/mesh.hpp"
 #include "render/gl.hpp"
 #include "render/scene_draw_list.hpp"
@@ -106,6 +107,7 @@ MeshPass::GpuMesh* MeshPass::Upload(const std::shared_ptr<const engine::Mesh>& m
     engine::Color c = mesh->colors.empty() ? engine::Color::white() : mesh->colors[i];
     verts[i] = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {c.r, c.g, c.b, c.a}};
   }
+  base::HeapCount::Aside driver;  // what the driver allocates for the buffers is its own
   glGenVertexArrays(1, &g.vao);
   glGenBuffers(1, &g.vbo);
   glGenBuffers(1, &g.ebo);
@@ -134,21 +136,30 @@ void MeshPass::Draw(const SceneDrawList& list) {
   if (++frames_ % 120 == 0) DropExpired();
   size_t total = list.instanceCount();
   if (total == 0) return;
-  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  size_t bytes = total * sizeof(MeshInstance);
-  if (bytes > instanceCapacity_) instanceCapacity_ = bytes * 3 / 2;
-  // Orphan the buffer so that the driver need not wait for last frame's draws.
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+  // Ours first: where each batch lies in the instance buffer, and its mesh on the GPU.
   std::vector<size_t>& offsets = offsets_;
   offsets.assign(list.batchCount(), 0);
+  gpuMeshes_.assign(list.batchCount(), nullptr);
   size_t at = 0;
   for (size_t i = 0; i < list.batchCount(); ++i) {
     const auto& inst = list.batch(i).instances;
     offsets[i] = at;
     if (inst.empty()) continue;
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at),
-                    static_cast<GLsizeiptr>(inst.size() * sizeof(MeshInstance)), inst.data());
+    gpuMeshes_[i] = Upload(list.batch(i).mesh);
     at += inst.size() * sizeof(MeshInstance);
+  }
+  // Then the driver's calls, whose allocations are the driver's.
+  base::HeapCount::Aside driver;
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  size_t bytes = total * sizeof(MeshInstance);
+  if (bytes > instanceCapacity_) instanceCapacity_ = bytes * 3 / 2;
+  // Orphan the buffer so that the driver need not wait for last frame's draws.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+  for (size_t i = 0; i < list.batchCount(); ++i) {
+    const auto& inst = list.batch(i).instances;
+    if (inst.empty()) continue;
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offsets[i]),
+                    static_cast<GLsizeiptr>(inst.size() * sizeof(MeshInstance)), inst.data());
   }
 
   glUseProgram(program_.id());
@@ -176,7 +187,7 @@ void MeshPass::Draw(const SceneDrawList& list) {
     for (size_t i = 0; i < list.batchCount(); ++i) {
       const MeshBatch& b = list.batch(i);
       if (b.transparent != transparent || b.instances.empty()) continue;
-      GpuMesh* g = Upload(b.mesh);
+      GpuMesh* g = gpuMeshes_[i];
       glBindVertexArray(g->vao);
       glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
       const auto base = offsets[i];

@@ -46,6 +46,7 @@ class MeshPass {
   std::unordered_map<const engine::Mesh*, GpuMesh> meshes_;
   unsigned frames_ = 0;
   std::vector<size_t> offsets_;
+  std::vector<GpuMesh*> gpuMeshes_;  // of each batch this frame
 };
 
 }  // namespace render

@@ -1,5 +1,6 @@
 #include "render/texture_cache.hpp"
 
+#include "base/heap_count.hpp"
 #include "render/gl.hpp"
 
 namespace render {
@@ -16,6 +17,7 @@ TextureCache::~TextureCache() {
 }
 
 unsigned TextureCache::Upload(unsigned id, int width, int height, const uint8_t* rgba) {
+  base::HeapCount::Aside driver;  // the driver's copy of the pixels is the driver's
   if (!id) glGenTextures(1, &id);
   glBindTexture(GL_TEXTURE_2D, id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);

@@ -145,6 +145,7 @@ void UiSystem::PointerMove(Vector2 screen) {
 void UiSystem::PointerDown(Vector2 screen) {
   PointerMove(screen);
   pointerDown_ = true;
+  ++presses_;
   Selectable* c = ControlAtScreen(screen);
   if (c && !c->IsInteractable()) c = nullptr;
   if (auto* p = pressed_.get()) p->pressed_ = false;
@@ -159,6 +160,7 @@ void UiSystem::PointerDown(Vector2 screen) {
 void UiSystem::PointerUp(Vector2 screen) {
   PointerMove(screen);
   pointerDown_ = false;
+  ++presses_;
   Selectable* was = pressed_.get();
   pressed_.reset();
   if (!was) return;
