@@ -86,7 +86,8 @@ void AnimationController::PlaybackBoth(float speed) {
 void AnimationController::SetDust(bool playing) {
   auto* dust = matti.get();
   if (!dust) return;
-  for (auto* p : dust->GetComponentsInChildren<engine::ParticleSystem>(true)) playing ? p->Play() : p->Pause();
+  dust->GetComponentsInChildren(true, dust_);
+  for (auto* p : dust_) playing ? p->Play() : p->Pause();
 }
 
 void AnimationController::run() {
