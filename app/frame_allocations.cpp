@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "base/arrivals.hpp"
 #include "base/heap_count.hpp"
-#include "base/task_queue.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/ui/ui_system.hpp"
@@ -21,7 +21,7 @@ FrameAllocations::Marks FrameAllocations::Take() const {
   Marks m;
   m.allocations = base::HeapCount::ThisThread();
   m.loads = world_.scenes().loads();
-  m.tasks = base::TaskQueue::RunOnThisThread();
+  m.tasks = base::Arrivals::OnThisThread();
   m.created = world_.lifecycle().created();
   m.switches = world_.lifecycle().switches();
   if (auto* ui = world_.FindSystem<engine::UiSystem>()) m.presses = ui->pointerPresses();

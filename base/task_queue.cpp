@@ -1,12 +1,8 @@
 #include "base/task_queue.hpp"
 
+#include "base/arrivals.hpp"
+
 namespace base {
-
-namespace {
-thread_local std::uint64_t runHere = 0;
-}  // namespace
-
-std::uint64_t TaskQueue::RunOnThisThread() { return runHere; }
 
 TaskQueue::TaskQueue(std::int32_t maxCachedTasks)
     : maxCached_(maxCachedTasks > 0 ? static_cast<std::size_t>(maxCachedTasks) : 0) {
@@ -33,7 +29,7 @@ std::size_t TaskQueue::RunAll(const ErrorHandler& onError) {
   std::exception_ptr first;
   for (auto& task : running_) {
     ++run;
-    ++runHere;
+    Arrivals::Note();
     try {
       task();
     } catch (...) {

@@ -24,9 +24,6 @@ class TaskQueue {
   // Returns the number of tasks run.
   std::size_t RunAll(const ErrorHandler& onError = {});
   std::size_t Pending() const;
-  // Tasks that RunAll has run on the calling thread, from every queue: news from another thread
-  // (a network message, a web reply) reached this one when it grows.
-  static std::uint64_t RunOnThisThread();
 
  private:
   mutable std::mutex mutex_;
