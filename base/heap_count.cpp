@@ -16,4 +16,7 @@ long HeapCount::ThisThread() { return heap_detail::counted; }
 HeapCount::Aside::Aside() { ++heap_detail::aside; }
 HeapCount::Aside::~Aside() { --heap_detail::aside; }
 
+HeapCount::Resume::Resume() : aside_(heap_detail::aside) { heap_detail::aside = 0; }
+HeapCount::Resume::~Resume() { heap_detail::aside = aside_; }
+
 }  // namespace base

@@ -25,6 +25,17 @@ class HeapCount {
     Aside(const Aside&) = delete;
     Aside& operator=(const Aside&) = delete;
   };
+  // Counts again, inside an Aside, while one lives: the game's work called from code set aside.
+  class Resume {
+   public:
+    Resume();
+    ~Resume();
+    Resume(const Resume&) = delete;
+    Resume& operator=(const Resume&) = delete;
+
+   private:
+    int aside_;
+  };
 };
 
 namespace heap_detail {
