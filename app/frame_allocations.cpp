@@ -38,8 +38,9 @@ void FrameAllocations::AfterFrame() {
   bool input = after.presses != before_.presses;
   if (auto* in = world_.FindSystem<engine::InputSystem>())
     input = input || !in->frameEvents().empty() || !in->inputString().empty();
+  // The frame the game quits in closes its connections and saves its settings: not steady either.
   const bool steady = !loaded && framesInScene_ >= kLoadingFrames && !input && after.tasks == before_.tasks &&
-                      after.created == before_.created && after.switches == before_.switches;
+                      after.created == before_.created && after.switches == before_.switches && !world_.hasQuit();
   ++framesInScene_;
   Scene& s = SceneNamed(world_.scenes().activeName());
   ++s.frames;
