@@ -50,6 +50,7 @@ class TextRenderer {
 
  private:
   TTF_Font* Font(int pixelSize, bool bold, bool italic);
+  std::string_view EllipsizeNow(std::string_view utf8, int pixelSize, bool bold, bool italic, int maxWidth);
   struct Key {
     std::string text;
     int size, style, wrap, align;
@@ -75,6 +76,9 @@ class TextRenderer {
   std::string measure_;
   std::string ellipsized_;
   std::vector<size_t> ellipsisEnds_;
+  // Ellipsize's answers by (text, pixel size, style, width): a label drawn every frame is measured
+  // once, not every frame.
+  std::unordered_map<Key, std::string, KeyHash> ellipses_;
 };
 
 }  // namespace render
