@@ -62,6 +62,7 @@ void FrameRenderer::Build(engine::World& world, int drawableWidth, int drawableH
     cv.background = cam->backgroundColor;
     scene_.Build(cv, static_cast<float>(view_.width) / view_.height, engine::MeshRenderer::Visible(),
                  engine::Light::Active());
+    meshes_.Preload(engine::MeshRenderer::Visible());
     FindParticleSystems(world);
     scene_.AddParticles(liveParticles_);
   } else {
@@ -82,7 +83,8 @@ void FrameRenderer::FindParticleSystems(engine::World& world) {
     particleSystems_.clear();
     for (const auto& o : world.objects())
       if (!o->destroyPending())
-        for (auto* ps : o->GetComponents<engine::ParticleSystem>()) particleSystems_.emplace_back(ps);
+        for (const auto& c : o->components())  // no list made per object
+          if (auto* ps = dynamic_cast<engine::ParticleSystem*>(c.get())) particleSystems_.emplace_back(ps);
   }
   liveParticles_.clear();
   for (const auto& r : particleSystems_)

@@ -5,6 +5,7 @@
 
 #include "base/heap_count.hpp"
 #include "engine/graphics/mesh.hpp"
+#include "engine/graphics/mesh_renderer.hpp"
 #include "render/gl.hpp"
 #include "render/scene_draw_list.hpp"
 
@@ -76,6 +77,7 @@ bool MeshPass::Init(std::string* error) {
 }
 
 void MeshPass::Release(GpuMesh& g) {
+  base::HeapCount::Aside driver;
   if (g.vao) glDeleteVertexArrays(1, &g.vao);
   if (g.vbo) glDeleteBuffers(1, &g.vbo);
   if (g.ebo) glDeleteBuffers(1, &g.ebo);
@@ -132,12 +134,23 @@ MeshPass::GpuMesh* MeshPass::Upload(const std::shared_ptr<const engine::Mesh>& m
   return &g;
 }
 
+void MeshPass::Preload(const std::vector<engine::MeshRenderer*>& renderers) {
+  if (renderers.size() == preloaded_) return;
+  preloaded_ = renderers.size();
+  for (const engine::MeshRenderer* r : renderers)
+    if (r->mesh && !r->mesh->triangles.empty()) Upload(r->mesh);
+}
+
 void MeshPass::Draw(const SceneDrawList& list) {
   if (++frames_ % 120 == 0) DropExpired();
   size_t total = list.instanceCount();
   if (total == 0) return;
   // Ours first: where each batch lies in the instance buffer, and its mesh on the GPU.
   std::vector<size_t>& offsets = offsets_;
+  if (offsets.capacity() < list.batchCount()) {  // grown with room to spare, not to each new count
+    offsets.reserve(list.batchCount() * 2);
+    gpuMeshes_.reserve(list.batchCount() * 2);
+  }
   offsets.assign(list.batchCount(), 0);
   gpuMeshes_.assign(list.batchCount(), nullptr);
   size_t at = 0;

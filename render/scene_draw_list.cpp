@@ -54,7 +54,20 @@ MeshBatch& SceneDrawList::BatchFor(const std::shared_ptr<const engine::Mesh>& me
       return batches_[i];
     }
   if (used_ == batches_.size()) batches_.emplace_back();
+  // The slot that held this mesh last frame has instance storage of its size: take it. A mesh new
+  // to the list takes the free slot with the least storage, leaving the large ones to theirs.
+  size_t pick = used_;
+  for (size_t i = used_; i < batches_.size(); ++i) {
+    const MeshBatch& s = batches_[i];
+    if (s.lastMesh == mesh.get() && s.lit == lit && s.transparent == transparent) {
+      pick = i;
+      break;
+    }
+    if (s.instances.capacity() < batches_[pick].instances.capacity()) pick = i;
+  }
+  if (pick != used_) std::swap(batches_[pick], batches_[used_]);
   MeshBatch& b = batches_[used_];
+  b.lastMesh = mesh.get();
   b.mesh = mesh;
   b.lit = lit;
   b.transparent = transparent;
@@ -148,6 +161,14 @@ float Hash(uint32_t k, uint32_t c) {
 void SceneDrawList::AddParticles(const std::vector<engine::ParticleSystem*>& systems) {
   // Unlit spheres look like round puffs from every side.
   if (!particleMesh_) particleMesh_ = engine::Primitives::Get(engine::PrimitiveType::Sphere);
+  size_t total = 0;
+  for (const engine::ParticleSystem* ps : systems)
+    if (ps->isActiveAndEnabled()) total += static_cast<size_t>(std::max(0, ps->particleCount()));
+  if (total == 0) return;
+  // Room for every particle alive, with some to spare: the count grows as the emitters warm up,
+  // and growing the batch one doubling at a time would allocate in frame after frame.
+  if (MeshBatch& b = BatchFor(particleMesh_, false, true); b.instances.capacity() < b.instances.size() + total)
+    b.instances.reserve((b.instances.size() + total) * 2);
   for (const engine::ParticleSystem* ps : systems) {
     int count = ps->particleCount();
     if (count <= 0 || !ps->isActiveAndEnabled()) continue;

@@ -29,6 +29,7 @@ struct MeshBatch {
   bool lit = true;
   bool transparent = false;
   std::vector<MeshInstance> instances;
+  const engine::Mesh* lastMesh = nullptr;  // the mesh of the batch's last frame (its storage fits it)
 };
 
 // The 3D part of a frame as plain data: camera matrices, light, and the visible renderers grouped by
