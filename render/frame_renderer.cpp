@@ -121,6 +121,7 @@ void FrameRenderer::Render(engine::World& world, int drawableWidth, int drawable
     glDisable(GL_SCISSOR_TEST);
   }
   textures_.EndFrame();
+  text_.EndFrame();
 }
 
 Picture FrameRenderer::ReadView() const {

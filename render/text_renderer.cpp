@@ -158,6 +158,7 @@ TextRenderer::Layout TextRenderer::Render(std::string_view utf8, int pixelSize, 
   probe_.align = static_cast<int>(align);
   if (auto it = cache_.find(probe_); it != cache_.end()) {
     lru_.splice(lru_.begin(), lru_, it->second.lru);
+    it->second.lastUsed = frame_;
     return {&it->second.picture, it->second.id};
   }
   TTF_Font* f = Font(pixelSize, bold, italic);
@@ -177,13 +178,27 @@ TextRenderer::Layout TextRenderer::Render(std::string_view utf8, int pixelSize, 
   }
   if (!c) return {};
   ++renders_;
-  if (cache_.size() >= kMaxCached) {
-    cache_.erase(lru_.back());
-    lru_.pop_back();
+  // The least recently drawn picture gives its place (its list and map nodes, and its pixel
+  // storage) to the new one when the cache is full, or when it was not drawn since the frame
+  // before last (a label's previous text): a label that changes allocates nothing once warm.
+  auto at = cache_.end();
+  if (!lru_.empty()) {
+    auto last = cache_.find(lru_.back());
+    if (cache_.size() >= kMaxCached || last->second.lastUsed + 1 < frame_) {
+      auto node = cache_.extract(last);
+      node.key() = probe_;
+      lru_.splice(lru_.begin(), lru_, std::prev(lru_.end()));
+      lru_.front() = probe_;
+      at = cache_.insert(std::move(node)).position;
+    }
   }
-  lru_.push_front(probe_);
-  Entry& e = cache_[probe_];
+  if (at == cache_.end()) {
+    lru_.push_front(probe_);
+    at = cache_.try_emplace(probe_).first;
+  }
+  Entry& e = at->second;
   e.lru = lru_.begin();
+  e.lastUsed = frame_;
   e.id = nextId_++;
   e.picture.width = c->w;
   e.picture.height = c->h;
