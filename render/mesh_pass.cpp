@@ -147,9 +147,9 @@ void MeshPass::Draw(const SceneDrawList& list) {
   if (total == 0) return;
   // Ours first: where each batch lies in the instance buffer, and its mesh on the GPU.
   std::vector<size_t>& offsets = offsets_;
-  if (offsets.capacity() < list.batchCount()) {  // grown with room to spare, not to each new count
-    offsets.reserve(list.batchCount() * 2);
-    gpuMeshes_.reserve(list.batchCount() * 2);
+  if (offsets.capacity() < list.batchCount()) {  // grown to every batch there may be, not to each new count
+    offsets.reserve(list.batchSlots());
+    gpuMeshes_.reserve(list.batchSlots());
   }
   offsets.assign(list.batchCount(), 0);
   gpuMeshes_.assign(list.batchCount(), nullptr);
