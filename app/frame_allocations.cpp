@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "base/arrivals.hpp"
 #include "base/heap_count.hpp"
+#include "base/traffic.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/ui/ui_system.hpp"
@@ -21,7 +21,7 @@ FrameAllocations::Marks FrameAllocations::Take() const {
   Marks m;
   m.allocations = base::HeapCount::ThisThread();
   m.loads = world_.scenes().loads();
-  m.tasks = base::Arrivals::OnThisThread();
+  m.traffic = base::Traffic::OnThisThread();
   m.created = world_.lifecycle().created();
   m.switches = world_.lifecycle().switches();
   if (auto* ui = world_.FindSystem<engine::UiSystem>()) m.presses = ui->pointerPresses();
@@ -39,7 +39,7 @@ void FrameAllocations::AfterFrame() {
   if (auto* in = world_.FindSystem<engine::InputSystem>())
     input = input || !in->frameEvents().empty() || !in->inputString().empty();
   // The frame the game quits in closes its connections and saves its settings: not steady either.
-  const bool steady = !loaded && framesInScene_ >= kLoadingFrames && !input && after.tasks == before_.tasks &&
+  const bool steady = !loaded && framesInScene_ >= kLoadingFrames && !input && after.traffic == before_.traffic &&
                       after.created == before_.created && after.switches == before_.switches && !world_.hasQuit();
   ++framesInScene_;
   Scene& s = SceneNamed(world_.scenes().activeName());
@@ -61,7 +61,7 @@ FrameAllocations::Scene& FrameAllocations::SceneNamed(const std::string& name) {
 std::string FrameAllocations::Report() const {
   std::string out =
       "heap allocations per scene (steady frames: after a scene's first " + std::to_string(kLoadingFrames) +
-      " frames, without a scene load, input, network message, new object or object switched on or off):\n";
+      " frames, without a scene load, input, network message or request, new object or object switched on or off):\n";
   for (const Scene& s : scenes_) {
     char line[256];
     const double per = s.steadyFrames ? static_cast<double>(s.steadyAllocations) / s.steadyFrames : 0.0;

@@ -13,8 +13,9 @@ namespace app {
 // `gallopra --count-allocations`: the heap allocations of the frame thread, frame by frame, summed
 // per scene. A frame is steady when the scene has run its first kLoadingFrames frames and the frame
 // itself brings nothing new: no scene load, no input (an event from the window or a press from a
-// driver), no task from another thread (a network message, a web reply), no new object and no
-// object switched on or off (a panel shown or hidden). Calls
+// driver), no traffic with another thread (a network message or web reply in, a message to the
+// server or a web request out), no new object and no object switched on or off (a panel shown or
+// hidden), and it is not the frame the game quits in. Calls
 // into the window system and the GL driver are set aside (base::HeapCount::Aside): their
 // allocations are the driver's.
 class FrameAllocations {
@@ -45,7 +46,7 @@ class FrameAllocations {
  private:
   struct Marks {
     long allocations = 0;
-    uint64_t loads = 0, tasks = 0, created = 0, switches = 0, presses = 0;
+    uint64_t loads = 0, traffic = 0, created = 0, switches = 0, presses = 0;
   };
   Marks Take() const;
   Scene& SceneNamed(const std::string& name);

@@ -63,8 +63,8 @@ Options:
                         the allocations in those. A frame is steady after the scene's first
                         60 frames (its loading) unless it loads a scene, takes input (an
                         event, or a press by the bot), runs a network message or web reply,
-                        creates an object or switches one on or off (shows or hides a
-                        panel). Only the frame thread counts, and not inside the calls into
+                        sends a message or web request, creates an object or switches one
+                        on or off (shows or hides a panel), or quits. Only the frame thread counts, and not inside the calls into
                         SDL and the GL driver (their allocations are theirs)
   --help                this text
   --version             the version

@@ -1,6 +1,6 @@
 #include "base/task_queue.hpp"
 
-#include "base/arrivals.hpp"
+#include "base/traffic.hpp"
 
 namespace base {
 
@@ -29,7 +29,7 @@ std::size_t TaskQueue::RunAll(const ErrorHandler& onError) {
   std::exception_ptr first;
   for (auto& task : running_) {
     ++run;
-    Arrivals::Note();
+    Traffic::NoteIn();
     try {
       task();
     } catch (...) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "base/arrivals.hpp"
+#include "base/traffic.hpp"
 #include "net/client.hpp"
 #include "net/message_reader.hpp"
 #include "net/message_writer.hpp"
@@ -89,7 +89,7 @@ void LocalPushSdk::Pump() {
     arrivedNow_.swap(inbox_);
     openedNow_.swap(openedQueue_);
   }
-  base::Arrivals::Note(arrivedNow_.size() + openedNow_.size());
+  base::Traffic::NoteIn(arrivedNow_.size() + openedNow_.size());
   pumping_ = true;
   // Whatever a handler throws, the next frame pumps again and finds these gone.
   struct Done {
