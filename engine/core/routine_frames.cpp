@@ -8,7 +8,15 @@ namespace engine {
 
 namespace {
 
+// The sanitizer builds (GCC's and Clang's way of saying so) take every frame from the heap.
 #if defined(__SANITIZE_ADDRESS__)
+#define GALLOPRA_ROUTINE_FRAMES_FROM_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GALLOPRA_ROUTINE_FRAMES_FROM_HEAP 1
+#endif
+#endif
+#if defined(GALLOPRA_ROUTINE_FRAMES_FROM_HEAP)
 constexpr bool kKeep = false;
 #else
 constexpr bool kKeep = true;
