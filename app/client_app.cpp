@@ -1,7 +1,9 @@
 #include "app/client_app.hpp"
 
+#include "app/frame_allocations.hpp"
 #include "app/scaled_clock.hpp"
 #include "base/file_io.hpp"
+#include "base/heap_count.hpp"
 #include "base/png_codec.hpp"
 
 #include <chrono>
@@ -71,6 +73,11 @@ int RunClient(const Options& o) {
                  o.profile.c_str());
     return 2;
   }
+  if (o.countAllocations && !base::HeapCount::HooksLinked()) {
+    std::fprintf(stderr,
+                 "gallopra: --count-allocations needs the allocation counter, which a sanitizer build leaves out\n");
+    return 2;
+  }
   engine::WorldOptions wo;
   wo.simulatedClock = o.fast;
   wo.settingsFolder = SettingsFolderFor(o);
@@ -138,31 +145,40 @@ int RunClient(const Options& o) {
   // --exit-on-scene: wall-clock time, so that a run on the simulated clock gets the same limit.
   const double exitTimeout = o.timeout > 0 ? o.timeout : 60;
   const auto startedAt = std::chrono::steady_clock::now();
+  std::unique_ptr<FrameAllocations> allocations;
+  if (o.countAllocations) allocations = std::make_unique<FrameAllocations>(world);
+  // Every way out of the loop prints the allocation figures first.
+  auto finish = [&](int code) {
+    if (allocations) std::fputs(allocations->Report().c_str(), stdout);
+    return code;
+  };
   while (!world.hasQuit() && (frames < 0 || frame < frames)) {
     if (!o.exitOnScene.empty()) {
       if (world.scenes().activeName() == o.exitOnScene) {
         world.log().Info("reached scene " + o.exitOnScene + " after " + std::to_string(frame) + " frames; exiting");
-        return 0;
+        return finish(0);
       }
       if (std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt).count() > exitTimeout) {
         std::fprintf(stderr, "gallopra: scene %s not reached within %.0f s (now in %s)\n", o.exitOnScene.c_str(),
                      exitTimeout, world.scenes().activeName().c_str());
         world.log().Error("scene " + o.exitOnScene + " not reached within the time limit");
-        return 3;
+        return finish(3);
       }
     }
     if (window && !o.screenshot.empty() && frame == frames - 1) window->CaptureNextFrame(o.screenshot);
+    if (allocations) allocations->BeforeFrame();
     world.RunFrame();
+    if (allocations) allocations->AfterFrame();
     ++frame;
   }
   if (window && !o.screenshot.empty() && !window->captured()) {
     std::fprintf(stderr, "gallopra: no screenshot written: %s\n",
                  window->captureError().empty() ? "the run ended before its last frame was drawn"
                                                 : window->captureError().c_str());
-    return 1;
+    return finish(1);
   }
   world.log().Info("gallopra stopped after " + std::to_string(frame) + " frames");
-  return botPlayer ? botPlayer->exitCode() : 0;
+  return finish(botPlayer ? botPlayer->exitCode() : 0);
 }
 
 }  // namespace app

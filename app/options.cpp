@@ -58,6 +58,14 @@ Options:
   --timeout SECONDS     time limit for --exit-on-scene (default 60)
   --screenshot FILE     render and write a PNG of the last frame (with --frames)
   --gallery             show the development gallery of UI elements and primitives
+  --count-allocations   count the heap allocations of each frame and print, at exit, per
+                        scene: the frames, the allocations in them, the steady frames and
+                        the allocations in those. A frame is steady after the scene's first
+                        60 frames (its loading) unless it loads a scene, takes input (an
+                        event, or a press by the bot), runs a network message or web reply,
+                        sends a message or web request, creates an object or switches one
+                        on or off (shows or hides a panel), or quits. Only the frame thread counts, and not inside the calls into
+                        SDL and the GL driver (their allocations are theirs)
   --help                this text
   --version             the version
 )";
@@ -81,6 +89,7 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
     else if (a == "--invite") o.invite = true;
     else if (a == "--accept-invites") o.acceptInvites = true;
     else if (a == "--training") o.training = true;
+    else if (a == "--count-allocations") o.countAllocations = true;
     else if (a == "--mode") {
       std::string v;
       if (!(err = value(v))) {

@@ -29,12 +29,13 @@ struct Options {
   uint8_t botMode = 2;  // --mode: 0 hurdles, 1 time trial, 2 flat race
   int botBuy = -1;      // --buy: the catalogue horse the bot buys and rides (1-8), -1 for none
   bool exitAfterRace = false;
-  bool befriend = false;       // --befriend: asks the riders of its races, accepts every request
-  bool invite = false;         // --invite: invites its online friends into its room
-  bool acceptInvites = false;  // --accept-invites: waits for an invitation and joins
-  bool training = false;       // --training: the bot rides a training ride offline
-  std::string shotsDir;        // --shots: pictures of the settled scenes and the race's moments
-  double timeScale = 1;        // --time-scale: the game's clock runs this many times faster
+  bool befriend = false;          // --befriend: asks the riders of its races, accepts every request
+  bool invite = false;            // --invite: invites its online friends into its room
+  bool acceptInvites = false;     // --accept-invites: waits for an invitation and joins
+  bool training = false;          // --training: the bot rides a training ride offline
+  std::string shotsDir;           // --shots: pictures of the settled scenes and the race's moments
+  double timeScale = 1;           // --time-scale: the game's clock runs this many times faster
+  bool countAllocations = false;  // --count-allocations: heap allocations per frame, by scene, at exit
   bool help = false;
   bool version = false;
 };

@@ -1,5 +1,7 @@
 #include "base/task_queue.hpp"
 
+#include "base/traffic.hpp"
+
 namespace base {
 
 TaskQueue::TaskQueue(std::int32_t maxCachedTasks)
@@ -27,6 +29,7 @@ std::size_t TaskQueue::RunAll(const ErrorHandler& onError) {
   std::exception_ptr first;
   for (auto& task : running_) {
     ++run;
+    Traffic::NoteIn();
     try {
       task();
     } catch (...) {

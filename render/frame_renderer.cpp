@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/heap_count.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/graphics/camera.hpp"
@@ -61,6 +62,7 @@ void FrameRenderer::Build(engine::World& world, int drawableWidth, int drawableH
     cv.background = cam->backgroundColor;
     scene_.Build(cv, static_cast<float>(view_.width) / view_.height, engine::MeshRenderer::Visible(),
                  engine::Light::Active());
+    meshes_.Preload(engine::MeshRenderer::Visible());
     FindParticleSystems(world);
     scene_.AddParticles(liveParticles_);
   } else {
@@ -81,7 +83,8 @@ void FrameRenderer::FindParticleSystems(engine::World& world) {
     particleSystems_.clear();
     for (const auto& o : world.objects())
       if (!o->destroyPending())
-        for (auto* ps : o->GetComponents<engine::ParticleSystem>()) particleSystems_.emplace_back(ps);
+        for (const auto& c : o->components())  // no list made per object
+          if (auto* ps = dynamic_cast<engine::ParticleSystem*>(c.get())) particleSystems_.emplace_back(ps);
   }
   liveParticles_.clear();
   for (const auto& r : particleSystems_)
@@ -90,24 +93,35 @@ void FrameRenderer::FindParticleSystems(engine::World& world) {
 
 void FrameRenderer::Render(engine::World& world, int drawableWidth, int drawableHeight) {
   Build(world, drawableWidth, drawableHeight);
-  glDisable(GL_SCISSOR_TEST);
-  glViewport(0, 0, drawableWidth, drawableHeight);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  // GL counts rows from the bottom.
-  int glY = drawableHeight - view_.y - view_.height;
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(view_.x, glY, view_.width, view_.height);
-  const engine::Color& bg = scene_.camera().background;
-  glClearColor(bg.r, bg.g, bg.b, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glViewport(view_.x, glY, view_.width, view_.height);
+  // The passes set their own calls into the driver aside (base::HeapCount); these are the rest.
+  {
+    base::HeapCount::Aside driver;
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, drawableWidth, drawableHeight);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // GL counts rows from the bottom.
+    int glY = drawableHeight - view_.y - view_.height;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(view_.x, glY, view_.width, view_.height);
+    const engine::Color& bg = scene_.camera().background;
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glViewport(view_.x, glY, view_.width, view_.height);
+  }
   if (hasCamera_) meshes_.Draw(scene_);
-  // The UI is laid out in drawable pixels.
-  glViewport(0, 0, drawableWidth, drawableHeight);
+  {
+    base::HeapCount::Aside driver;
+    // The UI is laid out in drawable pixels.
+    glViewport(0, 0, drawableWidth, drawableHeight);
+  }
   ui_.Draw(drawableWidth, drawableHeight);
-  glDisable(GL_SCISSOR_TEST);
+  {
+    base::HeapCount::Aside driver;
+    glDisable(GL_SCISSOR_TEST);
+  }
   textures_.EndFrame();
+  text_.EndFrame();
 }
 
 Picture FrameRenderer::ReadView() const {

@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/heap_count.hpp"
 #include "engine/graphics/mesh.hpp"
+#include "engine/graphics/mesh_renderer.hpp"
 #include "render/gl.hpp"
 #include "render/scene_draw_list.hpp"
 
@@ -75,6 +77,7 @@ bool MeshPass::Init(std::string* error) {
 }
 
 void MeshPass::Release(GpuMesh& g) {
+  base::HeapCount::Aside driver;
   if (g.vao) glDeleteVertexArrays(1, &g.vao);
   if (g.vbo) glDeleteBuffers(1, &g.vbo);
   if (g.ebo) glDeleteBuffers(1, &g.ebo);
@@ -106,6 +109,7 @@ MeshPass::GpuMesh* MeshPass::Upload(const std::shared_ptr<const engine::Mesh>& m
     engine::Color c = mesh->colors.empty() ? engine::Color::white() : mesh->colors[i];
     verts[i] = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {c.r, c.g, c.b, c.a}};
   }
+  base::HeapCount::Aside driver;  // what the driver allocates for the buffers is its own
   glGenVertexArrays(1, &g.vao);
   glGenBuffers(1, &g.vbo);
   glGenBuffers(1, &g.ebo);
@@ -130,25 +134,45 @@ MeshPass::GpuMesh* MeshPass::Upload(const std::shared_ptr<const engine::Mesh>& m
   return &g;
 }
 
+void MeshPass::Preload(const std::vector<engine::MeshRenderer*>& renderers) {
+  if (renderers.size() == preloaded_) return;
+  preloaded_ = renderers.size();
+  for (const engine::MeshRenderer* r : renderers)
+    if (r->mesh && !r->mesh->triangles.empty()) Upload(r->mesh);
+}
+
 void MeshPass::Draw(const SceneDrawList& list) {
   if (++frames_ % 120 == 0) DropExpired();
   size_t total = list.instanceCount();
   if (total == 0) return;
-  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  size_t bytes = total * sizeof(MeshInstance);
-  if (bytes > instanceCapacity_) instanceCapacity_ = bytes * 3 / 2;
-  // Orphan the buffer so that the driver need not wait for last frame's draws.
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+  // Ours first: where each batch lies in the instance buffer, and its mesh on the GPU.
   std::vector<size_t>& offsets = offsets_;
+  if (offsets.capacity() < list.batchCount()) {  // grown to every batch there may be, not to each new count
+    offsets.reserve(list.batchSlots());
+    gpuMeshes_.reserve(list.batchSlots());
+  }
   offsets.assign(list.batchCount(), 0);
+  gpuMeshes_.assign(list.batchCount(), nullptr);
   size_t at = 0;
   for (size_t i = 0; i < list.batchCount(); ++i) {
     const auto& inst = list.batch(i).instances;
     offsets[i] = at;
     if (inst.empty()) continue;
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at),
-                    static_cast<GLsizeiptr>(inst.size() * sizeof(MeshInstance)), inst.data());
+    gpuMeshes_[i] = Upload(list.batch(i).mesh);
     at += inst.size() * sizeof(MeshInstance);
+  }
+  // Then the driver's calls, whose allocations are the driver's.
+  base::HeapCount::Aside driver;
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  size_t bytes = total * sizeof(MeshInstance);
+  if (bytes > instanceCapacity_) instanceCapacity_ = bytes * 3 / 2;
+  // Orphan the buffer so that the driver need not wait for last frame's draws.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+  for (size_t i = 0; i < list.batchCount(); ++i) {
+    const auto& inst = list.batch(i).instances;
+    if (inst.empty()) continue;
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offsets[i]),
+                    static_cast<GLsizeiptr>(inst.size() * sizeof(MeshInstance)), inst.data());
   }
 
   glUseProgram(program_.id());
@@ -176,7 +200,7 @@ void MeshPass::Draw(const SceneDrawList& list) {
     for (size_t i = 0; i < list.batchCount(); ++i) {
       const MeshBatch& b = list.batch(i);
       if (b.transparent != transparent || b.instances.empty()) continue;
-      GpuMesh* g = Upload(b.mesh);
+      GpuMesh* g = gpuMeshes_[i];
       glBindVertexArray(g->vao);
       glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
       const auto base = offsets[i];

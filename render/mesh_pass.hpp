@@ -9,7 +9,8 @@
 
 namespace engine {
 class Mesh;
-}
+class MeshRenderer;
+}  // namespace engine
 
 namespace render {
 
@@ -27,6 +28,9 @@ class MeshPass {
 
   bool Init(std::string* error);
   void Draw(const SceneDrawList& list);
+  // Puts the renderers' meshes on the GPU, seen or not: a mesh that comes into view later is
+  // then drawn without an upload in that frame.
+  void Preload(const std::vector<engine::MeshRenderer*>& renderers);
   size_t uploadedMeshes() const { return meshes_.size(); }
 
  private:
@@ -36,6 +40,7 @@ class MeshPass {
     int indexCount = 0;
   };
   GpuMesh* Upload(const std::shared_ptr<const engine::Mesh>& mesh);
+  size_t preloaded_ = static_cast<size_t>(-1);  // the renderers there were at the last Preload
   void Release(GpuMesh& g);
   void DropExpired();
 
@@ -46,6 +51,7 @@ class MeshPass {
   std::unordered_map<const engine::Mesh*, GpuMesh> meshes_;
   unsigned frames_ = 0;
   std::vector<size_t> offsets_;
+  std::vector<GpuMesh*> gpuMeshes_;  // of each batch this frame
 };
 
 }  // namespace render

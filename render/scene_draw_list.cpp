@@ -53,8 +53,24 @@ MeshBatch& SceneDrawList::BatchFor(const std::shared_ptr<const engine::Mesh>& me
       lastBatch_ = i;
       return batches_[i];
     }
-  if (used_ == batches_.size()) batches_.emplace_back();
+  // The slot that held this mesh last frame has instance storage of its size: take it. A mesh new
+  // to the list takes a slot no mesh has used, so that the others keep theirs for when their mesh
+  // is in view again.
+  size_t pick = batches_.size();
+  for (size_t i = used_; i < batches_.size(); ++i) {
+    const MeshBatch& s = batches_[i];
+    if (s.lastMesh == mesh.get() && s.lit == lit && s.transparent == transparent) {
+      pick = i;
+      break;
+    }
+    if (!s.lastMesh && pick == batches_.size()) pick = i;
+  }
+  if (pick == batches_.size()) batches_.emplace_back();
+  if (pick != used_) std::swap(batches_[pick], batches_[used_]);
   MeshBatch& b = batches_[used_];
+  b.lastMesh = mesh.get();
+  if (auto n = renderersOf_.find(mesh.get()); n != renderersOf_.end() && b.instances.capacity() < n->second)
+    b.instances.reserve(n->second);
   b.mesh = mesh;
   b.lit = lit;
   b.transparent = transparent;
@@ -103,6 +119,28 @@ void SceneDrawList::Build(const CameraView& camera, float aspect, const std::vec
     break;
   }
 
+  if (renderers.size() != countedRenderers_) {
+    countedRenderers_ = renderers.size();
+    renderersOf_.clear();
+    for (const engine::MeshRenderer* r : renderers)
+      if (r->mesh) ++renderersOf_[r->mesh.get()];
+    // A slot for each mesh (and the particles') that may come into view, with some to spare, and
+    // each mesh's slot made now with room for all its renderers, before it is first in view.
+    batches_.reserve(renderersOf_.size() * 2 + 2);
+    for (const engine::MeshRenderer* r : renderers) {
+      if (!r->mesh) continue;
+      const bool transparent = r->material.color.a < 0.999f;
+      auto has = [&](const MeshBatch& b) {
+        return b.lastMesh == r->mesh.get() && b.lit == r->material.lit && b.transparent == transparent;
+      };
+      if (std::any_of(batches_.begin(), batches_.end(), has)) continue;
+      MeshBatch& b = batches_.emplace_back();
+      b.lastMesh = r->mesh.get();
+      b.lit = r->material.lit;
+      b.transparent = transparent;
+      b.instances.reserve(renderersOf_[r->mesh.get()]);
+    }
+  }
   for (size_t i = 0; i < used_; ++i) batches_[i].instances.clear();
   used_ = 0;
   lastBatch_ = 0;
@@ -148,6 +186,17 @@ float Hash(uint32_t k, uint32_t c) {
 void SceneDrawList::AddParticles(const std::vector<engine::ParticleSystem*>& systems) {
   // Unlit spheres look like round puffs from every side.
   if (!particleMesh_) particleMesh_ = engine::Primitives::Get(engine::PrimitiveType::Sphere);
+  size_t alive = 0, most = 0;
+  for (const engine::ParticleSystem* ps : systems)
+    if (ps->isActiveAndEnabled()) {
+      alive += static_cast<size_t>(std::max(0, ps->particleCount()));
+      most += static_cast<size_t>(std::max(0.f, std::ceil(ps->emissionRate * ps->startLifetime))) + 1;
+    }
+  if (alive == 0) return;
+  // Room at once for as many particles as the emitters can have alive: the count grows as they warm
+  // up, and growing the batch one doubling at a time would allocate in frame after frame.
+  if (MeshBatch& b = BatchFor(particleMesh_, false, true); b.instances.capacity() < b.instances.size() + alive)
+    b.instances.reserve(b.instances.size() + std::max(alive, most));
   for (const engine::ParticleSystem* ps : systems) {
     int count = ps->particleCount();
     if (count <= 0 || !ps->isActiveAndEnabled()) continue;

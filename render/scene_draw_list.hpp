@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/graphics/mesh.hpp"
@@ -29,6 +30,7 @@ struct MeshBatch {
   bool lit = true;
   bool transparent = false;
   std::vector<MeshInstance> instances;
+  const engine::Mesh* lastMesh = nullptr;  // the mesh of the batch's last frame (its storage fits it)
 };
 
 // The 3D part of a frame as plain data: camera matrices, light, and the visible renderers grouped by
@@ -51,6 +53,8 @@ class SceneDrawList {
 
   // Batches in use this frame are the first batchCount(); later ones are kept for reuse.
   size_t batchCount() const { return used_; }
+  // Batches made so far, in use or kept for their mesh: no frame uses more than these.
+  size_t batchSlots() const { return batches_.size(); }
   const MeshBatch& batch(size_t i) const { return batches_[i]; }
   size_t instanceCount() const { return instances_; }
   size_t culledCount() const { return culled_; }
@@ -75,6 +79,10 @@ class SceneDrawList {
   size_t culled_ = 0;
   size_t particles_ = 0;
   std::shared_ptr<const engine::Mesh> particleMesh_;
+  // Renderers of each mesh, counted when the renderers change: a batch is given room for all of
+  // them at once, not grown frame after frame as more come into view.
+  std::unordered_map<const engine::Mesh*, size_t> renderersOf_;
+  size_t countedRenderers_ = static_cast<size_t>(-1);
 };
 
 }  // namespace render

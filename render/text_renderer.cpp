@@ -9,10 +9,13 @@
 #include <sstream>
 #include <vector>
 
+#include "base/heap_count.hpp"
+
 namespace render {
 
 namespace {
 constexpr size_t kMaxCached = 512;
+constexpr size_t kMaxEllipses = 256;
 constexpr int kMaxPixelSize = 400;
 
 int StyleIndex(bool bold, bool italic) { return (bold ? 1 : 0) | (italic ? 2 : 0); }
@@ -96,11 +99,26 @@ int TextRenderer::MeasureWidth(std::string_view utf8, int pixelSize, bool bold, 
   if (!f || utf8.empty()) return 0;
   measure_.assign(utf8.data(), utf8.size());  // a kept buffer: no allocation per caret drawn
   int w = 0, h = 0;
+  base::HeapCount::Aside sdl;  // SDL_ttf's shaping buffers are its own
   if (TTF_SizeUTF8(f, measure_.c_str(), &w, &h) != 0) return 0;
   return w;
 }
 
 std::string_view TextRenderer::Ellipsize(std::string_view utf8, int pixelSize, bool bold, bool italic, int maxWidth) {
+  probe_.text.assign(utf8.data(), utf8.size());
+  probe_.size = pixelSize;
+  probe_.style = StyleIndex(bold, italic);
+  probe_.wrap = maxWidth;
+  probe_.align = 0;
+  if (auto it = ellipses_.find(probe_); it != ellipses_.end()) return it->second;
+  if (ellipses_.size() >= kMaxEllipses) ellipses_.clear();
+  std::string& answer = ellipses_[probe_];
+  answer.assign(EllipsizeNow(utf8, pixelSize, bold, italic, maxWidth));
+  return answer;
+}
+
+std::string_view TextRenderer::EllipsizeNow(std::string_view utf8, int pixelSize, bool bold, bool italic,
+                                            int maxWidth) {
   if (utf8.find('\n') == std::string_view::npos && MeasureWidth(utf8, pixelSize, bold, italic) <= maxWidth) return utf8;
   static constexpr std::string_view kEllipsis = "\u2026";
   // Character boundaries of the first line, then the longest start that fits with the ellipsis
@@ -140,6 +158,7 @@ TextRenderer::Layout TextRenderer::Render(std::string_view utf8, int pixelSize, 
   probe_.align = static_cast<int>(align);
   if (auto it = cache_.find(probe_); it != cache_.end()) {
     lru_.splice(lru_.begin(), lru_, it->second.lru);
+    it->second.lastUsed = frame_;
     return {&it->second.picture, it->second.id};
   }
   TTF_Font* f = Font(pixelSize, bold, italic);
@@ -148,20 +167,38 @@ TextRenderer::Layout TextRenderer::Render(std::string_view utf8, int pixelSize, 
                              : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                          : TTF_WRAPPED_ALIGN_LEFT);
   SDL_Color white{255, 255, 255, 255};
-  // Wrapped rendering also breaks at '\n'; a wrap length of 0 breaks only there.
-  SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, probe_.text.c_str(), white, static_cast<Uint32>(probe_.wrap));
-  if (!s) return {};
-  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
-  SDL_FreeSurface(s);
+  SDL_Surface* c = nullptr;
+  {
+    base::HeapCount::Aside sdl;  // SDL_ttf's glyphs and SDL's surfaces are theirs; the picture below is ours
+    // Wrapped rendering also breaks at '\n'; a wrap length of 0 breaks only there.
+    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, probe_.text.c_str(), white, static_cast<Uint32>(probe_.wrap));
+    if (!s) return {};
+    c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(s);
+  }
   if (!c) return {};
   ++renders_;
-  if (cache_.size() >= kMaxCached) {
-    cache_.erase(lru_.back());
-    lru_.pop_back();
+  // The least recently drawn picture gives its place (its list and map nodes, and its pixel
+  // storage) to the new one when the cache is full, or when it was not drawn since the frame
+  // before last (a label's previous text): a label that changes allocates nothing once warm.
+  auto at = cache_.end();
+  if (!lru_.empty()) {
+    auto last = cache_.find(lru_.back());
+    if (cache_.size() >= kMaxCached || last->second.lastUsed + 1 < frame_) {
+      auto node = cache_.extract(last);
+      node.key() = probe_;
+      lru_.splice(lru_.begin(), lru_, std::prev(lru_.end()));
+      lru_.front() = probe_;
+      at = cache_.insert(std::move(node)).position;
+    }
   }
-  lru_.push_front(probe_);
-  Entry& e = cache_[probe_];
+  if (at == cache_.end()) {
+    lru_.push_front(probe_);
+    at = cache_.try_emplace(probe_).first;
+  }
+  Entry& e = at->second;
   e.lru = lru_.begin();
+  e.lastUsed = frame_;
   e.id = nextId_++;
   e.picture.width = c->w;
   e.picture.height = c->h;

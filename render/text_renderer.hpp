@@ -45,11 +45,14 @@ class TextRenderer {
   std::string_view Ellipsize(std::string_view utf8, int pixelSize, bool bold, bool italic, int maxWidth);
 
   size_t cachedCount() const { return cache_.size(); }
+  // Ends a frame: a picture not drawn in it or the one before may be replaced by a new text.
+  void EndFrame() { ++frame_; }
   uint64_t renders() const { return renders_; }
   static std::string FindFontFile(const std::string& fileName);
 
  private:
   TTF_Font* Font(int pixelSize, bool bold, bool italic);
+  std::string_view EllipsizeNow(std::string_view utf8, int pixelSize, bool bold, bool italic, int maxWidth);
   struct Key {
     std::string text;
     int size, style, wrap, align;
@@ -62,6 +65,7 @@ class TextRenderer {
     Picture picture;
     uint64_t id;
     std::list<Key>::iterator lru;
+    uint64_t lastUsed = 0;  // the frame it was last drawn in
   };
 
   bool ready_ = false;
@@ -71,10 +75,14 @@ class TextRenderer {
   std::list<Key> lru_;  // most recently used first
   uint64_t nextId_ = 1;
   uint64_t renders_ = 0;
+  uint64_t frame_ = 2;
   Key probe_;
   std::string measure_;
   std::string ellipsized_;
   std::vector<size_t> ellipsisEnds_;
+  // Ellipsize's answers by (text, pixel size, style, width): a label drawn every frame is measured
+  // once, not every frame.
+  std::unordered_map<Key, std::string, KeyHash> ellipses_;
 };
 
 }  // namespace render

@@ -1,5 +1,6 @@
 #include "render/texture_cache.hpp"
 
+#include "base/heap_count.hpp"
 #include "render/gl.hpp"
 
 namespace render {
@@ -16,6 +17,7 @@ TextureCache::~TextureCache() {
 }
 
 unsigned TextureCache::Upload(unsigned id, int width, int height, const uint8_t* rgba) {
+  base::HeapCount::Aside driver;  // the driver's copy of the pixels is the driver's
   if (!id) glGenTextures(1, &id);
   glBindTexture(GL_TEXTURE_2D, id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -37,8 +39,25 @@ unsigned TextureCache::Lookup(uint64_t key) {
 unsigned TextureCache::ForPicture(uint64_t key, const Picture& picture, bool keep) {
   if (unsigned id = Lookup(key)) return id;
   if (picture.width <= 0 || picture.height <= 0) return White();
-  Entry& e = pictures_[key];
-  e.id = Upload(0, picture.width, picture.height, picture.rgba.data());
+  // A picture not drawn since the frame before last (a label's previous text) gives its place and
+  // its texture to the new one: a label that changes in a steady frame allocates nothing.
+  auto oldest = pictures_.end();
+  for (auto it = pictures_.begin(); it != pictures_.end(); ++it)
+    if (!it->second.keep && it->second.lastUsed + 1 < frame_ &&
+        (oldest == pictures_.end() || it->second.lastUsed < oldest->second.lastUsed))
+      oldest = it;
+  unsigned id = 0;
+  auto at = pictures_.end();
+  if (oldest != pictures_.end()) {
+    auto node = pictures_.extract(oldest);
+    id = node.mapped().id;
+    node.key() = key;
+    at = pictures_.insert(std::move(node)).position;
+  } else {
+    at = pictures_.try_emplace(key).first;
+  }
+  Entry& e = at->second;
+  e.id = Upload(id, picture.width, picture.height, picture.rgba.data());
   e.lastUsed = frame_;
   e.keep = keep;
   return e.id;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "base/heap_count.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/platform/log.hpp"
@@ -265,6 +266,7 @@ void UiPass::Build(engine::World& world, TextRenderer& text, SpriteAtlas& sprite
 
 void UiPass::Draw(int drawableWidth, int drawableHeight) {
   if (vertices_.empty()) return;
+  base::HeapCount::Aside driver;  // only calls into the driver, whose allocations are its own
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);

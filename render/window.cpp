@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/heap_count.hpp"
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
 #include <link.h>
@@ -106,7 +108,10 @@ void Window::ToggleFullscreen() {
   SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
-void Window::Swap() { SDL_GL_SwapWindow(window_); }
+void Window::Swap() {
+  base::HeapCount::Aside driver;  // the window system's and the driver's allocations are theirs
+  SDL_GL_SwapWindow(window_);
+}
 
 void Window::MakeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
 

@@ -4,6 +4,7 @@
 // SDL after epoxy.
 #include <SDL.h>
 
+#include "base/heap_count.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/application.hpp"
 #include "engine/core/world.hpp"
@@ -199,7 +200,12 @@ void WindowSystem::Handle(const SDL_Event& e, engine::InputSystem& input) {
 void WindowSystem::EarlyUpdate() {
   auto& input = world_.GetSystem<engine::InputSystem>();
   SDL_Event e;
-  while (SDL_PollEvent(&e)) Handle(e, input);
+  // What SDL allocates to read the display's events is its own; what the events lead to is ours.
+  auto poll = [&e] {
+    base::HeapCount::Aside driver;
+    return SDL_PollEvent(&e) != 0;
+  };
+  while (poll()) Handle(e, input);
   // Make this frame's events the frame's state now, whatever order the systems run in.
   input.BeginFrame();
   ApplySleepTimeout();

@@ -31,6 +31,7 @@ void ObjectLifecycle::Clear() {
 
 GameObject* ObjectLifecycle::Create(std::string name) {
   objects_.push_back(std::make_unique<GameObject>(world_, std::move(name)));
+  ++created_;
   return objects_.back().get();
 }
 
@@ -88,6 +89,7 @@ void ObjectLifecycle::OnActiveChanged(GameObject& object) {
   bool parentActive = !object.transform_.parent_ || object.transform_.parent_->gameObject().activeInHierarchy_;
   bool now = parentActive && object.activeSelf_;
   if (now == object.activeInHierarchy_) return;
+  ++switches_;
   if (now) Activate(object);
   else Deactivate(object);
 }

@@ -27,6 +27,9 @@ class ObjectLifecycle {
 
   GameObject* Create(std::string name);
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+  // Objects made since the world was, and the times an object came on or went off in the hierarchy.
+  uint64_t created() const { return created_; }
+  uint64_t switches() const { return switches_; }
   // Keeps the object's root when another scene is loaded.
   void DontDestroyOnLoad(GameObject* object);
 
@@ -74,6 +77,7 @@ class ObjectLifecycle {
   std::vector<Component*> updaters_, lateUpdaters_, fixedUpdaters_, pendingStart_;
   std::vector<Component*> deferredAwake_;
   int batchDepth_ = 0;
+  uint64_t created_ = 0, switches_ = 0;
   int hookDepth_ = 0;  // component hooks running right now (CallSafely)
   bool needsCompact_ = false;
   bool everything_ = false;         // compact every object, not only the ones named

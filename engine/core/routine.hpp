@@ -5,6 +5,8 @@
 #include <exception>
 #include <utility>
 
+#include "engine/core/routine_frames.hpp"
+
 namespace engine {
 
 // What a suspended routine waits for.
@@ -28,6 +30,10 @@ class Routine {
     std::coroutine_handle<promise_type> parent;  // routine awaiting this one
     std::exception_ptr error;
     bool done = false;
+
+    // Frames come from RoutineFrames, which keeps freed ones for the next routine.
+    static void* operator new(std::size_t bytes) { return RoutineFrames::Take(bytes); }
+    static void operator delete(void* frame, std::size_t bytes) noexcept { RoutineFrames::Give(frame, bytes); }
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

@@ -80,7 +80,9 @@ void UiSystem::SortedCanvases(std::vector<Canvas*>& out) const {
   out.clear();
   for (Canvas* c : canvases_)
     if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+  // The serial makes the order total, so a plain sort gives the stable order without the
+  // temporary buffer a stable sort allocates every frame.
+  std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
     return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder : a->serial_ < b->serial_;
   });
 }
@@ -145,6 +147,7 @@ void UiSystem::PointerMove(Vector2 screen) {
 void UiSystem::PointerDown(Vector2 screen) {
   PointerMove(screen);
   pointerDown_ = true;
+  ++presses_;
   Selectable* c = ControlAtScreen(screen);
   if (c && !c->IsInteractable()) c = nullptr;
   if (auto* p = pressed_.get()) p->pressed_ = false;
@@ -159,6 +162,7 @@ void UiSystem::PointerDown(Vector2 screen) {
 void UiSystem::PointerUp(Vector2 screen) {
   PointerMove(screen);
   pointerDown_ = false;
+  ++presses_;
   Selectable* was = pressed_.get();
   pressed_.reset();
   if (!was) return;

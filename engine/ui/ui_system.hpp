@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/ref.hpp"
@@ -53,6 +54,8 @@ class UiSystem : public System {
   void PointerMove(Vector2 screen);
   void PointerDown(Vector2 screen);
   void PointerUp(Vector2 screen);
+  // Presses and releases handled so far, from the input or from a UiDriver.
+  uint64_t pointerPresses() const { return presses_; }
 
   InputField* focusedField() const { return focused_.get(); }
   void Focus(InputField* field);
@@ -73,6 +76,7 @@ class UiSystem : public System {
   Ref<Selectable> pressed_, hovered_;
   Ref<InputField> focused_;
   bool pointerDown_ = false;
+  uint64_t presses_ = 0;
 };
 
 }  // namespace engine

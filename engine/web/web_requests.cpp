@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/traffic.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/world.hpp"
 #include "engine/graphics/image_codec.hpp"
@@ -72,6 +73,7 @@ struct WebRequests::Impl {
   std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
 
   void Enqueue(Job job) {
+    base::Traffic::NoteOut();
     ++pending;
     std::lock_guard lock(mutex);
     jobs.push_back(std::move(job));

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/heap_count.hpp"
 #include "engine/core/application.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/object_api.hpp"
@@ -52,6 +53,9 @@ BotPlayer::BotPlayer() = default;
 BotPlayer::~BotPlayer() = default;
 
 void BotPlayer::Update() {
+  // What the bot allocates to look at the screen and to log is its own, not the client's: it
+  // plays the part of the player. What its presses make the game do is counted (Click).
+  base::HeapCount::Aside player;
   engine::World& world = engine::World::Current();
   const double now = world.frameTime().unscaledTime();
   if (world.scenes().loads() != sceneLoads_) {
@@ -86,7 +90,11 @@ void BotPlayer::Exit(int code) {
 
 bool BotPlayer::Click(const std::string& name, const char* why) {
   engine::UiDriver driver(engine::World::Current());
-  auto outcome = driver.ClickOutcome(name);
+  engine::UiDriver::Outcome outcome;
+  {
+    base::HeapCount::Resume game;
+    outcome = driver.ClickOutcome(name);
+  }
   if (outcome == engine::UiDriver::Outcome::Clicked) {
     engine::LogInfo("bot: clicked " + name + " (" + why + ")");
     return true;

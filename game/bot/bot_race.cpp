@@ -101,9 +101,8 @@ void BotRace::Jump(BotPlayer& bot) {
   if (!Usable(button) || !horse) return;
   const engine::Vector3 at = horse->transform().position();
   const engine::Vector3 ahead = horse->transform().forward();
-  for (engine::Collider* c : engine::FindObjectsOfType<engine::Collider>()) {
-    const engine::GameObject* hurdle = &c->gameObject();
-    if (hurdle->name() != kHurdle || jumped_.count(hurdle)) continue;
+  for (const engine::GameObject* hurdle : Hurdles()) {
+    if (!Shown(hurdle) || hurdle->destroyPending() || jumped_.count(hurdle)) continue;
     engine::Vector3 d = hurdle->transform().position() - at;
     d.y = 0;
     const float along = d.x * ahead.x + d.z * ahead.z;
@@ -115,6 +114,19 @@ void BotRace::Jump(BotPlayer& bot) {
       return;
     }
   }
+}
+
+const std::vector<const engine::GameObject*>& BotRace::Hurdles() {
+  // An object stays in the world's list until it is compacted away, which changes the count.
+  engine::World& world = engine::World::Current();
+  const uint64_t created = world.lifecycle().created();
+  if (created == hurdlesCreated_ && world.objects().size() == hurdlesAlive_) return hurdles_;
+  hurdlesCreated_ = created;
+  hurdlesAlive_ = world.objects().size();
+  hurdles_.clear();
+  for (const auto& o : world.objects())
+    if (o->name() == kHurdle && o->GetComponent<engine::Collider>()) hurdles_.push_back(o.get());
+  return hurdles_;
 }
 
 void BotRace::Results(BotPlayer& bot) {

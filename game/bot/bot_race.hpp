@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace engine {
 class GameObject;
@@ -76,6 +77,8 @@ class BotRace {
   void LogField();
   void Gauge(BotPlayer& bot);
   void Jump(BotPlayer& bot);
+  // The track's hurdles, looked for again only when objects come or go.
+  const std::vector<const engine::GameObject*>& Hurdles();
   void Results(BotPlayer& bot);
   void Report(BotPlayer& bot, const Board& board);
   void GiveUp(BotPlayer& bot, const char* why);
@@ -83,6 +86,9 @@ class BotRace {
   std::mt19937 random_;
   std::optional<float> band_;  // drawn anew for each swing of the needle
   std::set<const engine::GameObject*> jumped_;
+  std::vector<const engine::GameObject*> hurdles_;
+  uint64_t hurdlesCreated_ = UINT64_MAX;  // the world's objects made and alive when they were found
+  size_t hurdlesAlive_ = 0;
   double controlsAt_ = -1;  // game time the controls first showed
   double finishedAt_ = -1;  // game time the controls went away again (the horse finished)
   int field_ = 0;           // the most horses on the track while it raced

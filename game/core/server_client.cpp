@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "base/task_queue.hpp"
+#include "base/traffic.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene_manager.hpp"
 #include "engine/core/world.hpp"
@@ -115,6 +116,7 @@ void ServerClient::PollConnect() {
 void ServerClient::TryConnect() { Connect(settings.address, settings.port, settings.family); }
 
 bool ServerClient::SendMessage(const net::Message& message, net::SendMode mode) {
+  base::Traffic::NoteOut();
   engine::Log& log = engine::World::Current().log();
   try {
     if (client_ && client_->SendMessage(message, mode)) return true;

@@ -34,10 +34,24 @@ std::optional<FriendProperties> FriendInfo::Parse(std::string_view info) {
 std::string FriendInfo::Join(const FriendProperties& f) { return f.Id + "_" + f.Name + "_" + f.Type; }
 
 std::string FriendInfo::MyLoginType() {
+  std::string out;
+  MyLoginType(out);
+  return out;
+}
+
+void FriendInfo::MyLoginType(std::string& out) {
   const GameManager& gm = GameManager::Instance();
-  const std::string id = gm.MyPlayer ? gm.MyPlayer->DbRegId : std::string();
-  if (gm.isFbLogin) return id + "_" + gm.FbName.value_or("") + "_" + gm.MyFbId;
-  return id + "_" + (gm.MyPlayer ? gm.MyPlayer->Name : std::string()) + "_notfb";
+  out.clear();
+  if (gm.MyPlayer) out += gm.MyPlayer->DbRegId;
+  out += '_';
+  if (gm.isFbLogin) {
+    if (gm.FbName) out += *gm.FbName;
+    out += '_';
+    out += gm.MyFbId;
+  } else {
+    if (gm.MyPlayer) out += gm.MyPlayer->Name;
+    out += "_notfb";
+  }
 }
 
 std::string FriendInfo::SenderName() {

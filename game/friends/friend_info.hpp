@@ -20,6 +20,8 @@ struct FriendInfo {
   // The player's identity: DbRegId "_" FbName "_" MyFbId after a Facebook sign-in, else DbRegId "_"
   // the player's name "_notfb".
   static std::string MyLoginType();
+  // The same into `out`, whose storage is used again.
+  static void MyLoginType(std::string& out);
 
   // The name the player's notifications carry: FbName after a Facebook sign-in, else the stored
   // user name.

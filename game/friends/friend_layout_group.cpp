@@ -69,6 +69,7 @@ bool FriendLayoutGroup::IsFriend(const std::string& accountId) {
 }
 
 void FriendLayoutGroup::Awake() {
+  identity_.reserve(256);
   Statics& s = State();
   if (s.created) {
     engine::Destroy(&gameObject());
@@ -137,7 +138,9 @@ engine::Routine FriendLayoutGroup::AskForFriends() {
   }
   co_await engine::Wait(kAskDelay);
   // Asked before a sign-in, the server would answer "not signed in", which means back to sign-in.
-  if (LoginManager::IsLoggedIn()) FriendManager::GetOnlineFriends(FriendInfo::MyLoginType());
+  if (!LoginManager::IsLoggedIn()) co_return;
+  FriendInfo::MyLoginType(identity_);
+  FriendManager::GetOnlineFriends(identity_);
 }
 
 void FriendLayoutGroup::StartClearFriend() {

@@ -96,6 +96,8 @@ class FriendLayoutGroup : public engine::Component {
   engine::RoutineId invitationClose_{}, notice_{};
   bool persistent_ = false;
   int firstRow_ = 0;
+  // The player's identity for the request AskForFriends sends, in storage made with the panel.
+  std::string identity_;
 };
 
 }  // namespace game

@@ -61,6 +61,12 @@ void AnimationController::OnCloned(const engine::CloneMap& map) {
 }
 
 void AnimationController::Awake() {
+  {
+    // A horse jumps at every hurdle, and may jump again before the last jump's routine has ended:
+    // two frames of that routine are made while the scene loads and kept for the jumps
+    // (RoutineFrames), not made at the first hurdles.
+    engine::Routine first = JumpSequence(), second = JumpSequence();
+  }
   if (!ass) ass = GetComponent<engine::AudioSource>();
   if (auto* a = ass.get()) a->mute = true;
   if (!anim) anim = GetComponent<engine::Animator>();
@@ -86,7 +92,8 @@ void AnimationController::PlaybackBoth(float speed) {
 void AnimationController::SetDust(bool playing) {
   auto* dust = matti.get();
   if (!dust) return;
-  for (auto* p : dust->GetComponentsInChildren<engine::ParticleSystem>(true)) playing ? p->Play() : p->Pause();
+  dust->GetComponentsInChildren(true, dust_);
+  for (auto* p : dust_) playing ? p->Play() : p->Pause();
 }
 
 void AnimationController::run() {

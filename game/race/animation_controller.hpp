@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/routine.hpp"
@@ -8,6 +10,7 @@ namespace engine {
 class Animator;
 class AudioSource;
 class Camera;
+class ParticleSystem;
 }  // namespace engine
 
 namespace game {
@@ -70,7 +73,8 @@ class AnimationController : public engine::Component {
   engine::Routine JumpSequence();
   engine::Routine RiderlessGallop();
 
-  engine::GameObject* body_ = nullptr;  // the thrown body, once made
+  engine::GameObject* body_ = nullptr;         // the thrown body, once made
+  std::vector<engine::ParticleSystem*> dust_;  // scratch of SetDust, kept between jumps
 };
 
 }  // namespace game

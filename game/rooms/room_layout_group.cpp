@@ -44,6 +44,7 @@ const Room* RoomLayoutGroup::LowCashMatch(const std::vector<Room>& roomList, uin
 }
 
 void RoomLayoutGroup::Awake() {
+  pending_.reserve(kMaxPending);  // a request sent in a frame of the menu allocates nothing
   openRooms_ = RoomManager::onReceivedOpenRooms().Subscribe(
       [this](const std::vector<Room>& rooms) { OnReceivedOpenRooms(rooms); });
   // A refused join (a room that filled up or closed) while the list is on screen: say so and show

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "base/traffic.hpp"
 #include "net/client.hpp"
 #include "net/message_reader.hpp"
 #include "net/message_writer.hpp"
@@ -81,18 +82,30 @@ void LocalPushSdk::Open(const std::string& actionId) {
 }
 
 void LocalPushSdk::Pump() {
-  std::deque<Notification> arrived, opened;
+  if (pumping_) return;
   {
     std::lock_guard lock(mutex_);
-    arrived.swap(inbox_);
-    opened.swap(openedQueue_);
+    if (inbox_.empty() && openedQueue_.empty()) return;
+    arrivedNow_.swap(inbox_);
+    openedNow_.swap(openedQueue_);
   }
-  for (auto& n : arrived) {
+  base::Traffic::NoteIn(arrivedNow_.size() + openedNow_.size());
+  pumping_ = true;
+  // Whatever a handler throws, the next frame pumps again and finds these gone.
+  struct Done {
+    LocalPushSdk& sdk;
+    ~Done() {
+      sdk.arrivedNow_.clear();
+      sdk.openedNow_.clear();
+      sdk.pumping_ = false;
+    }
+  } done{*this};
+  for (auto& n : arrivedNow_) {
     n.displayType = display_ == ForegroundDisplay::Notification ? 1 : 0;
     if (display_ == ForegroundDisplay::Notification) lastShown_ = n;
     if (initialized_ && received_) received_(n);
   }
-  for (const auto& n : opened) {
+  for (const auto& n : openedNow_) {
     if (initialized_ && opened_) opened_(n);
   }
 }

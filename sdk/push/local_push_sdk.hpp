@@ -70,6 +70,10 @@ class LocalPushSdk : public PushSdk {
   std::uint64_t tagGeneration_ = 0;
   std::deque<Notification> inbox_;
   std::deque<Notification> openedQueue_;
+  // Pump's side of the swap, kept: even an empty deque holds storage, and one made every frame
+  // would allocate every frame. A handler that pumps again is not let in (the next frame has it).
+  std::deque<Notification> arrivedNow_, openedNow_;
+  bool pumping_ = false;
   State state_ = State::Idle;
   bool stop_ = false;
   std::thread thread_;
