@@ -62,10 +62,10 @@ void AnimationController::OnCloned(const engine::CloneMap& map) {
 
 void AnimationController::Awake() {
   {
-    // A horse jumps at every hurdle, and may jump again before the last jump's routine has ended:
-    // two frames of that routine are made while the scene loads and kept for the jumps
-    // (RoutineFrames), not made at the first hurdles.
-    engine::Routine first = JumpSequence(), second = JumpSequence();
+    // A horse jumps at every hurdle, and may jump again (twice, on a close pair of hurdles) before
+    // the last jump's routine has ended: three frames of that routine are made while the scene
+    // loads and kept for the jumps (RoutineFrames), not made at the first hurdles.
+    engine::Routine first = JumpSequence(), second = JumpSequence(), third = JumpSequence();
   }
   if (!ass) ass = GetComponent<engine::AudioSource>();
   if (auto* a = ass.get()) a->mute = true;
