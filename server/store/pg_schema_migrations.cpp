@@ -13,7 +13,7 @@ namespace {
 // The key of the advisory lock that servers take while they bring the schema up to date.
 constexpr std::int64_t kMigrationLock = 0x47616c6c6f707261;  // "Gallopra"
 
-constexpr std::array<const char*, 3> kSteps = {
+constexpr std::array<const char*, 4> kSteps = {
     // 1: accounts. user_name is unique without regard to ASCII case (lower() of the "C" collation
     // folds A-Z only, as SQLite's NOCASE does), so "Bob" and "bob" cannot both exist; fb_id is
     // unique among linked accounts (NULL for the others).
@@ -58,6 +58,22 @@ constexpr std::array<const char*, 3> kSteps = {
         bought_at  bigint NOT NULL,
         PRIMARY KEY (account_id, horse)
       );
+    )sql",
+    // 4: the servers that share the database (a heartbeat each, by the database's clock) and the
+    // server each signed-in account is on. A presence row whose server is not alive counts for
+    // nothing; `claim` tells one sign-in of an account on a server from the next.
+    R"sql(
+      CREATE TABLE servers (
+        server_id text PRIMARY KEY,
+        address   text NOT NULL,
+        beat_at   timestamptz NOT NULL
+      );
+      CREATE TABLE presence (
+        account_id bigint PRIMARY KEY REFERENCES accounts (id) ON DELETE CASCADE,
+        server_id  text NOT NULL,
+        claim      bigint NOT NULL
+      );
+      CREATE INDEX presence_by_server ON presence (server_id);
     )sql",
 };
 

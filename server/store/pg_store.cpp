@@ -9,7 +9,8 @@ PgStore::PgStore(const std::string& url, bool migrate)
     : connection_(std::make_unique<PgConnection>(url)),
       accounts_(*connection_),
       friends_(*connection_),
-      horses_(*connection_) {
+      horses_(*connection_),
+      presence_(*connection_) {
   if (migrate) PgSchemaMigrations::Apply(*connection_, PgSchemaMigrations::Steps());
 }
 

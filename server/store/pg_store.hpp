@@ -5,6 +5,7 @@
 #include "server/store/pg_account_store.hpp"
 #include "server/store/pg_friend_store.hpp"
 #include "server/store/pg_horse_store.hpp"
+#include "server/store/pg_presence_store.hpp"
 #include "server/store/store.hpp"
 
 namespace server {
@@ -25,6 +26,8 @@ class PgStore final : public Store {
   AccountStore& Accounts() override { return accounts_; }
   FriendStore& Friends() override { return friends_; }
   HorseStore& Horses() override { return horses_; }
+  PresenceStore& Presence() override { return presence_; }
+  bool Shared() const override { return true; }
   int SchemaVersion() override;
 
  private:
@@ -32,6 +35,7 @@ class PgStore final : public Store {
   PgAccountStore accounts_;
   PgFriendStore friends_;
   PgHorseStore horses_;
+  PgPresenceStore presence_;
 };
 
 }  // namespace server

@@ -25,6 +25,8 @@ class SqliteStore final : public Store {
   AccountStore& Accounts() override { return accounts_; }
   FriendStore& Friends() override { return friends_; }
   HorseStore& Horses() override { return horses_; }
+  PresenceStore& Presence() override { return presence_; }
+  bool Shared() const override { return false; }
   int SchemaVersion() override;
   // The connection every section writes through.
   sqlite3* Connection() const { return db_; }
@@ -36,6 +38,7 @@ class SqliteStore final : public Store {
   SqliteAccountStore accounts_;
   SqliteFriendStore friends_;
   SqliteHorseStore horses_;
+  LocalPresenceStore presence_;
 };
 
 }  // namespace server

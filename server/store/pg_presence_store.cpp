@@ -1,0 +1,95 @@
+#include "server/store/pg_presence_store.hpp"
+
+#include <string>
+
+#include "server/store/pg_connection.hpp"
+
+namespace server {
+namespace {
+
+// A server is alive while its last heartbeat is younger than this (the database's clock, so the
+// servers' clocks need not agree).
+const std::string kAlive =
+    "beat_at >= clock_timestamp() - make_interval(secs => " + std::to_string(PresenceStore::DeadAfterSeconds) + ")";
+
+// The SQL of the channel's name (identifier-safe: letters and hex digits).
+constexpr const char* kChannel = "('gallopra_' || left(md5(coalesce(current_schema(), '')), 16))";
+
+// Deletes the presence rows of the servers that `dead` (a CTE of server ids) names and sends a
+// sign-out notice for each: "o <server> <account> 0".
+std::string SignOutNotices(const std::string& dead) {
+  return "WITH " + dead +
+         ", gone AS (DELETE FROM presence p USING dead d WHERE p.server_id = d.server_id "
+         "RETURNING p.account_id, p.server_id) "
+         "SELECT count(pg_notify(" +
+         kChannel + ", 'o ' || server_id || ' ' || account_id || ' 0')) FROM gone";
+}
+
+}  // namespace
+
+bool PgPresenceStore::Claim(std::int64_t account, std::string_view server, std::int64_t claim) {
+  // The row is taken over when it is this server's own or its server is not alive; the row
+  // lock of ON CONFLICT makes a second server's claim of the account wait for the first.
+  const auto r = db_.Exec(
+      "INSERT INTO presence (account_id, server_id, claim) VALUES ($1, $2, $3) "
+      "ON CONFLICT (account_id) DO UPDATE SET server_id = EXCLUDED.server_id, claim = EXCLUDED.claim "
+      "WHERE presence.server_id = EXCLUDED.server_id OR NOT EXISTS "
+      "(SELECT 1 FROM servers s WHERE s.server_id = presence.server_id AND s." +
+          kAlive + ") RETURNING 1",
+      {account, server, claim});
+  return r.Rows() == 1;
+}
+
+void PgPresenceStore::Release(std::int64_t account, std::string_view server, std::int64_t claim) {
+  db_.Exec("DELETE FROM presence WHERE account_id = $1 AND server_id = $2 AND claim = $3", {account, server, claim});
+}
+
+std::vector<std::int64_t> PgPresenceStore::OnlineAmong(const std::vector<std::int64_t>& accounts) {
+  std::vector<std::int64_t> online;
+  if (accounts.empty()) return online;
+  std::string list = "{";
+  for (std::size_t i = 0; i < accounts.size(); ++i) list += (i ? "," : "") + std::to_string(accounts[i]);
+  list += "}";
+  const auto r = db_.Exec(
+      "SELECT p.account_id FROM presence p JOIN servers s ON s.server_id = p.server_id "
+      "WHERE p.account_id = ANY($1::text::bigint[]) AND s." +
+          kAlive,
+      {std::string_view(list)});
+  for (int i = 0; i < r.Rows(); ++i) online.push_back(r.Int64(i, 0));
+  return online;
+}
+
+void PgPresenceStore::Publish(const StoreNotice& notice) {
+  const std::string text = notice.Text();
+  db_.Exec(std::string("SELECT pg_notify(") + kChannel + ", $1)", {std::string_view(text)});
+}
+
+std::string PgPresenceStore::Channel(PgConnection& db) { return db.Exec(std::string("SELECT ") + kChannel).Text(0, 0); }
+
+void PgPresenceStore::Beat(PgConnection& db, std::string_view server, std::string_view address) {
+  db.Exec(
+      "INSERT INTO servers (server_id, address, beat_at) VALUES ($1, $2, clock_timestamp()) "
+      "ON CONFLICT (server_id) DO UPDATE SET beat_at = clock_timestamp(), address = EXCLUDED.address",
+      {server, address});
+}
+
+std::int64_t PgPresenceStore::ReapDead(PgConnection& db, std::string_view self) {
+  // The servers gone, and the presence rows of servers that have no row at all. Whichever server
+  // deletes a row first sends its notice; the others find nothing.
+  PgConnection::Transaction tx(db);
+  db.Exec("DELETE FROM servers WHERE server_id <> $1 AND NOT (" + kAlive + ")", {self});
+  const auto r = db.Exec(SignOutNotices("dead AS (SELECT DISTINCT p.server_id FROM presence p WHERE p.server_id <> $1 "
+                                        "AND NOT EXISTS (SELECT 1 FROM servers s WHERE s.server_id = p.server_id))"),
+                         {self});
+  tx.Commit();
+  return r.Int64(0, 0);
+}
+
+void PgPresenceStore::Leave(PgConnection& db, std::string_view server) {
+  PgConnection::Transaction tx(db);
+  db.Exec("DELETE FROM servers WHERE server_id = $1", {server});
+  db.Exec(SignOutNotices("dead AS (SELECT $1::text AS server_id)"), {server});
+  tx.Commit();
+}
+
+}  // namespace server
