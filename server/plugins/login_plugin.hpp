@@ -27,6 +27,8 @@ class LoginPlugin : public Plugin {
   std::string_view Name() const override { return "login"; }
   bool MayLogPayload() const override { return false; }  // payloads carry encrypted passwords
   asio::awaitable<void> Handle(Session& session, const net::Message& message) override;
+  // The account's presence among the servers that share the store goes.
+  void OnSignedOut(Session& session, const SignedInAccount& account) override;
 
   // For other ways of proving a password (the push channel's tokens): the same throttle, and the
   // hash an unknown name is checked against.
