@@ -59,7 +59,7 @@ void Presence::Received(const StoreNotice& notice) {
   log_.Debug("presence: notice \"" + notice.Text() + "\" from another server");
   asio::post(io_, [this, notice] {
     waiting_.fetch_sub(1);
-    if (handler_) handler_(notice);
+    for (const auto& h : handlers_) h(notice);
   });
 }
 

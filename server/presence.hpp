@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "server/store/store_notice.hpp"
 
@@ -45,7 +46,8 @@ class Presence {
 
   bool Shared() const { return shared_; }
   const std::string& ServerId() const { return serverId_; }
-  void SetHandler(Handler handler) { handler_ = std::move(handler); }
+  // Each handler hears every notice from the other servers.
+  void AddHandler(Handler handler) { handlers_.push_back(std::move(handler)); }
 
   // Claims `account` for a sign-in here: a claim number, or nothing when the account is signed
   // in on this server already, is being claimed here, or is on another live server. After it,
@@ -66,7 +68,7 @@ class Presence {
   bool shared_ = false;
   std::string serverId_;
   std::unique_ptr<PgPresenceLink> link_;
-  Handler handler_;
+  std::vector<Handler> handlers_;
   std::atomic<int> waiting_{0};
   std::int64_t nextClaim_ = 1;
   std::unordered_set<std::int64_t> claiming_;

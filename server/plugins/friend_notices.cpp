@@ -63,7 +63,7 @@ asio::awaitable<void> FriendNotices::SendAll() {
 
 void FriendNotices::Received(const StoreNotice& notice) {
   // What this server sent comes back to it too; its own sessions had it already.
-  if (notice.origin == context_.presence.ServerId()) return;
+  if (notice.origin == context_.presence.ServerId() || notice.kind == Kind::Pushed) return;
   if (incoming_.size() >= MaxWaiting) {
     if (droppedIn_++ % 1000 == 0) context_.log.Warning("friend notices from other servers dropped: too many waiting");
     return;
@@ -111,6 +111,7 @@ asio::awaitable<void> FriendNotices::Deliver(const StoreNotice& notice) {
       }
       co_return;
     }
+    case Kind::Pushed: co_return;  // the push service's
     case Kind::FriendRequest:
     case Kind::FriendAccepted: {
       // first asked second / first accepted second's request: second is the one told.

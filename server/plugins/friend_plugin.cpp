@@ -79,7 +79,7 @@ FriendPlugin::FriendPlugin(ServerContext& context, const SocialDirectory* social
               static_cast<std::size_t>(context.settings.maxOpenFriendRequests),
               static_cast<std::size_t>(context.settings.maxOpenFriendRequests) * 2},
       notices_(context, limits_.maxFriends) {
-  context_.presence.SetHandler([this](const StoreNotice& n) { notices_.Received(n); });
+  context_.presence.AddHandler([this](const StoreNotice& n) { notices_.Received(n); });
 }
 
 std::string FriendPlugin::InfoOf(std::int64_t id, const std::string& displayName, const std::string& fbId) {

@@ -64,6 +64,25 @@ void PgPresenceStore::Publish(const StoreNotice& notice) {
   db_.Exec(std::string("SELECT pg_notify(") + kChannel + ", $1)", {std::string_view(text)});
 }
 
+std::optional<std::int64_t> PgPresenceStore::KeepNote(std::int64_t to, const RelayedNote& note) {
+  if (!PgConnection::CanHold(note.body) || !PgConnection::CanHold(note.value)) return std::nullopt;
+  const auto r = db_.Exec(
+      "INSERT INTO relayed_notes (to_id, from_id, code, body, value, created_at) "
+      "SELECT $1, $2, $3, $4, $5, clock_timestamp() "
+      "WHERE (SELECT count(*) FROM relayed_notes WHERE to_id = $1) < $6 RETURNING id",
+      {to, note.from, static_cast<std::int64_t>(note.code), std::string_view(note.body), std::string_view(note.value),
+       static_cast<std::int64_t>(NotesPerAccount)});
+  if (r.Rows() == 0) return std::nullopt;
+  return r.Int64(0, 0);
+}
+
+std::optional<PresenceStore::RelayedNote> PgPresenceStore::FindNote(std::int64_t id, std::int64_t to) {
+  const auto r =
+      db_.Exec("SELECT from_id, code, body, value FROM relayed_notes WHERE id = $1 AND to_id = $2", {id, to});
+  if (r.Rows() == 0) return std::nullopt;
+  return RelayedNote{r.Int64(0, 0), static_cast<int>(r.Int64(0, 1)), r.Text(0, 2), r.Text(0, 3)};
+}
+
 std::string PgPresenceStore::Channel(PgConnection& db) { return db.Exec(std::string("SELECT ") + kChannel).Text(0, 0); }
 
 void PgPresenceStore::Beat(PgConnection& db, std::string_view server, std::string_view address) {
@@ -81,6 +100,8 @@ std::int64_t PgPresenceStore::ReapDead(PgConnection& db, std::string_view self) 
   const auto r = db.Exec(SignOutNotices("dead AS (SELECT DISTINCT p.server_id FROM presence p WHERE p.server_id <> $1 "
                                         "AND NOT EXISTS (SELECT 1 FROM servers s WHERE s.server_id = p.server_id))"),
                          {self});
+  db.Exec("DELETE FROM relayed_notes WHERE created_at < clock_timestamp() - make_interval(secs => $1)",
+          {static_cast<std::int64_t>(NoteKeepSeconds)});
   tx.Commit();
   return r.Int64(0, 0);
 }

@@ -19,6 +19,8 @@ class PgPresenceStore final : public PresenceStore {
   void Release(std::int64_t account, std::string_view server, std::int64_t claim) override;
   std::vector<std::int64_t> OnlineAmong(const std::vector<std::int64_t>& accounts) override;
   void Publish(const StoreNotice& notice) override;
+  std::optional<std::int64_t> KeepNote(std::int64_t to, const RelayedNote& note) override;
+  std::optional<RelayedNote> FindNote(std::int64_t id, std::int64_t to) override;
 
   // The server's heartbeat: its row, made or refreshed with the database's time.
   static void Beat(PgConnection& db, std::string_view server, std::string_view address);

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +18,18 @@ namespace server {
 class PresenceStore {
  public:
   static constexpr int DeadAfterSeconds = 3;
+  // Relayed notifications that wait for a server where their account is: at most this many per
+  // account, each for at most NoteKeepSeconds.
+  static constexpr int NotesPerAccount = 32;
+  static constexpr int NoteKeepSeconds = 300;
+
+  // A pushed notification a player sent a friend on another server.
+  struct RelayedNote {
+    std::int64_t from = 0;
+    int code = 0;
+    std::string body;
+    std::string value;
+  };
 
   virtual ~PresenceStore() = default;
 
@@ -29,6 +43,10 @@ class PresenceStore {
   virtual std::vector<std::int64_t> OnlineAmong(const std::vector<std::int64_t>& accounts) = 0;
   // Sends `notice` to every server listening (itself included), when the call's transaction ends.
   virtual void Publish(const StoreNotice& notice) = 0;
+  // Keeps `note` for account `to`; its id, or nothing when the account has NotesPerAccount
+  // waiting already.
+  virtual std::optional<std::int64_t> KeepNote(std::int64_t to, const RelayedNote& note) = 0;
+  virtual std::optional<RelayedNote> FindNote(std::int64_t id, std::int64_t to) = 0;
 };
 
 // The single server's presence: nothing to keep beyond its session registry.
@@ -38,6 +56,8 @@ class LocalPresenceStore final : public PresenceStore {
   void Release(std::int64_t, std::string_view, std::int64_t) override {}
   std::vector<std::int64_t> OnlineAmong(const std::vector<std::int64_t>&) override { return {}; }
   void Publish(const StoreNotice&) override {}
+  std::optional<std::int64_t> KeepNote(std::int64_t, const RelayedNote&) override { return std::nullopt; }
+  std::optional<RelayedNote> FindNote(std::int64_t, std::int64_t) override { return std::nullopt; }
 };
 
 }  // namespace server

@@ -51,12 +51,13 @@ std::optional<StoreNotice> StoreNotice::Parse(std::string_view text) {
     case 'o': n.kind = Kind::SignedOut; break;
     case 'r': n.kind = Kind::FriendRequest; break;
     case 'a': n.kind = Kind::FriendAccepted; break;
+    case 'p': n.kind = Kind::Pushed; break;
     default: return std::nullopt;
   }
   const bool pair = n.kind == Kind::FriendRequest || n.kind == Kind::FriendAccepted;
-  if (pair) {
+  if (pair || n.kind == Kind::Pushed) {
     const auto second = Id(secondField);
-    if (!second || *second == *first) return std::nullopt;
+    if (!second || (pair && *second == *first)) return std::nullopt;
     n.second = *second;
   } else if (secondField != "0") {
     return std::nullopt;

@@ -11,10 +11,12 @@ namespace server {
 //   SignedIn / SignedOut   first = the account
 //   FriendRequest          first asked second to be friends
 //   FriendAccepted         first accepted second's request
+//   Pushed                 the relayed notification `first` (PresenceStore::FindNote) waits for
+//                          the account `second`
 // `origin` is the id of the server the notice comes from (for SignedOut of a dead server's
 // players: that dead server).
 struct StoreNotice {
-  enum class Kind : char { SignedIn = 'i', SignedOut = 'o', FriendRequest = 'r', FriendAccepted = 'a' };
+  enum class Kind : char { SignedIn = 'i', SignedOut = 'o', FriendRequest = 'r', FriendAccepted = 'a', Pushed = 'p' };
 
   // The largest payload a server sends or accepts.
   static constexpr std::size_t MaxText = 96;

@@ -26,6 +26,7 @@ TEST(StoreNotice, ReadsOnlyWhatItWrites) {
   EXPECT_EQ(out->first, 7);
   EXPECT_EQ(out->second, 9);
   EXPECT_TRUE(StoreNotice::Parse("o dead 12 0"));
+  EXPECT_TRUE(StoreNotice::Parse("p s1 5 5"));  // note 5 for account 5
 
   for (const char* bad : {
            "",
