@@ -40,7 +40,8 @@ void Presence::Start(const StoreLocation& store, const std::string& address) {
   shared_ = true;
   link_ = std::make_unique<PgPresenceLink>(
       store.Url(), serverId_, address, [this](const StoreNotice& n) { Received(n); },
-      [this](const std::string& text) { log_.Warning("presence: " + text); });
+      [this](const std::string& text) { log_.Warning("presence: " + text); },
+      [this] { asio::post(io_, [this] { ClaimAgain(); }); });
   link_->Start();
   log_.Info("this server is " + serverId_ + " among the servers of the store");
 }
@@ -81,6 +82,29 @@ asio::awaitable<std::optional<std::int64_t>> Presence::Claim(std::int64_t accoun
   claiming_.erase(account);
   if (!claimed) co_return std::nullopt;
   co_return claim;
+}
+
+void Presence::ClaimAgain() {
+  const auto held = held_;  // sessions may close meanwhile
+  for (const auto& [account, claim] : held) {
+    asio::co_spawn(
+        io_,
+        [this, account = account, claim = claim]() -> asio::awaitable<void> {
+          try {
+            auto run = database_.Run(
+                [account, claim, id = serverId_](Store& store) { return store.Presence().Claim(account, id, claim); });
+            if (co_await std::move(run)) co_return;
+            if (auto s = sessions_.FindByAccount(account); s && !s->Stopped()) {
+              log_.Warning("account " + std::to_string(account) +
+                           " signed in on another server while this one was taken for dead; closing it here");
+              s->Stop("signed in on another server");
+            }
+          } catch (const std::exception& e) {
+            log_.Error("claiming account " + std::to_string(account) + " again failed: " + e.what());
+          }
+        },
+        asio::detached);
+  }
 }
 
 void Presence::Hold(std::int64_t account, std::int64_t claim) { held_[account] = claim; }

@@ -60,6 +60,9 @@ class Presence {
 
  private:
   void Received(const StoreNotice& notice);
+  // Claims every account signed in here again; a session whose account went to another server
+  // meanwhile is closed.
+  void ClaimAgain();
 
   asio::io_context& io_;
   Database& database_;

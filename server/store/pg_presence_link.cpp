@@ -19,12 +19,13 @@ constexpr auto kWaitAtMost = std::chrono::milliseconds(200);
 }  // namespace
 
 PgPresenceLink::PgPresenceLink(std::string url, std::string serverId, std::string address, Deliver deliver,
-                               Report report)
+                               Report report, Revived revived)
     : url_(std::move(url)),
       serverId_(std::move(serverId)),
       address_(std::move(address)),
       deliver_(std::move(deliver)),
-      report_(std::move(report)) {}
+      report_(std::move(report)),
+      revived_(std::move(revived)) {}
 
 PgPresenceLink::~PgPresenceLink() { Stop(); }
 
@@ -57,7 +58,10 @@ void PgPresenceLink::Stop() {
 
 void PgPresenceLink::Tick() {
   if (!connection_ || connection_->Lost()) Connect();
-  PgPresenceStore::Beat(*connection_, serverId_, address_);
+  if (PgPresenceStore::Beat(*connection_, serverId_, address_)) {
+    report_("the other servers took this one for dead; its players are claimed again");
+    if (revived_) revived_();
+  }
   PgPresenceStore::ReapDead(*connection_, serverId_);
 }
 

@@ -21,9 +21,13 @@ class PgPresenceLink {
  public:
   using Deliver = std::function<void(const StoreNotice&)>;
   using Report = std::function<void(const std::string&)>;
+  // The others took this server for dead (it could not beat for a while) and dropped its
+  // players' presence; called on the link's thread once it beats again.
+  using Revived = std::function<void()>;
   static constexpr int MaxNoticesPerSecond = 2000;
 
-  PgPresenceLink(std::string url, std::string serverId, std::string address, Deliver deliver, Report report);
+  PgPresenceLink(std::string url, std::string serverId, std::string address, Deliver deliver, Report report,
+                 Revived revived = {});
   ~PgPresenceLink();
   PgPresenceLink(const PgPresenceLink&) = delete;
   PgPresenceLink& operator=(const PgPresenceLink&) = delete;
@@ -45,6 +49,7 @@ class PgPresenceLink {
   const std::string address_;
   const Deliver deliver_;
   const Report report_;
+  const Revived revived_;
   std::unique_ptr<PgConnection> connection_;
   std::string channel_;
   std::thread thread_;

@@ -85,11 +85,13 @@ std::optional<PresenceStore::RelayedNote> PgPresenceStore::FindNote(std::int64_t
 
 std::string PgPresenceStore::Channel(PgConnection& db) { return db.Exec(std::string("SELECT ") + kChannel).Text(0, 0); }
 
-void PgPresenceStore::Beat(PgConnection& db, std::string_view server, std::string_view address) {
-  db.Exec(
+bool PgPresenceStore::Beat(PgConnection& db, std::string_view server, std::string_view address) {
+  const auto r = db.Exec(
       "INSERT INTO servers (server_id, address, beat_at) VALUES ($1, $2, clock_timestamp()) "
-      "ON CONFLICT (server_id) DO UPDATE SET beat_at = clock_timestamp(), address = EXCLUDED.address",
+      "ON CONFLICT (server_id) DO UPDATE SET beat_at = clock_timestamp(), address = EXCLUDED.address "
+      "RETURNING xmax = 0",
       {server, address});
+  return r.Rows() == 1 && r.Text(0, 0) == "t";
 }
 
 std::int64_t PgPresenceStore::ReapDead(PgConnection& db, std::string_view self) {

@@ -22,8 +22,9 @@ class PgPresenceStore final : public PresenceStore {
   std::optional<std::int64_t> KeepNote(std::int64_t to, const RelayedNote& note) override;
   std::optional<RelayedNote> FindNote(std::int64_t id, std::int64_t to) override;
 
-  // The server's heartbeat: its row, made or refreshed with the database's time.
-  static void Beat(PgConnection& db, std::string_view server, std::string_view address);
+  // The server's heartbeat: its row, made or refreshed with the database's time. True when the
+  // row had to be made (the first beat, or the others took this server for dead meanwhile).
+  static bool Beat(PgConnection& db, std::string_view server, std::string_view address);
   // Removes the servers (other than `self`) whose heartbeat is older than DeadAfterSeconds with
   // their presence rows, and tells every server that those accounts signed out. Returns how many
   // accounts that was.

@@ -101,6 +101,14 @@ TEST_F(PgPresenceTest, AnAccountIsOnOneLiveServerAtATime) {
   Stale("sa");
   EXPECT_EQ(sb.OnlineAmong({2}), std::vector<std::int64_t>{});
   EXPECT_TRUE(sb.Claim(2, "sb", 2));
+
+  // The server's next beat finds that it was taken for dead (its server then claims its players
+  // again), and it is alive again.
+  EXPECT_FALSE(PgPresenceStore::Beat(*b_, "sb", "127.0.0.1:2"));
+  PgPresenceStore::ReapDead(*b_, "sb");
+  EXPECT_TRUE(PgPresenceStore::Beat(*a_, "sa", "127.0.0.1:1"));
+  EXPECT_FALSE(sa.Claim(2, "sa", 4));
+  EXPECT_TRUE(sa.Claim(3, "sa", 5));
 }
 
 TEST_F(PgPresenceTest, TwoServersClaimingOneAccountAtOnceCannotBothHaveIt) {
