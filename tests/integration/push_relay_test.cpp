@@ -264,7 +264,8 @@ TEST(PushAcrossServers, ANotificationReachesAFriendsDeviceOnTheOtherServer) {
     p->AddUser(name, "secret-" + name, "notfb", 50000, name);
     ExpectNext(*p, LoginSubjects::AddUserSuccess);
     p->Login(name, "secret-" + name);
-    net::MessageReader r(ExpectNext(*p, LoginSubjects::LoginSuccess));
+    const Bytes success = ExpectNext(*p, LoginSubjects::LoginSuccess);
+    net::MessageReader r(success);
     r.ReadInt64();
     p.accountId = r.ReadString();
     p.playerId = p->Raw().ID();
