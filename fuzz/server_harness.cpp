@@ -28,6 +28,7 @@
 #include "server/plugins/purse_ledger.hpp"
 #include "server/plugins/racing_plugin.hpp"
 #include "server/plugins/room_plugin.hpp"
+#include "server/presence.hpp"
 #include "server/server_context.hpp"
 #include "server/server_settings.hpp"
 #include "server/session.hpp"
@@ -92,7 +93,8 @@ class World : private server::SessionHost {
         database_(*Shared::Get().database),
         dispatcher_(std::make_unique<server::Dispatcher>(log_)),
         sessions_(std::make_unique<server::SessionRegistry>(*dispatcher_)),
-        context_{log_, database_, workers_, *sessions_, Shared::Get().settings, io_, &Shared::Get().key} {
+        presence_(io_, database_, *sessions_, log_),
+        context_{log_, database_, workers_, *sessions_, Shared::Get().settings, io_, presence_, &Shared::Get().key} {
     log_.SetStderr(false);
     // GALLOPRA_FUZZ_LOG=1 shows the server's log, for following one input by hand.
     static const bool show = std::getenv("GALLOPRA_FUZZ_LOG") != nullptr;
@@ -240,6 +242,7 @@ class World : private server::SessionHost {
   server::Database& database_;
   std::unique_ptr<server::Dispatcher> dispatcher_;
   std::unique_ptr<server::SessionRegistry> sessions_;
+  server::Presence presence_;  // one server on a SQLite file: sign-ins are claimed from the registry
   server::ServerContext context_;
   std::unique_ptr<server::PurseLedger> ledger_;  // before the plug-ins that use it, after the context
   std::vector<std::shared_ptr<server::Session>> connections_;

@@ -35,8 +35,9 @@ Server::Server(ServerSettings settings)
       workers_(settings_.EffectiveWorkers(), settings_.maxPendingJobs),
       dispatcher_(log_),
       sessions_(dispatcher_),
+      presence_(io_, database_, sessions_, log_),
       http_(log_),
-      context_{log_, database_, workers_, sessions_, settings_, io_, nullptr} {
+      context_{log_, database_, workers_, sessions_, settings_, io_, presence_, nullptr} {
   log_.SetStderr(settings_.logToStderr);
   log_.SetMinimumLevel(settings_.logLevel);
 }
@@ -100,6 +101,7 @@ void Server::Start() {
     const auto store = settings_.StoreAt();
     database_.Open(store);
     log_.Info("accounts are kept in " + store.Describe());
+    presence_.Start(store, settings_.bindAddress + ":" + std::to_string(port_));
     if (settings_.httpPort) social_ = std::make_unique<SocialDirectory>(settings_.dataDir, log_);
     RegisterPlugins();
     if (settings_.httpPort || settings_.pushPort) push_ = std::make_unique<PushService>(context_, *login_);
@@ -294,6 +296,7 @@ void Server::Stop() {
   }
   ioThread_.join();
   workers_.Stop();
+  presence_.Stop();
   database_.Close();
   log_.Info("Game server stopped");
 }

@@ -12,6 +12,7 @@
 #include "crypto/rsa_private_key.hpp"
 #include "server/log.hpp"
 #include "server/plugins/dispatcher.hpp"
+#include "server/presence.hpp"
 #include "server/push/push_service.hpp"
 #include "server/server_context.hpp"
 #include "server/server_settings.hpp"
@@ -88,6 +89,7 @@ class Server : private SessionHost {
   std::unique_ptr<PurseLedger> ledger_;
   Dispatcher dispatcher_;
   SessionRegistry sessions_;
+  Presence presence_;
   HttpService http_;
   std::unique_ptr<SocialDirectory> social_;   // served with the HTTP side services
   std::unique_ptr<PromotionFeed> promotion_;  // the cross-promotion feed and its pictures

@@ -9,6 +9,7 @@ namespace server {
 
 class Database;
 class Log;
+class Presence;
 class SessionRegistry;
 class WorkerPool;
 struct ServerSettings;
@@ -21,6 +22,8 @@ struct ServerContext {
   SessionRegistry& sessions;
   const ServerSettings& settings;
   asio::io_context& io;
+  // Where the signed-in accounts are among the servers that share the store.
+  Presence& presence;
   // The server's private key; set before any message is handled.
   const crypto::RsaPrivateKey* key = nullptr;
 };

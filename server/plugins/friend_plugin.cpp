@@ -3,6 +3,7 @@
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <charconv>
+#include <unordered_set>
 
 #include "net/failure_codes.hpp"
 #include "net/framing.hpp"
@@ -11,6 +12,7 @@
 #include "net/message_writer.hpp"
 #include "net/read_error.hpp"
 #include "server/peer_text.hpp"
+#include "server/presence.hpp"
 #include "server/server_settings.hpp"
 #include "server/session.hpp"
 #include "server/session_registry.hpp"
@@ -75,7 +77,10 @@ FriendPlugin::FriendPlugin(ServerContext& context, const SocialDirectory* social
       social_(social),
       limits_{static_cast<std::size_t>(context.settings.maxFriends),
               static_cast<std::size_t>(context.settings.maxOpenFriendRequests),
-              static_cast<std::size_t>(context.settings.maxOpenFriendRequests) * 2} {}
+              static_cast<std::size_t>(context.settings.maxOpenFriendRequests) * 2},
+      notices_(context, limits_.maxFriends) {
+  context_.presence.AddHandler([this](const StoreNotice& n) { notices_.Received(n); });
+}
 
 std::string FriendPlugin::InfoOf(std::int64_t id, const std::string& displayName, const std::string& fbId) {
   return net::WriteFriendInfo(
@@ -91,6 +96,16 @@ constexpr std::uint16_t kHandledTags[] = {FriendSubjects::FriendRequest, FriendS
                                           FriendSubjects::RemoveFriend,  FriendSubjects::GetOnlineFriends,
                                           FriendSubjects::GetAllFriends};
 
+// The friends among `friends` signed in on any server of a shared store (none for a store of one
+// server, where the session registry knows them all).
+std::unordered_set<std::int64_t> OnlineInStore(Store& store, const std::vector<FriendStore::Entry>& friends) {
+  if (!store.Shared()) return {};
+  std::vector<std::int64_t> ids;
+  ids.reserve(friends.size());
+  for (const auto& f : friends) ids.push_back(f.id);
+  const auto online = store.Presence().OnlineAmong(ids);
+  return {online.begin(), online.end()};
+}
 }  // namespace
 
 void FriendPlugin::Note(const Session& session, Log::Level level, const std::string& text) {
@@ -177,6 +192,8 @@ asio::awaitable<void> FriendPlugin::FriendRequest(Session& session, const net::M
     net::MessageWriter w;
     w.WriteString(InfoOfAccount(me));
     asked->Send(FriendSubjects::FriendRequest, w);
+  } else {
+    notices_.Publish(StoreNotice::Kind::FriendRequest, me.id, other.id);
   }
   if (!session.Stopped()) {
     net::MessageWriter w;
@@ -185,14 +202,16 @@ asio::awaitable<void> FriendPlugin::FriendRequest(Session& session, const net::M
   }
 }
 
-void FriendPlugin::Befriended(Session& session, const SignedInAccount& me, const FriendStore::Entry& other) {
+void FriendPlugin::Befriended(Session& session, const SignedInAccount& me, const FriendStore::Entry& other,
+                              bool otherElsewhere) {
   Note(session, Log::Level::Info,
        "accounts " + std::to_string(me.id) + " and " + std::to_string(other.id) + " are now friends");
   const auto otherSession = context_.sessions.FindByAccount(other.id);
   const bool otherOnline = otherSession && !otherSession->Stopped();
+  if (!otherOnline) notices_.Publish(StoreNotice::Kind::FriendAccepted, me.id, other.id);
   if (!session.Stopped()) {
     net::MessageWriter w;
-    w.WriteString(InfoOfEntry(other)).WriteBool(otherOnline);
+    w.WriteString(InfoOfEntry(other)).WriteBool(otherOnline || otherElsewhere);
     session.Send(FriendSubjects::AcceptRequestSuccess, w);
   }
   if (otherOnline) {
@@ -327,17 +346,18 @@ asio::awaitable<void> FriendPlugin::AcceptRequest(Session& session, const net::M
   try {
     auto accept = context_.database.Run([from = *id, to = me.id, limits = limits_](Store& store) {
       const auto result = store.Friends().Accept(from, to, limits);
-      return std::make_pair(
-          result, result == FriendStore::AcceptResult::Accepted ? store.Friends().FindById(from) : std::nullopt);
+      auto other = result == FriendStore::AcceptResult::Accepted ? store.Friends().FindById(from) : std::nullopt;
+      const bool elsewhere = other && !OnlineInStore(store, {*other}).empty();
+      return std::make_tuple(result, std::move(other), elsewhere);
     });
-    const auto [result, other] = co_await std::move(accept);
+    const auto [result, other, elsewhere] = co_await std::move(accept);
     if (result != FriendStore::AcceptResult::Accepted || !other) {
       Note(session, Log::Level::Info,
            "AcceptRequest from " + Client(session) + ": account " + std::to_string(*id) + " sent it no open request");
       if (!session.Stopped()) SendCode(session, Failed, FriendFailedCodes::Malformed);
       co_return;
     }
-    Befriended(session, me, *other);
+    Befriended(session, me, *other, elsewhere);
   } catch (const std::exception& e) {
     context_.log.Error("AcceptRequest of account " + std::to_string(me.id) + " failed: " + e.what());
     if (!session.Stopped()) SendCode(session, Failed, FriendFailedCodes::DatabaseError);
@@ -409,12 +429,17 @@ asio::awaitable<void> FriendPlugin::GetOnlineFriends(Session& session, const net
   }
   const std::int64_t me = session.Account()->id;
   try {
-    auto list = context_.database.Run(
-        [me, limit = limits_.maxFriends](Store& store) { return store.Friends().FriendsOf(me, limit); });
-    const auto friends = co_await std::move(list);
+    auto list = context_.database.Run([me, limit = limits_.maxFriends](Store& store) {
+      auto friends = store.Friends().FriendsOf(me, limit);
+      auto elsewhere = OnlineInStore(store, friends);
+      return std::make_pair(std::move(friends), std::move(elsewhere));
+    });
+    const auto [friends, elsewhere] = co_await std::move(list);
     if (session.Stopped()) co_return;
     std::vector<std::string> online, offline;
-    for (const auto& f : friends) (Online(f.id) ? online : offline).push_back(InfoOfEntry(f));
+    for (const auto& f : friends) {
+      (Online(f.id) || elsewhere.contains(f.id) ? online : offline).push_back(InfoOfEntry(f));
+    }
     session.Send(FriendSubjects::GetOnlineFriends, WriteLists({std::move(online), std::move(offline)}));
   } catch (const std::exception& e) {
     context_.log.Error("GetOnlineFriends of account " + std::to_string(me) + " failed: " + e.what());
@@ -431,14 +456,18 @@ asio::awaitable<void> FriendPlugin::GetAllFriends(Session& session) {
   const std::int64_t me = session.Account()->id;
   try {
     auto read = context_.database.Run([me, limits = limits_](Store& store) {
-      return std::make_tuple(store.Friends().FriendsOf(me, limits.maxFriends),
+      auto friends = store.Friends().FriendsOf(me, limits.maxFriends);
+      auto elsewhere = OnlineInStore(store, friends);
+      return std::make_tuple(std::move(friends), std::move(elsewhere),
                              store.Friends().RequestsTo(me, limits.maxAskedOf),
                              store.Friends().RequestsFrom(me, limits.maxOpenRequests));
     });
-    const auto [friends, asked, asking] = co_await std::move(read);
+    const auto [friends, elsewhere, asked, asking] = co_await std::move(read);
     if (session.Stopped()) co_return;
     std::vector<std::string> online, offline, received, sent;
-    for (const auto& f : friends) (Online(f.id) ? online : offline).push_back(InfoOfEntry(f));
+    for (const auto& f : friends) {
+      (Online(f.id) || elsewhere.contains(f.id) ? online : offline).push_back(InfoOfEntry(f));
+    }
     for (const auto& r : asked) received.push_back(InfoOfEntry(r));
     for (const auto& r : asking) sent.push_back(InfoOfEntry(r));
     session.Send(FriendSubjects::GetAllFriends,
@@ -487,6 +516,10 @@ asio::awaitable<void> FriendPlugin::SendPresence() {
         if (auto s = context_.sessions.FindByAccount(f.id); s && !s->Stopped()) {
           s->Send(notice.signedIn ? FriendSubjects::FriendLoggedIn : FriendSubjects::FriendLoggedOut, w);
         }
+      }
+      if (!friends.empty()) {
+        notices_.Publish(notice.signedIn ? StoreNotice::Kind::SignedIn : StoreNotice::Kind::SignedOut,
+                         notice.account.id);
       }
     } catch (const std::exception& e) {
       context_.log.Error("telling the friends of account " + std::to_string(notice.account.id) + " that it signed " +

@@ -8,6 +8,7 @@
 #include "net/friend_info.hpp"
 #include "net/tags.hpp"
 #include "server/log.hpp"
+#include "server/plugins/friend_notices.hpp"
 #include "server/plugins/plugin.hpp"
 #include "server/server_context.hpp"
 #include "server/store/friend_store.hpp"
@@ -26,7 +27,8 @@ class SocialDirectory;
 // one, or, for a Facebook player, for a friend the social directory lists who has an account.
 // When a player signs in, every friend online hears FriendLoggedIn; when the player signs out or
 // the connection ends, FriendLoggedOut. Those notices go out in the order of the sign-ins and
-// sign-outs that caused them.
+// sign-outs that caused them. With a store that several servers share, the same notices reach
+// friends on the other servers (FriendNotices), and friends there count as online.
 class FriendPlugin : public Plugin {
  public:
   // `social` may be null (no HTTP side services): Facebook friend lists are then ignored.
@@ -57,8 +59,10 @@ class FriendPlugin : public Plugin {
                                            const char* what);
   asio::awaitable<void> GetOnlineFriends(Session& session, const net::Message& message);
   asio::awaitable<void> GetAllFriends(Session& session);
-  // Sends AcceptRequestSuccess to both sides (those online) of a new friendship.
-  void Befriended(Session& session, const SignedInAccount& me, const FriendStore::Entry& other);
+  // Sends AcceptRequestSuccess to both sides (those online) of a new friendship; `otherElsewhere`:
+  // the other is signed in on another server.
+  void Befriended(Session& session, const SignedInAccount& me, const FriendStore::Entry& other,
+                  bool otherElsewhere = false);
   // The account of an entry of the Facebook friend list, when the directory lists the two as
   // friends and the other has an account.
   asio::awaitable<std::optional<FriendStore::Entry>> FacebookFriend(const Session& session, const SignedInAccount& me,
@@ -71,6 +75,7 @@ class FriendPlugin : public Plugin {
   ServerContext& context_;
   const SocialDirectory* social_;
   FriendStore::Limits limits_;
+  FriendNotices notices_;
   std::deque<PresenceNotice> presence_;
   bool presenceRunning_ = false;
 };

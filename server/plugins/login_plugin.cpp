@@ -14,6 +14,7 @@
 #include "server/peer_text.hpp"
 #include "server/plugins/account_rules.hpp"
 #include "server/plugins/purse_ledger.hpp"
+#include "server/presence.hpp"
 #include "server/server_settings.hpp"
 #include "server/session.hpp"
 #include "server/session_registry.hpp"
@@ -166,13 +167,33 @@ asio::awaitable<void> LoginPlugin::LoginUser(Session& session, const net::Messag
   throttle_.Succeeded(name, SourceAddress(session), LoginThrottle::Clock::now());
 
   if (session.Account() && session.Account()->id != account->id) context_.sessions.SignOut(session);
-  const auto result = context_.sessions.SignIn(
-      session, SignedInAccount{account->id, account->userName, account->kind, account->fbId,
-                               account->displayName.empty() ? account->userName : account->displayName});
+  // The account is claimed among the servers that share the store (on this server alone, the
+  // session registry decides): one signed in on another live server is refused as one signed in
+  // on another connection here.
+  std::optional<std::int64_t> claim;
+  try {
+    auto claiming = context_.presence.Claim(account->id);
+    claim = co_await std::move(claiming);
+  } catch (const std::exception& e) {
+    context_.log.Error("sign-in from " + Client(session) + " failed: " + e.what());
+    if (!session.Stopped()) SendCode(session, LoginSubjects::LoginFailed, LoginFailedCodes::ServerError);
+    co_return;
+  }
+  const auto result =
+      !claim ? SessionRegistry::SignInResult::SignedInElsewhere
+             : context_.sessions.SignIn(
+                   session, SignedInAccount{account->id, account->userName, account->kind, account->fbId,
+                                            account->displayName.empty() ? account->userName : account->displayName});
+  if (claim && result == SessionRegistry::SignInResult::SignedIn) {
+    context_.presence.Hold(account->id, *claim);
+  } else if (claim) {
+    context_.presence.Release(account->id, *claim);
+  }
   switch (result) {
     case SessionRegistry::SignInResult::SessionClosed: co_return;
     case SessionRegistry::SignInResult::AlreadyHere: session.Send(LoginSubjects::LoginSuccessAlready); co_return;
     case SessionRegistry::SignInResult::SignedInElsewhere:
+      if (session.Stopped()) co_return;
       Note(session, Log::Level::Info,
            "sign-in for \"" + PeerText(account->userName) + "\" from " + Client(session) +
                " refused: signed in on another connection");
@@ -296,7 +317,10 @@ asio::awaitable<void> LoginPlugin::AddUser(Session& session, const net::Message&
   }
 }
 
-void LoginPlugin::OnSignedOut(Session&, const SignedInAccount& account) { ledger_.Close(account.id); }
+void LoginPlugin::OnSignedOut(Session& /*session*/, const SignedInAccount& account) {
+  ledger_.Close(account.id);
+  context_.presence.SignedOut(account.id);
+}
 
 void LoginPlugin::LogoutUser(Session& session) {
   if (session.Account()) {

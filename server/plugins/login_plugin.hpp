@@ -31,6 +31,7 @@ class LoginPlugin : public Plugin {
   bool MayLogPayload() const override { return false; }  // payloads carry encrypted passwords
   std::span<const std::uint16_t> HandledTags() const override;
   asio::awaitable<void> Handle(Session& session, const net::Message& message) override;
+  // The ledger lets the account go and its presence among the servers that share the store goes.
   void OnSignedOut(Session& session, const SignedInAccount& account) override;
 
   // For other ways of proving a password (the push channel's tokens): the same throttle, and the

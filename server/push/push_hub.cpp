@@ -70,6 +70,12 @@ std::size_t PushHub::Push(std::int64_t account, const net::PushNote& note, Clock
   return 0;
 }
 
+bool PushHub::Listening(std::int64_t account) const {
+  const auto it = devices_.find(account);
+  if (it == devices_.end()) return false;
+  return std::any_of(it->second.begin(), it->second.end(), [](const auto& d) { return !d.expired(); });
+}
+
 std::size_t PushHub::Waiting(std::int64_t account) const {
   const auto it = waiting_.find(account);
   return it == waiting_.end() ? 0 : it->second.size();

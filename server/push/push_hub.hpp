@@ -35,6 +35,8 @@ class PushHub {
   std::size_t Push(std::int64_t account, const net::PushNote& note, Clock::time_point now);
 
   std::size_t Waiting(std::int64_t account) const;
+  // Whether a device of the account listens here.
+  bool Listening(std::int64_t account) const;
   std::size_t WaitingTotal() const { return total_; }
 
  private:

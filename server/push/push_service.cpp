@@ -22,6 +22,7 @@
 #include "server/peer_text.hpp"
 #include "server/plugins/account_rules.hpp"
 #include "server/plugins/login_plugin.hpp"
+#include "server/presence.hpp"
 #include "server/server_settings.hpp"
 #include "server/session.hpp"
 #include "server/session_registry.hpp"
@@ -66,7 +67,46 @@ PushService::PushService(ServerContext& context, LoginPlugin& login)
       tokens_(context.settings.pushTokenLifetime),
       limiter_(context.settings.relayBurst, context.settings.relayPerMinute),
       hub_(context.settings.pushKeep),
-      acceptor_(context.io) {}
+      acceptor_(context.io) {
+  context_.presence.AddHandler([this](const StoreNotice& n) {
+    if (n.kind != StoreNotice::Kind::Pushed || n.origin == context_.presence.ServerId()) return;
+    if (relayedInFlight_ >= MaxRelayedInFlight) return;
+    asio::co_spawn(context_.io, DeliverRelayed(n), asio::detached);
+  });
+}
+
+asio::awaitable<void> PushService::DeliverRelayed(StoreNotice notice) {
+  const std::int64_t to = notice.second;
+  const auto here = context_.sessions.FindByAccount(to);
+  if (!hub_.Listening(to) && !(here && !here->Stopped())) co_return;
+  ++relayedInFlight_;
+  struct Done {
+    int& n;
+    ~Done() { --n; }
+  } done{relayedInFlight_};
+  try {
+    auto read = context_.database.Run([id = notice.first, to](Store& store) {
+      auto note = store.Presence().FindNote(id, to);
+      auto sender = note ? store.Friends().FindById(note->from) : std::nullopt;
+      return std::make_pair(std::move(note), std::move(sender));
+    });
+    const auto [kept, sender] = co_await std::move(read);
+    // Checked again as this server's own relay checks it: the text was a player's.
+    if (!kept || !sender || (kept->code != 1 && kept->code != 4) || kept->body.size() > MaxTextBytes ||
+        kept->value.size() > MaxTextBytes || !AccountRules::CheckCharacters(kept->body + kept->value).empty()) {
+      co_return;
+    }
+    net::PushNote note;
+    note.Body = kept->body;
+    note.Data = {{"key", std::to_string(kept->code)},
+                 {"value", kept->value},
+                 {"sender", std::to_string(sender->id)},
+                 {"senderName", sender->displayName}};
+    hub_.Push(to, note, Clock::now());
+  } catch (const std::exception& e) {
+    context_.log.Error("fetching a notification relayed by another server failed: " + std::string(e.what()));
+  }
+}
 
 PushService::~PushService() = default;
 
@@ -206,6 +246,23 @@ asio::awaitable<PushService::Answer> PushService::RelayHere(RelayRequest r) {
                {"sender", std::to_string(from.id)},
                {"senderName", from.displayName}};
   const std::size_t reached = hub_.Push(*to, note, Clock::now());
+  const auto target = context_.sessions.FindByAccount(*to);
+  if (reached == 0 && context_.presence.Shared() && !(target && !target->Stopped())) {
+    // The friend may be on another server of the store: the note waits in the store for it, and
+    // the others hear its id.
+    try {
+      auto keep = context_.database.Run(
+          [to = *to, kept = PresenceStore::RelayedNote{from.id, static_cast<int>(*code), r.msgo, r.mago},
+           origin = context_.presence.ServerId()](Store& store) {
+            const auto id = store.Presence().KeepNote(to, kept);
+            if (id) store.Presence().Publish({StoreNotice::Kind::Pushed, origin, *id, to});
+            return id.has_value();
+          });
+      co_await std::move(keep);
+    } catch (const std::exception& e) {
+      context_.log.Error("keeping a notification for another server failed: " + std::string(e.what()));
+    }
+  }
   context_.log.Debug("relay: account " + std::to_string(from.id) + " sent code " + std::to_string(*code) +
                      " to account " + std::to_string(*to) + " (" + std::to_string(reached) + " device(s) now)");
   co_return Answer{

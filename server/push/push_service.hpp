@@ -14,6 +14,7 @@
 #include "server/push/relay_limiter.hpp"
 #include "server/server_context.hpp"
 #include "server/session_host.hpp"
+#include "server/store/store_notice.hpp"
 
 namespace server {
 
@@ -46,6 +47,8 @@ class PushService : private SessionHost {
   static constexpr int MaxWaitingPerAddress = 16;   // connected but not yet listening
   static constexpr std::size_t MaxTextBytes = 512;  // msgo and mago
   static constexpr std::size_t MaxOutbound = 64 * 1024;
+  // Notifications from other servers of the store being fetched at once; more are dropped.
+  static constexpr int MaxRelayedInFlight = 256;
 
   // Passwords are checked as `login` checks them, against the same throttle.
   PushService(ServerContext& context, LoginPlugin& login);
@@ -74,6 +77,8 @@ class PushService : private SessionHost {
 
   asio::awaitable<Answer> IssueTokenHere(std::string user, std::string passBase64, std::string address);
   asio::awaitable<Answer> RelayHere(RelayRequest request);
+  // A notification relayed through another server of the store, for an account here.
+  asio::awaitable<void> DeliverRelayed(StoreNotice notice);
   Answer Wait(asio::awaitable<Answer> work);
 
   asio::awaitable<void> AcceptLoop();
@@ -93,6 +98,7 @@ class PushService : private SessionHost {
   PushTokens tokens_;
   RelayLimiter limiter_;
   PushHub hub_;
+  int relayedInFlight_ = 0;
   asio::ip::tcp::acceptor acceptor_;
   std::uint16_t port_ = 0;
   std::unordered_map<std::uint16_t, Device> devices_;

@@ -154,6 +154,22 @@ void PgConnection::ExecScript(const char* sql) {
   Check(PQexec(conn_, sql), "SQL");
 }
 
+int PgConnection::Socket() const { return PQsocket(conn_); }
+
+bool PgConnection::ReadInput() { return PQconsumeInput(conn_) == 1 && PQstatus(conn_) == CONNECTION_OK; }
+
+bool PgConnection::Lost() const { return PQstatus(conn_) != CONNECTION_OK; }
+
+std::optional<std::string> PgConnection::NextNotification(std::string_view channel) {
+  while (PGnotify* n = PQnotifies(conn_)) {
+    std::optional<std::string> payload;
+    if (channel == n->relname) payload = n->extra;
+    PQfreemem(n);
+    if (payload) return payload;
+  }
+  return std::nullopt;
+}
+
 PgConnection::Transaction::Transaction(PgConnection& connection) : connection_(connection) {
   connection_.Exec("BEGIN");
   connection_.inTransaction_ = true;

@@ -70,6 +70,14 @@ class PgConnection {
   // Runs SQL without parameters, several statements at once allowed (schema steps).
   void ExecScript(const char* sql);
 
+  // For a connection that LISTENs: its socket, to wait on; ReadInput() takes what arrived (false
+  // when the connection is lost), then NextNotification() gives each NOTIFY payload on `channel`
+  // (others are dropped) until there is none.
+  int Socket() const;
+  bool ReadInput();
+  std::optional<std::string> NextNotification(std::string_view channel);
+  bool Lost() const;
+
   // BEGIN until Commit(); rolled back when it goes without one.
   class Transaction {
    public:

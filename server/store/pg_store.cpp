@@ -10,7 +10,8 @@ PgStore::PgStore(const std::string& url, bool migrate)
       accounts_(*connection_),
       friends_(*connection_),
       horses_(*connection_),
-      ledger_(*connection_) {
+      ledger_(*connection_),
+      presence_(*connection_) {
   if (migrate) PgSchemaMigrations::Apply(*connection_, PgSchemaMigrations::Steps());
 }
 

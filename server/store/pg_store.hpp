@@ -6,6 +6,7 @@
 #include "server/store/pg_friend_store.hpp"
 #include "server/store/pg_horse_store.hpp"
 #include "server/store/pg_ledger_store.hpp"
+#include "server/store/pg_presence_store.hpp"
 #include "server/store/store.hpp"
 
 namespace server {
@@ -27,6 +28,8 @@ class PgStore final : public Store {
   FriendStore& Friends() override { return friends_; }
   HorseStore& Horses() override { return horses_; }
   LedgerStore& Ledger() override { return ledger_; }
+  PresenceStore& Presence() override { return presence_; }
+  bool Shared() const override { return true; }
   int SchemaVersion() override;
 
  private:
@@ -35,6 +38,7 @@ class PgStore final : public Store {
   PgFriendStore friends_;
   PgHorseStore horses_;
   PgLedgerStore ledger_;
+  PgPresenceStore presence_;
 };
 
 }  // namespace server

@@ -27,6 +27,8 @@ class SqliteStore final : public Store {
   FriendStore& Friends() override { return friends_; }
   HorseStore& Horses() override { return horses_; }
   LedgerStore& Ledger() override { return ledger_; }
+  PresenceStore& Presence() override { return presence_; }
+  bool Shared() const override { return false; }
   int SchemaVersion() override;
   // The connection every section writes through.
   sqlite3* Connection() const { return db_; }
@@ -39,6 +41,7 @@ class SqliteStore final : public Store {
   SqliteFriendStore friends_;
   SqliteHorseStore horses_;
   SqliteLedgerStore ledger_;
+  LocalPresenceStore presence_;
 };
 
 }  // namespace server

@@ -9,6 +9,8 @@
 #include "crypto/base64.hpp"
 #include "sdk/push/local_push_sdk.hpp"
 #include "tests/integration/friends_fixture.hpp"
+#include "tests/support/scratch_store.hpp"
+#include "tests/support/test_key.hpp"
 
 namespace {
 
@@ -241,6 +243,76 @@ TEST_F(PushRelayTest, EachSenderHasABoundedRate) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Relay(token, bob.accountId, "Hi", "4", "x").status, 200);
   EXPECT_EQ(Relay(token, bob.accountId, "Hi", "4", "x").status, 429);
   EXPECT_EQ(Relay(TokenOf(carol), bob.accountId, "Hi", "4", "x").status, 200);  // Carol's own budget
+}
+
+// Two servers on one PostgreSQL store: Alice's notification reaches Bob's device on the other
+// server, with the sender filled in there from the store.
+TEST(PushAcrossServers, ANotificationReachesAFriendsDeviceOnTheOtherServer) {
+  if (store_test::ScratchStore::PostgresUrl().empty()) GTEST_SKIP() << "no PostgreSQL cluster (GALLOPRA_TEST_POSTGRES)";
+  store_test::ScratchStore store(store_test::Engine::Postgres);
+  auto onStore = [&store](server::ServerSettings& s) {
+    s.httpPort = 0;
+    s.pushPort = 0;
+    s.store = store.Location();
+  };
+  DataDir dirA("push-a"), dirB("push-b");
+  TestServer a(dirA.Path(), onStore), b(dirB.Path(), onStore);
+  a.Start();
+  b.Start();
+  auto signedIn = [](TestServer& server, const std::string& name) {
+    Player p{ConnectedClient(server.Port()), "", 0, name, "notfb", name};
+    p->AddUser(name, "secret-" + name, "notfb", 50000, name);
+    ExpectNext(*p, LoginSubjects::AddUserSuccess);
+    p->Login(name, "secret-" + name);
+    const Bytes success = ExpectNext(*p, LoginSubjects::LoginSuccess);
+    net::MessageReader r(success);
+    r.ReadInt64();
+    p.accountId = r.ReadString();
+    p.playerId = p->Raw().ID();
+    return p;
+  };
+  auto tokenOf = [](TestServer& server, const Player& p) {
+    httplib::Client web("127.0.0.1", server.HttpPort());
+    auto res =
+        web.Post("/push_token.php",
+                 httplib::Params{{"user", p.name}, {"pass", crypto::Base64::Encode(Encrypt("secret-" + p.name))}});
+    return res && res->status == 200 ? res->body : std::string();
+  };
+  Player alice = signedIn(a, "Alice");
+  Player bob = signedIn(a, "Bob");
+  // Friends made on A; then Bob plays on B, with his device on B's push channel.
+  net::MessageWriter ask;
+  ask.WriteUInt32(bob.playerId).WriteString("");
+  alice->Send(F::FriendRequest, ask);
+  ExpectNext(*bob, F::FriendRequest);
+  ExpectNext(*alice, F::RequestSuccess);
+  net::MessageWriter accept;
+  const std::vector<std::string> entries{alice.Info()};
+  accept.WriteStrings(entries).WriteString("");
+  bob->Send(F::AddMyFriends, accept);
+  ExpectNext(*bob, F::AcceptRequestSuccess);
+  bob->Send(LoginSubjects::LogoutUser);
+  bob.client = ConnectedClient(b.Port());
+  bob->Login("Bob", "secret-Bob");
+  ExpectNext(*bob, LoginSubjects::LoginSuccess);
+  Device bobs(*b.Get().PushPort());
+  bobs.Listen(tokenOf(b, bob), bob.accountId);
+  ASSERT_TRUE(bobs.WaitListening());
+
+  httplib::Client web("127.0.0.1", a.HttpPort());
+  httplib::Headers headers{{"Authorization", "Bearer " + tokenOf(a, alice)}};
+  auto res = web.Get("/gallopra.php?tago=" + bob.accountId + "&msgo=Race%20me&wtag=fbid&maqsad=1&mago=room7", headers);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200) << res->body;
+  ASSERT_TRUE(bobs.PumpUntil([&] { return !bobs.received.empty(); }));
+  const Notification& n = bobs.received[0];
+  EXPECT_EQ(n.body, "Race me");
+  ASSERT_TRUE(n.additionalData);
+  EXPECT_EQ(n.additionalData->at("key"), "1");
+  EXPECT_EQ(n.additionalData->at("value"), "room7");
+  EXPECT_EQ(n.additionalData->at("sender"), alice.accountId);
+  EXPECT_EQ(n.additionalData->at("senderName"), "Alice");
+  EXPECT_FALSE(bobs.PumpUntil([&] { return bobs.received.size() > 1; }, std::chrono::milliseconds(200)));
 }
 
 }  // namespace

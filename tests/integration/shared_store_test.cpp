@@ -4,6 +4,8 @@
 
 #include "net/login_subjects.hpp"
 #include "net/message_reader.hpp"
+#include "server/store/pg_connection.hpp"
+#include "server/store/pg_presence_store.hpp"
 #include "tests/support/scratch_store.hpp"
 #include "tests/support/test_client.hpp"
 #include "tests/support/test_server.hpp"
@@ -68,5 +70,34 @@ TEST_P(SharedStoreTest, AnAccountMadeOnOneServerSignsInOnTheOtherWithItsPurse) {
 }
 
 STORE_TEST_ON_BOTH_ENGINES(SharedStoreTest);
+
+// A server the others took for dead (it could not beat for over 3 s) claims its players again
+// when it beats again, so that no other server signs them in twice.
+TEST(SharedPostgresStore, AServerTakenForDeadClaimsItsPlayersAgain) {
+  if (store_test::ScratchStore::PostgresUrl().empty()) GTEST_SKIP() << "no PostgreSQL cluster (GALLOPRA_TEST_POSTGRES)";
+  store_test::ScratchStore store(store_test::Engine::Postgres);
+  DataDir dir("revived");
+  TestServer server(dir.Path(), [&store](server::ServerSettings& s) { s.store = store.Location(); });
+  server.Start();
+  auto c = ConnectedClient(server.Port());
+  c->AddUser("alice", "pw");
+  ExpectNext(*c, LoginSubjects::AddUserSuccess);
+  c->Login("alice", "pw");
+  ExpectNext(*c, LoginSubjects::LoginSuccess);
+
+  server::PgConnection other(store.Location().Url());
+  auto rows = [&other] { return other.Exec("SELECT count(*) FROM presence").Int64(0, 0); };
+  ASSERT_EQ(rows(), 1);
+  // What another server does to one whose heartbeat is old.
+  other.Exec("UPDATE servers SET beat_at = clock_timestamp() - interval '1 minute'");
+  server::PgPresenceStore::Beat(other, "other", "127.0.0.1:9");
+  server::PgPresenceStore::ReapDead(other, "other");
+  ASSERT_EQ(rows(), 0);
+  // Its next beats (one a second) claim Alice again.
+  for (int i = 0; i < 100 && rows() == 0; ++i) other.Exec("SELECT pg_sleep(0.05)");
+  EXPECT_EQ(rows(), 1);
+  server::PgPresenceStore presence(other);
+  EXPECT_FALSE(presence.Claim(1, "other", 1));
+}
 
 }  // namespace
