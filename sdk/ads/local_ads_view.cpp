@@ -1,6 +1,8 @@
 #include "sdk/ads/local_ads_view.hpp"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/object_api.hpp"
@@ -168,15 +170,28 @@ void LocalAdsView::Update() {
   const double shown = now - shownAt_;
   const bool canClose = shown >= closeAfter_;
   closeButton_->SetActive(canClose);
+  // The texts are written in place, and only when they change: a frame of an overlay that is
+  // just shown asks nothing of the heap.
+  char line[48];
   if (kind_ == Kind::Video) {
     const bool over = shown >= length_;
-    closeLabel_->text = over ? "Close" : "Skip";
-    countdown_->text = over ? "Reward earned: close to collect"
-                            : "Reward in " + std::to_string(static_cast<int>(std::ceil(length_ - shown))) + " s";
+    SetIfChanged(closeLabel_->text, over ? "Close" : "Skip");
+    if (over) {
+      SetIfChanged(countdown_->text, "Reward earned: close to collect");
+    } else {
+      std::snprintf(line, sizeof line, "Reward in %d s", static_cast<int>(std::ceil(length_ - shown)));
+      SetIfChanged(countdown_->text, line);
+    }
+  } else if (canClose) {
+    SetIfChanged(countdown_->text, "");
   } else {
-    countdown_->text =
-        canClose ? "" : "Close in " + std::to_string(static_cast<int>(std::ceil(closeAfter_ - shown))) + " s";
+    std::snprintf(line, sizeof line, "Close in %d s", static_cast<int>(std::ceil(closeAfter_ - shown)));
+    SetIfChanged(countdown_->text, line);
   }
+}
+
+void LocalAdsView::SetIfChanged(std::string& text, const char* value) {
+  if (text != value) text.assign(value);
 }
 
 }  // namespace sdk::ads

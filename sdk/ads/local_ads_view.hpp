@@ -54,6 +54,7 @@ class LocalAdsView : public engine::Component {
   };
   void Build();
   void Finish(Outcome outcome);
+  static void SetIfChanged(std::string& text, const char* value);
 
   std::vector<Timer> timers_;
   engine::Ref<engine::GameObject> overlay_, banner_, closeButton_;
