@@ -24,6 +24,9 @@ Log::~Log() {
 }
 
 void Log::Write(LogLevel level, std::string_view text) {
+  // Held while the sinks run, so that a sink removed on another thread is not called after
+  // RemoveSink() returned (its owner may be gone by then); recursive, since a sink may log.
+  std::lock_guard sinkLock(sinkMutex_);
   std::vector<Sink> sinks;
   {
     std::lock_guard lock(mutex_);
@@ -75,6 +78,7 @@ int Log::AddSink(Sink sink) {
 }
 
 void Log::RemoveSink(int id) {
+  std::lock_guard sinkLock(sinkMutex_);
   std::lock_guard lock(mutex_);
   std::erase_if(sinks_, [id](auto& s) { return s.first == id; });
 }

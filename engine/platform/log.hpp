@@ -34,12 +34,14 @@ class Log {
   void SetMinimumStderrLevel(LogLevel level);
 
   int AddSink(Sink sink);
+  // Once it returns the sink runs on no thread and is not called again.
   void RemoveSink(int id);
 
   // The log of the world current on this thread, or a process-wide stderr log when there is none.
   static Log& Current();
 
  private:
+  std::recursive_mutex sinkMutex_;  // taken before mutex_
   std::mutex mutex_;
   bool stderr_ = true;
   LogLevel stderrLevel_ = LogLevel::Info;

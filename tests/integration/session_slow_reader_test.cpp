@@ -33,7 +33,13 @@ class SessionSlowReaderTest : public ::testing::Test {
  protected:
   SessionSlowReaderTest()
       : dir_("slow-reader"),
-        server_(dir_.Path(), [](server::ServerSettings& s) { s.maxOutboundBytes = kBound; }),
+        server_(dir_.Path(),
+                [](server::ServerSettings& s) {
+                  s.maxOutboundBytes = kBound;
+                  // The needle stops below are filler bytes, several within one gauge cycle: the
+                  // race checks would hold all but the first back.
+                  s.raceChecks = false;
+                }),
         socket_(io_) {
     server_.Start();
   }
