@@ -24,62 +24,23 @@
 #include "render/window_system.hpp"
 #include "sdk/ads/local_ads_view.hpp"
 #include "server/web/promotion_feed.hpp"
+#include "tests/support/screenshot_test.hpp"
 #include "tests/support/test_server.hpp"
 #include "tests/support/text_contrast.hpp"
-#include "tests/support/xvfb_server.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class LevelScreenshot : public ::testing::Test {
+class LevelScreenshot : public test_support::ScreenshotTest<> {
  protected:
-  static void SetUpTestSuite() {
-    xvfb_ = new render_test::XvfbServer;
-    if (!xvfb_->Start(&why_)) {
-      delete xvfb_;
-      xvfb_ = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    delete xvfb_;
-    xvfb_ = nullptr;
-  }
-
-  void SetUp() override {
-    if (!xvfb_) GTEST_SKIP() << why_;
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
-    out_ = fs::path(GALLOPRA_TEST_BINARY_DIR) / "screenshots";
-    fs::create_directories(out_);
-  }
   void TearDown() override {
     engine::World::Scope scope(world);
     engine::Time::SetTimeScale(1);
   }
 
-  void Attach() {
-    std::string why;
-    window_ = render::WindowSystem::Attach(world, {}, &why);
-    ASSERT_NE(window_, nullptr) << why;
-  }
+  void Attach() { OpenWindow(world); }
+  render::Picture Capture(const std::string& name) { return ScreenshotTest::Capture(world, name, 3); }
 
-  render::Picture Capture(const std::string& name) {
-    world.RunFrames(3);
-    const std::string path = (out_ / (name + ".png")).string();
-    window_->CaptureNextFrame(path);
-    world.RunFrame();
-    EXPECT_TRUE(window_->captured()) << window_->captureError();
-    render::Picture picture;
-    std::string why;
-    EXPECT_TRUE(render::ReadPicture(path, picture, &why)) << why;
-    return picture;
-  }
-
-  static inline render_test::XvfbServer* xvfb_ = nullptr;
-  static inline std::string why_;
   engine::World world{engine::WorldOptions::Quiet()};
-  fs::path out_;
-  render::WindowSystem* window_ = nullptr;
 };
 
 TEST_F(LevelScreenshot, TheSelectionAndALevelsInstruction) {

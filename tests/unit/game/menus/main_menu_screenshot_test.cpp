@@ -13,58 +13,26 @@
 #include "net/login_subjects.hpp"
 #include "render/png_file.hpp"
 #include "render/window_system.hpp"
+#include "tests/support/screenshot_test.hpp"
 #include "tests/support/text_contrast.hpp"
-#include "tests/support/xvfb_server.hpp"
 #include "tests/unit/game/rooms/rooms_fixture.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class MainMenuScreenshot : public roomstest::RoomsTest {
+class MainMenuScreenshot : public test_support::ScreenshotTest<roomstest::RoomsTest> {
  protected:
-  static void SetUpTestSuite() {
-    xvfb_ = new render_test::XvfbServer;
-    if (!xvfb_->Start(&why_)) {
-      delete xvfb_;
-      xvfb_ = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    delete xvfb_;
-    xvfb_ = nullptr;
-  }
-
   void SetUp() override {
-    if (!xvfb_) GTEST_SKIP() << why_;
-    std::string why;
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
-    out_ = fs::path(GALLOPRA_TEST_BINARY_DIR) / "screenshots";
-    fs::create_directories(out_);
-    window_ = render::WindowSystem::Attach(world, {}, &why);
-    ASSERT_NE(window_, nullptr) << why;
+    ScreenshotTest::SetUp();
+    if (IsSkipped()) return;
+    OpenWindow(world);
     menuScene = game::BuildMainMenuScene;
     Connect();
     game::LoginManager::OnDataHandler(roomstest::Received(net::LoginSubjects::LoginSuccessAlready));
   }
 
-  render::Picture Capture(const std::string& name) {
-    world.RunFrames(5);
-    const std::string path = (out_ / (name + ".png")).string();
-    window_->CaptureNextFrame(path);
-    world.RunFrame();
-    EXPECT_TRUE(window_->captured()) << window_->captureError();
-    render::Picture picture;
-    std::string why;
-    EXPECT_TRUE(render::ReadPicture(path, picture, &why)) << why;
-    return picture;
-  }
+  render::Picture Capture(const std::string& name) { return ScreenshotTest::Capture(world, name, 5); }
   bool Shown(const char* path) { return engine::UiDriver::FindObject(world, path) != nullptr; }
 
-  static inline render_test::XvfbServer* xvfb_ = nullptr;
-  static inline std::string why_;
-  fs::path out_;
-  render::WindowSystem* window_ = nullptr;
   engine::UiDriver ui{world};
 };
 
